@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/DateTime.h"
+
+namespace app {
+
+struct ScreenshotRequest {
+  double time = 0.0;
+  std::string file;
+};
+
+struct SafeArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Everything the command line can set. Defaults are a normal windowed run.
+struct AppOptions {
+  bool headless = false;
+  bool virtualClock = false;
+  int fps = 0;         // 0: the game's target frame rate
+  double seconds = 0;  // 0: run until closed
+  std::string dataDir;
+  std::string settingsFile;
+  std::string lang;  // "", "en" or "ja"
+  int screenWidth = 540;
+  int screenHeight = 960;
+  std::optional<SafeArea> safeArea;
+  std::optional<engine::DateTime> clockStart;
+  std::string scriptFile;
+  std::string dumpStateFile;
+  std::vector<ScreenshotRequest> screenshots;
+  bool help = false;
+
+  // The manual clock drives headless and virtual-clock runs.
+  bool manualClock() const { return headless || virtualClock; }
+};
+
+struct ParseResult {
+  AppOptions options;
+  std::string error;  // empty when the command line was fine
+};
+
+ParseResult ParseAppOptions(const std::vector<std::string>& args);
+std::string AppUsage();
+
+}  // namespace app

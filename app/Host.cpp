@@ -1,0 +1,137 @@
+#include "app/Host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/input/SdlEventPump.h"
+
+namespace app {
+namespace {
+std::unique_ptr<engine::Clock> MakeClock(const AppOptions& o) {
+  if (o.manualClock()) {
+    return o.clockStart ? std::make_unique<engine::ManualClock>(*o.clockStart)
+                        : std::make_unique<engine::ManualClock>(engine::RealClock().LocalNow());
+  }
+  return std::make_unique<engine::RealClock>(o.clockStart);
+}
+}  // namespace
+
+Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
+  if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
+  std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
+                   [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
+}
+
+Host::~Host() {
+  engine_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Host::Prepare(std::string& error) {
+  if (!options_.scriptFile.empty()) {
+    std::ifstream in(options_.scriptFile);
+    if (!in) {
+      error = "cannot read the input script '" + options_.scriptFile + "'";
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    engine::ParsedScript parsed = engine::ParseInputScript(text.str());
+    if (!parsed.ok()) {
+      error = options_.scriptFile + ": " + parsed.error;
+      return false;
+    }
+    engine::ScriptActions actions;
+    actions.input = &engine_->input();
+    actions.screenHeight = options_.screenHeight;
+    actions.locateUi = [this](const std::string& name) {
+      return locateUi ? locateUi(name) : std::optional<glm::vec2>();
+    };
+    actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
+    actions.dump = [this](const std::string& file) { WriteStateDump(file); };
+    actions.screenshot = [this](const std::string& file) {
+      if (!captureScreenshot || !captureScreenshot(file)) engine::Log::Warning("screenshot '" + file + "' not taken");
+    };
+    script_ = std::make_unique<engine::ScriptRunner>(std::move(parsed), std::move(actions));
+  }
+  if (!options_.headless && !window_ && !OpenWindow(error)) return false;
+  return true;
+}
+
+bool Host::OpenWindow(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  window_ = SDL_CreateWindow("Brondel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.screenWidth,
+                             options_.screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void Host::ClearWindow() {
+  if (!window_) return;
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 18, 22, 34));
+    SDL_UpdateWindowSurface(window_);
+  }
+}
+
+void Host::AfterFrame() {
+  if (presentFrame) {
+    presentFrame();
+  } else {
+    ClearWindow();
+  }
+  const double now = engine::Time::Seconds(engine_->timeState().realNanos);
+  while (nextScreenshot_ < options_.screenshots.size() && options_.screenshots[nextScreenshot_].time <= now + 1e-9) {
+    const std::string& file = options_.screenshots[nextScreenshot_++].file;
+    if (!captureScreenshot || !captureScreenshot(file)) engine::Log::Warning("screenshot '" + file + "' not taken");
+  }
+}
+
+int Host::Run() {
+  if (onStart) onStart();
+  engine::Engine& e = *engine_;
+  std::unique_ptr<engine::SdlEventPump> events;
+  if (window_) events = std::make_unique<engine::SdlEventPump>(e);
+
+  using Clock = std::chrono::steady_clock;
+  auto nextFrame = Clock::now();
+  const double limit = options_.seconds;
+  while (!e.quitRequested()) {
+    if (events) events->Poll();
+    double now;
+    if (e.manualClock()) {
+      now = e.AdvanceManualClock();
+    } else {
+      now = engine::Time::Seconds(e.clock().NowNanos());
+    }
+    if (script_) script_->Apply(now);
+    e.RunFrame();
+    AfterFrame();
+    if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
+
+    // Pace real-clock runs to the frame rate; manual-clock runs go as fast as they can.
+    if (!e.manualClock()) {
+      nextFrame += std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
+      const auto current = Clock::now();
+      if (nextFrame < current - std::chrono::milliseconds(100)) nextFrame = current;  // fell behind: don't rush
+      std::this_thread::sleep_until(nextFrame);
+    }
+  }
+  if (!options_.dumpStateFile.empty() && !WriteStateDump(options_.dumpStateFile)) return 1;
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/AppOptions.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputScript.h"
+
+struct SDL_Window;
+
+namespace app {
+
+// Runs the game: the engine on the chosen clock, the window and its events, the input script,
+// screenshots and state dumps. Modules and the game plug into the slots below while the host is
+// being set up, before Run().
+class Host {
+ public:
+  explicit Host(AppOptions options);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+  const AppOptions& options() const { return options_; }
+  SDL_Window* window() const { return window_; }
+
+  // Adds a top-level entry to the state dump, filled at the moment of the dump.
+  void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
+  // Slots filled by the renderer and the UI.
+  std::function<bool(const std::string& file)> captureScreenshot;
+  std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
+  // Called once before the first frame, after everything was plugged in.
+  std::function<void()> onStart;
+  // Drawing the frame (when no renderer is plugged in the window is only cleared).
+  std::function<void()> presentFrame;
+
+  // Loads the script (if any); false with a message when it cannot be used.
+  bool Prepare(std::string& error);
+  // The frame loop; returns the process exit code.
+  int Run();
+  bool WriteStateDump(const std::string& file);
+
+ private:
+  bool OpenWindow(std::string& error);
+  void AfterFrame();
+  void ClearWindow();
+
+  AppOptions options_;
+  std::unique_ptr<engine::Engine> engine_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<engine::ScriptRunner> script_;
+  std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;
+  std::size_t nextScreenshot_ = 0;
+};
+
+}  // namespace app

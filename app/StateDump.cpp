@@ -1,0 +1,46 @@
+// The JSON state dump: what tests, benchmarks and bug reports read of a run.
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Host.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+void Host::AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill) {
+  dumpSections_.emplace_back(std::move(key), std::move(fill));
+}
+
+bool Host::WriteStateDump(const std::string& file) {
+  engine::Engine& e = *engine_;
+  const engine::TimeState& t = e.timeState();
+  nlohmann::json dump;
+  dump["frame"] = t.frameCount;
+  dump["time"] = engine::Time::Seconds(t.gameNanos);
+  dump["realTime"] = engine::Time::Seconds(t.realNanos);
+  dump["timeScale"] = t.timeScale;
+  nlohmann::json scenes = nlohmann::json::array();
+  for (int i = 0; i < e.scenes().sceneCount(); ++i) scenes.push_back(e.scenes().GetSceneAt(i).name());
+  dump["scenes"] = scenes;
+  engine::Scene* active = e.scenes().GetActiveScene();
+  dump["activeScene"] = active ? nlohmann::json(active->name()) : nlohmann::json(nullptr);
+  dump["sounds"] = nlohmann::json::array();
+  dump["buttons"] = nlohmann::json::array();
+  dump["game"] = nlohmann::json::object();
+  for (auto& [key, fill] : dumpSections_) {
+    try {
+      fill(dump[key]);
+    } catch (const std::exception& ex) {
+      engine::Log::Error("state dump section '" + key + "' failed: " + ex.what());
+    }
+  }
+  std::ofstream out(file, std::ios::trunc);
+  if (!out) {
+    engine::Log::Error("cannot write the state dump to '" + file + "'");
+    return false;
+  }
+  out << dump.dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/Host.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  app::ParseResult parsed = app::ParseAppOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "brondel: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(app::AppUsage().c_str(), stdout);
+    return 0;
+  }
+  app::Host host(std::move(parsed.options));
+  std::string error;
+  if (!host.Prepare(error)) {
+    std::fprintf(stderr, "brondel: %s\n", error.c_str());
+    return 2;
+  }
+  return host.Run();
+}

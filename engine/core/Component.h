@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Task;
+struct Collision;
+
+// Behaviour attached to a game object. The engine calls the virtual steps; a component overrides
+// only what it needs. Order for one component: Awake, OnEnable, Start (once, before its first
+// Update or FixedUpdate), then every frame FixedUpdate (per physics step), Update, LateUpdate;
+// OnDisable when it or its object goes inactive; OnDestroy when destroyed (only if it woke).
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object that is active in its hierarchy, in a running scene.
+  bool IsActiveAndEnabled() const;
+
+  // Start a timed sequence owned by this component. It runs at once up to its first wait; it ends
+  // when it returns, when this component is destroyed or when its object is deactivated.
+  void StartCoroutine(Task task);
+  void StopAllCoroutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  // The application went to the background (true) or came back (false).
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyQueued_ = false;
+};
+
+}  // namespace engine

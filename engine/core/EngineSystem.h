@@ -1,0 +1,23 @@
+#pragma once
+
+namespace engine {
+
+// A module that takes part in the frame loop (physics, audio, UI events, rendering). Each hook
+// runs at its fixed place in the frame; see Engine::RunFrame for the order.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // After input, before any component runs.
+  virtual void BeginFrame() {}
+  // After the components' FixedUpdate of each physics step, with the step's length.
+  virtual void FixedStep(double /*seconds*/) {}
+  // Before the components' Update (pointer routing to the UI).
+  virtual void PreUpdate() {}
+  // After LateUpdate (layout).
+  virtual void PostLateUpdate() {}
+  virtual void Render() {}
+  // After deferred destroys and scene operations.
+  virtual void EndFrame() {}
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace engine {
+
+// Size of the screen (the window's drawable, or --screen when headless) in pixels. The host sets
+// it before the first frame and whenever the window changes size.
+class Screen {
+ public:
+  static int width() { return width_; }
+  static int height() { return height_; }
+  static float dpi() { return dpi_; }
+  static void Set(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  static void SetDpi(float dpi) { dpi_ = dpi; }
+
+ private:
+  static inline int width_ = 540;
+  static inline int height_ = 960;
+  static inline float dpi_ = 160.0f;
+};
+
+}  // namespace engine

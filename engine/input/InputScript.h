@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+// A timed list of input and automation commands, one a line: "T command args", T in seconds
+// since start on the frame clock. Pointer coordinates are pixels with the origin at the top left,
+// as a screenshot shows them.
+struct ScriptCommand {
+  enum class Kind { Down, Move, Up, Tap, Text, Enter, Background, Foreground, Dump, Screenshot };
+  double time = 0.0;
+  Kind kind = Kind::Move;
+  glm::vec2 point{0.0f};
+  std::string argument;  // UI object name, text, or file
+  int line = 0;
+};
+
+struct ParsedScript {
+  std::vector<ScriptCommand> commands;  // in time order (stable for equal times)
+  std::string error;                    // "line N: what is wrong", empty when fine
+  bool ok() const { return error.empty(); }
+};
+
+ParsedScript ParseInputScript(const std::string& text);
+
+// Where the commands go. Missing actions make their commands log and do nothing.
+struct ScriptActions {
+  Input* input = nullptr;
+  int screenHeight = 0;  // to turn top-left coordinates into bottom-left ones
+  // Centre of the active UI object of that name, bottom-left pixels.
+  std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
+  std::function<void(bool background)> applicationPause;
+  std::function<void(const std::string& file)> dump;
+  std::function<void(const std::string& file)> screenshot;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(ParsedScript script, ScriptActions actions);
+  // Carry out every command due at `now` seconds. Called once a frame, before the frame runs.
+  void Apply(double now);
+  bool finished() const { return next_ >= script_.commands.size() && !pendingTapUp_; }
+
+ private:
+  glm::vec2 FromTopLeft(glm::vec2 p) const { return {p.x, static_cast<float>(actions_.screenHeight) - p.y}; }
+  void Run(const ScriptCommand& command);
+
+  ParsedScript script_;
+  ScriptActions actions_;
+  std::size_t next_ = 0;
+  std::optional<glm::vec2> pendingTapUp_;  // a tap releases on the frame after its press
+};
+
+}  // namespace engine
