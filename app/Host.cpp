@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
 
 namespace app {
@@ -23,6 +24,7 @@ std::unique_ptr<engine::Clock> MakeClock(const AppOptions& o) {
 }  // namespace
 
 Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
+  engine::Screen::Set(options_.screenWidth, options_.screenHeight);
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
@@ -70,8 +72,13 @@ bool Host::OpenWindow(std::string& error) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ = SDL_CreateWindow("Brondel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.screenWidth,
-                             options_.screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             options_.screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
@@ -79,20 +86,13 @@ bool Host::OpenWindow(std::string& error) {
   return true;
 }
 
-void Host::ClearWindow() {
-  if (!window_) return;
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 18, 22, 34));
-    SDL_UpdateWindowSurface(window_);
-  }
-}
-
 void Host::AfterFrame() {
-  if (presentFrame) {
-    presentFrame();
-  } else {
-    ClearWindow();
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0) engine::Screen::Set(w, h);
   }
+  if (presentFrame) presentFrame();
   const double now = engine::Time::Seconds(engine_->timeState().realNanos);
   while (nextScreenshot_ < options_.screenshots.size() && options_.screenshots[nextScreenshot_].time <= now + 1e-9) {
     const std::string& file = options_.screenshots[nextScreenshot_++].file;

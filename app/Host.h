@@ -39,7 +39,7 @@ class Host {
   std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
   // Called once before the first frame, after everything was plugged in.
   std::function<void()> onStart;
-  // Drawing the frame (when no renderer is plugged in the window is only cleared).
+  // Shows the drawn frame (swap) after the engine's frame; set by the renderer.
   std::function<void()> presentFrame;
 
   // Loads the script (if any); false with a message when it cannot be used.
@@ -51,7 +51,6 @@ class Host {
  private:
   bool OpenWindow(std::string& error);
   void AfterFrame();
-  void ClearWindow();
 
   AppOptions options_;
   std::unique_ptr<engine::Engine> engine_;
