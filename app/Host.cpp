@@ -120,6 +120,7 @@ int Host::Run() {
     if (script_) script_->Apply(now);
     e.RunFrame();
     AfterFrame();
+    if (script_) script_->AfterFrame();
     if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
 
     // Pace real-clock runs to the frame rate; manual-clock runs go as fast as they can.

@@ -52,7 +52,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 namespace {
 template <class Pred>
 GameObject* FindActive(GameObject& o, const Pred& pred) {
-  if (!o.activeSelf() || o.IsDestroyQueued()) return nullptr;
+  if (!o.activeSelf()) return nullptr;  // destroyed objects stay findable until the frame ends
   if (pred(o)) return &o;
   for (const auto& c : o.children())
     if (GameObject* found = FindActive(*c, pred)) return found;
@@ -61,7 +61,7 @@ GameObject* FindActive(GameObject& o, const Pred& pred) {
 
 template <class Pred>
 void CollectActive(GameObject& o, const Pred& pred, std::vector<GameObject*>& out) {
-  if (!o.activeSelf() || o.IsDestroyQueued()) return;
+  if (!o.activeSelf()) return;
   if (pred(o)) out.push_back(&o);
   for (const auto& c : o.children()) CollectActive(*c, pred, out);
 }

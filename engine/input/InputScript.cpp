@@ -165,15 +165,23 @@ void ScriptRunner::Run(const ScriptCommand& cmd) {
       if (actions_.applicationPause) actions_.applicationPause(cmd.kind == ScriptCommand::Kind::Background);
       return;
     case ScriptCommand::Kind::Dump:
-      if (actions_.dump) actions_.dump(cmd.argument);
-      return;
     case ScriptCommand::Kind::Screenshot:
-      if (actions_.screenshot) {
-        actions_.screenshot(cmd.argument);
-      } else {
-        Log::Warning(where + "screenshots need a renderer");
-      }
+      afterFrame_.push_back(cmd);
       return;
+  }
+}
+
+void ScriptRunner::AfterFrame() {
+  auto due = std::move(afterFrame_);
+  afterFrame_.clear();
+  for (const ScriptCommand& cmd : due) {
+    if (cmd.kind == ScriptCommand::Kind::Dump) {
+      if (actions_.dump) actions_.dump(cmd.argument);
+    } else if (actions_.screenshot) {
+      actions_.screenshot(cmd.argument);
+    } else {
+      Log::Warning("script line " + std::to_string(cmd.line) + ": screenshots need a renderer");
+    }
   }
 }
 

@@ -47,6 +47,8 @@ class ScriptRunner {
   ScriptRunner(ParsedScript script, ScriptActions actions);
   // Carry out every command due at `now` seconds. Called once a frame, before the frame runs.
   void Apply(double now);
+  // Dumps and screenshots due in this frame show its result, so they run once it has run.
+  void AfterFrame();
   bool finished() const { return next_ >= script_.commands.size() && !pendingTapUp_; }
 
  private:
@@ -57,6 +59,7 @@ class ScriptRunner {
   ScriptActions actions_;
   std::size_t next_ = 0;
   std::optional<glm::vec2> pendingTapUp_;  // a tap releases on the frame after its press
+  std::vector<ScriptCommand> afterFrame_;
 };
 
 }  // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/audio/SdlMixerBackend.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+int ToMixVolume(float volume) {
+  return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+// The audio subsystem and the open mixer, for exactly as long as the backend lives. The
+// subsystem is reference counted by SDL, so the app's own SDL_Init of video is not disturbed.
+class SdlMixerBackend::Device {
+ public:
+  static std::unique_ptr<Device> Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = std::string("SDL audio: ") + SDL_GetError();
+      return nullptr;
+    }
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+      Log::Warning(std::string("audio: no Ogg Vorbis support in SDL_mixer: ") + Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      error = std::string("Mix_OpenAudio: ") + Mix_GetError();
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return nullptr;
+    }
+    Mix_AllocateChannels(kEffectChannels);
+    return std::make_unique<Device>();
+  }
+  ~Device() {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+};
+
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& error) {
+  auto device = Device::Open(error);
+  if (!device) return nullptr;
+  return std::make_unique<SdlMixerBackend>(Key{}, std::move(device));
+}
+
+SdlMixerBackend::SdlMixerBackend(Key, std::unique_ptr<Device> device)
+    : device_(std::move(device)) {}
+
+SdlMixerBackend::~SdlMixerBackend() {
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  music_.reset();
+  chunks_.clear();
+}
+
+void SdlMixerBackend::Update(double realDeltaSeconds) {
+  DropChunksOfGoneClips();
+  if (timeline_.State() != MusicState::Playing) return;
+  if (!Mix_PlayingMusic()) {
+    timeline_.Stop();  // ran to its end
+    return;
+  }
+  const double position = MixerPosition();
+  if (position >= 0.0) {
+    timeline_.Seek(position);
+  } else {
+    timeline_.Advance(realDeltaSeconds);
+  }
+}
+
+Mix_Chunk* SdlMixerBackend::ChunkFor(const ClipHandle& clip) {
+  auto it = chunks_.find(clip.get());
+  if (it != chunks_.end()) {
+    if (it->second.clip.lock() == clip) return it->second.chunk.get();
+    HaltChannelsPlaying(it->second.chunk.get());
+    chunks_.erase(it);
+  }
+  ChunkPtr chunk(Mix_LoadWAV(clip->Path().c_str()));
+  if (!chunk)
+    Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + Mix_GetError());
+  Mix_Chunk* raw = chunk.get();
+  chunks_.emplace(clip.get(), CachedChunk{clip, std::move(chunk)});
+  return raw;
+}
+
+void SdlMixerBackend::HaltChannelsPlaying(const Mix_Chunk* chunk) {
+  if (!chunk) return;
+  for (int channel = 0; channel < kEffectChannels; ++channel) {
+    if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+  }
+}
+
+void SdlMixerBackend::DropChunksOfGoneClips() {
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    bool inUse = !it->second.clip.expired();
+    for (int channel = 0; !inUse && channel < kEffectChannels; ++channel)
+      inUse = Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.chunk.get();
+    it = inUse ? std::next(it) : chunks_.erase(it);
+  }
+}
+
+void SdlMixerBackend::PreloadEffect(const ClipHandle& clip) { ChunkFor(clip); }
+
+void SdlMixerBackend::PlayOneShot(const ClipHandle& clip, float volume) {
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (!chunk) return;
+  int channel = Mix_GroupAvailable(-1);
+  if (channel < 0) {
+    // Every channel busy: the oldest effect is the one a player misses least.
+    channel = Mix_GroupOldest(-1);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+  }
+  // The channel is idle, so its volume is in place before its first sample is mixed.
+  Mix_Volume(channel, ToMixVolume(volume));
+  if (Mix_PlayChannel(channel, chunk, 0) < 0)
+    Log::Warning("audio: cannot play effect '" + clip->Name() + "': " + Mix_GetError());
+}
+
+void SdlMixerBackend::StopAllEffects() { Mix_HaltChannel(-1); }
+
+void SdlMixerBackend::SetMusicClip(const ClipHandle& clip) {
+  if (clip == musicClip_) return;
+  Mix_HaltMusic();
+  music_.reset();
+  musicClip_ = clip;
+  timeline_.Reset(clip ? clip->DurationSeconds() : std::nullopt);
+  if (!clip) return;
+  music_.reset(Mix_LoadMUS(clip->Path().c_str()));
+  if (!music_)
+    Log::Warning("audio: cannot open music '" + clip->Path().string() + "': " + Mix_GetError());
+}
+
+void SdlMixerBackend::SetMusicVolume(float volume) {
+  musicVolume_ = volume;
+  Mix_VolumeMusic(ToMixVolume(volume));
+}
+
+void SdlMixerBackend::SetMusicLooping(bool looping) {
+  if (looping == timeline_.Looping()) return;
+  const MusicState state = timeline_.State();
+  const double position = MusicTime();
+  timeline_.SetLooping(looping);
+  // The mixer fixes the loop count when play starts; restart where we are to change it.
+  if (state != MusicState::Stopped && StartMusicAt(position) && state == MusicState::Paused)
+    Mix_PauseMusic();
+}
+
+double SdlMixerBackend::MixerPosition() const {
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+  if (music_) return Mix_GetMusicPosition(music_.get());
+#endif
+  return -1.0;
+}
+
+double SdlMixerBackend::MusicTime() const {
+  if (timeline_.State() != MusicState::Stopped) {
+    const double position = MixerPosition();
+    if (position >= 0.0) return position;
+  }
+  return timeline_.Position();
+}
+
+void SdlMixerBackend::SetMusicTime(double seconds) {
+  timeline_.Seek(seconds);
+  if (timeline_.State() == MusicState::Stopped || !music_) return;
+  if (Mix_SetMusicPosition(timeline_.Position()) != 0)
+    Log::Warning(std::string("audio: cannot seek the music: ") + Mix_GetError());
+}
+
+bool SdlMixerBackend::StartMusicAt(double seconds) {
+  Mix_VolumeMusic(ToMixVolume(musicVolume_));
+  const int loops = timeline_.Looping() ? -1 : 1;
+  // Starting at the position in one call: a play followed by a seek would let the first
+  // buffer from 0 s be heard.
+  if (Mix_FadeInMusicPos(music_.get(), loops, 0, seconds) == 0) return true;
+  Log::Warning("audio: cannot start the music at " + std::to_string(seconds) +
+               " s: " + Mix_GetError());
+  if (seconds > 0.0 && Mix_PlayMusic(music_.get(), loops) == 0) {
+    timeline_.Seek(0.0);
+    return true;
+  }
+  return false;
+}
+
+void SdlMixerBackend::PlayMusic() {
+  if (!music_) return;
+  switch (timeline_.State()) {
+    case MusicState::Playing: return;
+    case MusicState::Paused:
+      Mix_ResumeMusic();
+      timeline_.Resume();
+      return;
+    case MusicState::Stopped:
+      timeline_.Play();
+      if (!StartMusicAt(timeline_.Position())) timeline_.Stop();
+      return;
+  }
+}
+
+void SdlMixerBackend::StopMusic() {
+  Mix_HaltMusic();
+  timeline_.Stop();
+}
+
+void SdlMixerBackend::PauseMusic() {
+  if (timeline_.State() != MusicState::Playing) return;
+  Mix_PauseMusic();
+  timeline_.Pause();
+}
+
+void SdlMixerBackend::ResumeMusic() {
+  if (timeline_.State() != MusicState::Paused) return;
+  Mix_ResumeMusic();
+  timeline_.Resume();
+}
+
+}  // namespace engine

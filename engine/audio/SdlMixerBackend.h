@@ -1,0 +1,86 @@
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/MusicTimeline.h"
+
+namespace engine {
+
+// Real sound through SDL_mixer: effects as chunks on a pool of channels, music streamed.
+// Music should be Ogg Vorbis: the mixer seeks it to the exact sample, WAV only to whole seconds.
+class SdlMixerBackend final : public AudioBackend {
+ public:
+  static constexpr int kEffectChannels = 32;
+
+  // Opens the default audio device. Null, with the reason in `error`, when there is none.
+  static std::unique_ptr<SdlMixerBackend> Open(std::string& error);
+
+ private:
+  class Device;
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Only Open makes one: the key is private.
+  SdlMixerBackend(Key, std::unique_ptr<Device> device);
+  ~SdlMixerBackend() override;
+  SdlMixerBackend(const SdlMixerBackend&) = delete;
+  SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
+
+  std::string_view Name() const override { return "sdl_mixer"; }
+  void BeginFrame(std::uint64_t, double) override {}
+  void Update(double realDeltaSeconds) override;
+
+  void PreloadEffect(const ClipHandle& clip) override;
+  void PlayOneShot(const ClipHandle& clip, float volume) override;
+  void StopAllEffects() override;
+
+  void SetMusicClip(const ClipHandle& clip) override;
+  void SetMusicVolume(float volume) override;
+  void SetMusicLooping(bool looping) override;
+  double MusicTime() const override;
+  void SetMusicTime(double seconds) override;
+  void PlayMusic() override;
+  void StopMusic() override;
+  void PauseMusic() override;
+  void ResumeMusic() override;
+  MusicState MusicStatus() const override { return timeline_.State(); }
+
+ private:
+  struct ChunkFree {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+  };
+  struct MusicFree {
+    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+  };
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+  using MusicPtr = std::unique_ptr<Mix_Music, MusicFree>;
+  // Decoded effects, keyed by clip. The weak pointer tells a clip that has gone (and whose
+  // address may be reused) from the one the chunk was made for.
+  struct CachedChunk {
+    std::weak_ptr<const AudioClip> clip;
+    ChunkPtr chunk;  // null when decoding failed, so the failure is logged once
+  };
+
+  Mix_Chunk* ChunkFor(const ClipHandle& clip);
+  void HaltChannelsPlaying(const Mix_Chunk* chunk);
+  void DropChunksOfGoneClips();
+  bool StartMusicAt(double seconds);
+  double MixerPosition() const;
+
+  // Declared first so that it closes the device after every chunk and the music are freed.
+  std::unique_ptr<Device> device_;
+  std::unordered_map<const AudioClip*, CachedChunk> chunks_;
+  ClipHandle musicClip_;
+  MusicPtr music_;
+  MusicTimeline timeline_;
+  float musicVolume_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,378 @@
+#include "engine/platform/HttpClient.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+
+#ifndef BRONDEL_VERSION
+#define BRONDEL_VERSION "0.0.0"
+#endif
+
+namespace engine {
+
+const char* HttpResultName(HttpResult result) {
+  switch (result) {
+    case HttpResult::Success:
+      return "Success";
+    case HttpResult::ConnectionError:
+      return "ConnectionError";
+    case HttpResult::ProtocolError:
+      return "ProtocolError";
+    case HttpResult::DataProcessingError:
+      return "DataProcessingError";
+  }
+  return "?";
+}
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult Classify(CURLcode code) {
+  switch (code) {
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpResult::DataProcessingError;
+    default:
+      return HttpResult::ConnectionError;
+  }
+}
+
+}  // namespace
+
+struct Transfer;
+
+struct HttpClient::Core {
+  CURLM* multi = nullptr;
+  bool closed = false;
+  std::uint64_t generation = 0;
+  std::unordered_set<Transfer*> live;
+
+  void Poll();
+  void Shutdown();
+};
+
+// One request's curl state. Owned by its job; the core only lists it while it holds a connection.
+struct Transfer {
+  HttpClient::Core* core = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string postBody;  // curl reads it in place, so it lives as long as the transfer
+  std::string body;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Downloads
+  int fd = -1;
+  std::string tempPath;
+  std::string finalPath;
+  bool writeFailed = false;
+  // Completion as reported by the multi handle
+  bool finished = false;
+  CURLcode code = CURLE_OK;
+  std::uint64_t lastGeneration = 0;
+
+  ~Transfer() { Release(); }
+
+  // Idempotent: frees the easy handle and any half-written file.
+  void Release() {
+    if (easy) {
+      if (core && !core->closed) {
+        curl_multi_remove_handle(core->multi, easy);
+        core->live.erase(this);
+      }
+      curl_easy_cleanup(easy);
+      easy = nullptr;
+    }
+    if (headers) {
+      curl_slist_free_all(headers);
+      headers = nullptr;
+    }
+    DropFile();
+  }
+
+  void DropFile() {
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (!tempPath.empty()) {
+      ::unlink(tempPath.c_str());
+      tempPath.clear();
+    }
+  }
+
+  static size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->body.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t total = size * count;
+    size_t done = 0;
+    while (done < total) {
+      ssize_t n = ::write(t->fd, data + done, total - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        t->writeFailed = true;
+        return 0;  // curl then ends the transfer with CURLE_WRITE_ERROR
+      }
+      done += static_cast<size_t>(n);
+    }
+    return total;
+  }
+};
+
+void HttpClient::Core::Poll() {
+  if (closed) return;
+  int running = 0;
+  curl_multi_perform(multi, &running);
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+    if (t && live.count(t)) {
+      t->finished = true;
+      t->code = msg->data.result;
+    }
+  }
+}
+
+void HttpClient::Core::Shutdown() {
+  if (closed) return;
+  for (Transfer* t : live) {
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
+    t->DropFile();
+  }
+  live.clear();
+  curl_multi_cleanup(multi);
+  multi = nullptr;
+  closed = true;
+}
+
+namespace {
+
+class HttpJob final : public AsyncJob {
+ public:
+  HttpJob(std::shared_ptr<HttpClient::Core> core, std::unique_ptr<Transfer> transfer, HttpCallback done,
+          std::string setupError)
+      : core_(std::move(core)),
+        transfer_(std::move(transfer)),
+        done_(std::move(done)),
+        setupError_(std::move(setupError)) {}
+
+  bool Step() override {
+    if (core_->closed) return true;  // the client went away; its transfers are gone with it
+    if (!setupError_.empty()) {
+      HttpResponse response;
+      response.result = setupErrorKind_;
+      response.error = setupError_;
+      Finish(response);
+      return true;
+    }
+    // Drive curl once per frame, not once per job: the first job stepped twice in the same
+    // generation starts a new one (a new frame) and pumps the multi handle for everyone.
+    if (transfer_->lastGeneration == core_->generation) {
+      ++core_->generation;
+      core_->Poll();
+    }
+    transfer_->lastGeneration = core_->generation;
+    if (!transfer_->finished) return false;
+    Finish(Complete());
+    return true;
+  }
+
+  void Abandon() override { transfer_->Release(); }
+
+  void SetSetupErrorKind(HttpResult kind) { setupErrorKind_ = kind; }
+
+ private:
+  HttpResponse Complete() {
+    Transfer& t = *transfer_;
+    HttpResponse response;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
+    if (t.code != CURLE_OK) {
+      response.result = t.writeFailed ? HttpResult::DataProcessingError : Classify(t.code);
+      response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.code);
+    } else if (response.status >= 400) {
+      response.result = HttpResult::ProtocolError;
+      response.error = "HTTP status " + std::to_string(response.status);
+    } else {
+      response.result = HttpResult::Success;
+    }
+    response.body = std::move(t.body);
+
+    if (t.fd >= 0) {  // a download: keep the file only when everything arrived
+      bool ok = response.result == HttpResult::Success;
+      if (ok && (::fsync(t.fd) != 0 || ::close(t.fd) != 0)) {
+        ok = false;
+        response.result = HttpResult::DataProcessingError;
+        response.error = "cannot write " + t.tempPath + ": " + std::strerror(errno);
+      } else if (ok) {
+        t.fd = -1;
+        if (::rename(t.tempPath.c_str(), t.finalPath.c_str()) != 0) {
+          response.result = HttpResult::DataProcessingError;
+          response.error = "cannot store " + t.finalPath + ": " + std::strerror(errno);
+        } else {
+          t.tempPath.clear();
+          Files::SyncDirectory(Files::ParentOf(t.finalPath));
+          response.filePath = t.finalPath;
+        }
+      }
+    }
+    t.Release();
+    return response;
+  }
+
+  void Finish(const HttpResponse& response) {
+    if (!response.ok())
+      Log::Info(std::string("http: ") + HttpResultName(response.result) + ": " + response.error);
+    if (done_) done_(response);
+  }
+
+  std::shared_ptr<HttpClient::Core> core_;
+  std::unique_ptr<Transfer> transfer_;
+  HttpCallback done_;
+  std::string setupError_;
+  HttpResult setupErrorKind_ = HttpResult::ConnectionError;
+};
+
+std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string& url,
+                                       double timeoutSeconds) {
+  auto t = std::make_unique<Transfer>();
+  t->core = core;
+  t->easy = curl_easy_init();
+  if (!t->easy) return t;
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // Addresses come from the server and the remote configuration: never let one reach a local
+  // file or another protocol, neither directly nor through a redirect.
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Brondel/" BRONDEL_VERSION);
+  if (timeoutSeconds > 0) {
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000.0)));
+  }
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::WriteToMemory);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  return t;
+}
+
+std::string TempDownloadName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+HttpClient::HttpClient(JobRunner& runner) : runner_(runner), core_(std::make_shared<Core>()) {
+  GlobalInit();
+  core_->multi = curl_multi_init();
+  if (core_->multi) {
+    // Like a browser: a few connections per host, the rest wait their turn inside curl. The
+    // game server gets reused keep-alive connections instead of a burst of new ones.
+    curl_multi_setopt(core_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+  } else {
+    Log::Error("http: cannot create the transfer engine; every request will fail");
+    core_->closed = true;
+  }
+}
+
+HttpClient::~HttpClient() {
+  core_->Shutdown();
+}
+
+std::size_t HttpClient::ActiveTransfers() const {
+  return core_->live.size();
+}
+
+namespace {
+
+JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, std::unique_ptr<Transfer> t,
+             HttpCallback done, std::string setupError, HttpResult setupKind = HttpResult::ConnectionError) {
+  if (setupError.empty() && core->closed) setupError = "http client unavailable";
+  if (setupError.empty() && !t->easy) setupError = "cannot create a transfer";
+  if (setupError.empty()) {
+    CURLMcode added = curl_multi_add_handle(core->multi, t->easy);
+    if (added != CURLM_OK) {
+      setupError = curl_multi_strerror(added);
+    } else {
+      core->live.insert(t.get());
+      t->lastGeneration = core->generation;
+    }
+  }
+  if (!setupError.empty()) t->Release();
+  auto job = std::make_unique<HttpJob>(core, std::move(t), std::move(done), std::move(setupError));
+  job->SetSetupErrorKind(setupKind);
+  return runner.Add(std::move(job));
+}
+
+}  // namespace
+
+JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallback done) {
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  if (t->easy) curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+  return Launch(runner_, core_, std::move(t), std::move(done), {});
+}
+
+JobId HttpClient::PostForm(const std::string& url, const std::vector<FormField>& fields,
+                           double timeoutSeconds, HttpCallback done) {
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  t->postBody = EncodeForm(fields);
+  if (t->easy) {
+    t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+    // No "Expect: 100-continue" round trip for larger forms.
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
+    curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->postBody.c_str());
+    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+  }
+  return Launch(runner_, core_, std::move(t), std::move(done), {});
+}
+
+JobId HttpClient::Download(const std::string& url, const std::string& path, double timeoutSeconds,
+                           HttpCallback done) {
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  std::string setupError;
+  t->finalPath = path;
+  t->tempPath = TempDownloadName(path);
+  t->fd = ::open(t->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (t->fd < 0) {
+    setupError = "cannot create " + t->tempPath + ": " + std::strerror(errno);
+    t->tempPath.clear();
+  } else if (t->easy) {
+    curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteToFile);
+  }
+  return Launch(runner_, core_, std::move(t), std::move(done), std::move(setupError),
+                HttpResult::DataProcessingError);
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/AsyncJob.h"
+#include "engine/platform/FormEncoding.h"
+
+namespace engine {
+
+enum class HttpResult {
+  Success,
+  ConnectionError,      // no connection, name resolution, time-out, TLS failure
+  ProtocolError,        // the server answered with status >= 400 (the body is still there)
+  DataProcessingError,  // the answer could not be taken in (e.g. the file could not be written)
+};
+
+const char* HttpResultName(HttpResult result);
+
+struct HttpResponse {
+  HttpResult result = HttpResult::ConnectionError;
+  long status = 0;       // the final HTTP status, 0 when none arrived
+  std::string body;      // GET and POST; empty for downloads
+  std::string filePath;  // downloads: where the file is, set on Success only
+  std::string error;     // a human-readable reason when result is not Success
+  bool ok() const { return result == HttpResult::Success; }
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+// HTTP over libcurl's multi interface. Every request is an AsyncJob on the given runner, so the
+// frame loop drives it a little each frame and nothing ever blocks; any number may run at once.
+// The callback (optional) runs on the main thread inside the job's last step. A cancelled job
+// releases its connection and runs no callback; destroying the client releases every transfer
+// still running and their jobs end quietly, also without callbacks. HTTPS peers are verified
+// with the system's certificates; only http and https addresses are followed.
+class HttpClient {
+ public:
+  explicit HttpClient(JobRunner& runner);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // timeoutSeconds <= 0 means no limit.
+  JobId Get(const std::string& url, double timeoutSeconds, HttpCallback done);
+  JobId PostForm(const std::string& url, const std::vector<FormField>& fields, double timeoutSeconds,
+                 HttpCallback done);
+  // GET into a file: the bytes go to a temp file beside `path`, which is renamed over `path`
+  // only when the whole answer arrived with a success status.
+  JobId Download(const std::string& url, const std::string& path, double timeoutSeconds, HttpCallback done);
+
+  // Transfers holding a connection right now (for tests of release and for diagnostics).
+  std::size_t ActiveTransfers() const;
+
+  struct Core;
+
+ private:
+  JobRunner& runner_;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
+#include "engine/audio/SdlMixerBackend.h"
+#include "engine/core/Log.h"
+#include "tests/audio/TestClips.h"
+
+namespace {
+
+using engine::AudioSystem;
+using engine::SdlMixerBackend;
+
+bool DummyDriverBuiltIn() {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (std::string_view(SDL_GetAudioDriver(i)) == "dummy") return true;
+  return false;
+}
+
+// Real playback through SDL_mixer on SDL's dummy device, which consumes audio in real time.
+class SdlMixerBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!DummyDriverBuiltIn()) GTEST_SKIP() << "this SDL has no dummy audio driver";
+    std::string error;
+    auto backend = SdlMixerBackend::Open(error);
+    ASSERT_NE(backend, nullptr) << error;
+    audio = std::make_unique<AudioSystem>(std::move(backend));
+  }
+
+  // The mixer thread plays on its own clock; wait for it, bounded, instead of a fixed sleep.
+  bool UntilMusicPasses(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      audio->Update(0.005);
+      if (audio->MusicTime() > seconds) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  audiotest::TempDir dir;
+  std::unique_ptr<AudioSystem> audio;
+};
+
+TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
+  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "BallDon.wav", {0.5}));
+  ASSERT_NE(effect, nullptr);
+  audio->PreloadEffect(effect);
+  audio->PlayOneShot(effect, 0.8f);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(audio->PlayedEffects().size(), 1u);
+
+  auto music = AudioSystem::LoadClip(audiotest::AssetDir() / "sounds/bgm/bgm_main.ogg");
+  ASSERT_NE(music, nullptr);
+  audio->SetMusicClip(music);
+  audio->SetMusicVolume(0.5f);
+  audio->SetMusicTime(45.25);
+  EXPECT_DOUBLE_EQ(audio->MusicTime(), 45.25);  // stopped: held until play
+  audio->PlayMusic();
+  ASSERT_TRUE(audio->IsMusicPlaying());
+  audio->PauseMusic();
+  audio->SetMusicTime(45.25);
+  EXPECT_NEAR(audio->MusicTime(), 45.25, 1e-3);  // Ogg seeks to the sample
+
+  audio->ResumeMusic();
+  ASSERT_TRUE(UntilMusicPasses(45.35)) << "music position stuck at " << audio->MusicTime();
+  EXPECT_TRUE(audio->IsMusicPlaying());
+  EXPECT_LT(audio->MusicTime(), 52.0);
+
+  audio->StopMusic();
+  EXPECT_FALSE(audio->IsMusicPlaying());
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_DOUBLE_EQ(audio->MusicTime(), 0.0);
+  audio->PlayMusic();
+  EXPECT_LT(audio->MusicTime(), 0.2);  // play from the top after a stop
+
+  // Closing releases the device: a second backend opens again.
+  audio.reset();
+  std::string error;
+  EXPECT_NE(SdlMixerBackend::Open(error), nullptr) << error;
+}
+
+TEST_F(SdlMixerBackendTest, MoreOneShotsThanChannelsReplaceTheOldest) {
+  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Swish.wav", {2.0}));
+  ASSERT_NE(effect, nullptr);
+  for (int i = 0; i < SdlMixerBackend::kEffectChannels + 8; ++i) audio->PlayOneShot(effect, 0.3f);
+  EXPECT_EQ(Mix_Playing(-1), SdlMixerBackend::kEffectChannels);
+  EXPECT_EQ(audio->PlayedEffects().size(), SdlMixerBackend::kEffectChannels + 8u);
+}
+
+TEST(SdlMixerFallbackTest, NoAudioDeviceRunsSilentOnTheRecordingBackend) {
+  setenv("SDL_AUDIODRIVER", "brondel-no-such-driver", 1);
+  engine::Log::SetEnabled(false);
+  auto audio = AudioSystem::CreateForDevice();
+  engine::Log::SetEnabled(true);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_NE(audio->Recording(), nullptr);
+  EXPECT_EQ(audio->Backend().Name(), "recording");
+}
+
+}  // namespace

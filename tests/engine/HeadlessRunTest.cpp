@@ -1,0 +1,100 @@
+// Runs the real game binary headless, the way tests, benchmarks and bug reports do.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct GameRun {
+  int exitCode;
+  std::string output;
+};
+
+GameRun RunGame(const std::string& args) {
+  const fs::path out = fs::temp_directory_path() / ("brondel_run_" + std::to_string(::getpid()) + ".txt");
+  const std::string command = std::string(BRONDEL_BINARY) + " " + args + " > " + out.string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove(out);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("brondel_headless_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+}  // namespace
+
+TEST_F(HeadlessRun, DumpMatchesTwoSecondsAtTheTargetFrameRate) {
+  const fs::path dump = dir / "out.json";
+  GameRun r = RunGame("--headless --seconds 2 --data-dir " + (dir / "data").string() + " --dump-state " + dump.string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto j = ReadJson(dump);
+  EXPECT_EQ(j["frame"], 60);
+  EXPECT_DOUBLE_EQ(j["time"].get<double>(), 2.0);
+  EXPECT_DOUBLE_EQ(j["realTime"].get<double>(), 2.0);
+  for (const char* key : {"scenes", "activeScene", "sounds", "buttons", "game"}) EXPECT_TRUE(j.contains(key)) << key;
+}
+
+TEST_F(HeadlessRun, TheSameScriptGivesTheSameDumpTwice) {
+  const fs::path script = dir / "play.txt";
+  std::ofstream(script) << "0.2 down 270 800\n0.3 move 270 500\n0.35 up 270 400\n0.5 dump " << (dir / "mid.json").string()
+                        << "\n1.0 background\n1.2 foreground\n";
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path dump = dir / ("run" + std::to_string(i) + ".json");
+    GameRun r = RunGame("--headless --seconds 1.5 --fps 60 --clock-start 2026-03-01T09:05:07 --data-dir " +
+                    (dir / ("data" + std::to_string(i))).string() + " --script " + script.string() + " --dump-state " + dump.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    dumps[i] = ReadJson(dump).dump();
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(ReadJson(dir / "mid.json")["frame"], 30);
+  EXPECT_EQ(ReadJson(dir / "run0.json")["frame"], 90);
+}
+
+TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const fs::path script = dir / "bad.txt";
+  std::ofstream(script) << "0.1 down 1 2\n0.2 flick 3 4\n";
+  const Case cases[] = {
+      {"--headless --script " + script.string(), "line 2: unknown command 'flick'"},
+      {"--headless --fps zero", "--fps needs a frame rate"},
+      {"--headless --screen 540", "--screen needs WIDTHxHEIGHT"},
+      {"--headless --lang fr", "--lang takes en or ja"},
+      {"--headless --clock-start 2026-02-30T00:00:00", "--clock-start needs"},
+      {"--frobnicate", "unknown option '--frobnicate'"},
+      {"--headless --script " + (dir / "missing.txt").string(), "cannot read the input script"},
+  };
+  for (const Case& c : cases) {
+    GameRun r = RunGame(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << " printed: " << r.output;
+  }
+  GameRun help = RunGame("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir", "--settings", "--lang",
+                             "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot"})
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}

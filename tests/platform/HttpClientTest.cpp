@@ -1,0 +1,331 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "engine/core/AsyncJob.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/HttpClient.h"
+#include "tests/platform/TempDir.h"
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A real HTTP server on loopback with the few behaviours the client must handle.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastContentType_ = req.get_header_value("Content-Type");
+        lastName_ = req.get_param_value("name");
+      }
+      res.set_content(req.body, "text/plain");
+    });
+    server_.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
+      ++slowStarted_;
+      int ms = std::stoi(req.get_param_value("ms"));
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+      res.set_content("late", "text/plain");
+    });
+    server_.Get("/error500", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content(R"({"errcd": 1, "msg": "boom"})", "application/json");
+    });
+    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such thing", "text/plain");
+    });
+    server_.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("job " + std::string(req.matches[1]), "text/plain");
+    });
+    server_.Get("/media/clip.bin", [](const httplib::Request&, httplib::Response& res) {
+      std::string bytes(100000, '\0');
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+      res.set_content(bytes, "application/octet-stream");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  ~LoopbackServer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string lastContentType() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastContentType_;
+  }
+  std::string lastName() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastName_;
+  }
+  int slowStarted() const { return slowStarted_.load(); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::string lastContentType_;
+  std::string lastName_;
+  std::atomic<int> slowStarted_{0};
+};
+
+// The frame loop, in real time (the one place tests use it).
+template <typename Done>
+bool StepUntil(JobRunner& runner, Done done, double seconds = 10.0) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    runner.StepAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A loopback port nobody listens on.
+int ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  LoopbackServer server;
+  JobRunner runner;
+  HttpClient client{runner};
+};
+
+TEST_F(HttpClientTest, FormPostSendsFieldsInOrderAsUtf8) {
+  std::optional<HttpResponse> got;
+  std::vector<FormField> fields = {
+      {"diu", "-42"}, {"name", "ブロンデル 選手"}, {"empty", ""}, {"rand", "r"}, {"ck", "c"}};
+  client.PostForm(server.Url("/echo"), fields, 5.0, [&](const HttpResponse& r) { got = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); }));
+  EXPECT_EQ(got->result, HttpResult::Success) << got->error;
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body,
+            "diu=-42&name=%E3%83%96%E3%83%AD%E3%83%B3%E3%83%87%E3%83%AB+%E9%81%B8%E6%89%8B"
+            "&empty=&rand=r&ck=c");
+  EXPECT_EQ(server.lastContentType(), "application/x-www-form-urlencoded");
+  EXPECT_EQ(server.lastName(), "ブロンデル 選手");  // what the server decodes
+  EXPECT_EQ(runner.Count(), 0u);
+  EXPECT_EQ(client.ActiveTransfers(), 0u);
+}
+
+TEST_F(HttpClientTest, TimeOutFailsAtTheRequestedTimeAsConnectionError) {
+  std::optional<HttpResponse> got;
+  auto start = Clock::now();
+  double elapsed = 0;
+  client.Get(server.Url("/slow?ms=8000"), 1.0, [&](const HttpResponse& r) {
+    got = r;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  });
+  ASSERT_TRUE(StepUntil(
+      runner, [&] { return got.has_value(); }, 5.0));
+  EXPECT_EQ(got->result, HttpResult::ConnectionError);
+  EXPECT_GE(elapsed, 0.95);
+  EXPECT_LT(elapsed, 2.0);
+}
+
+TEST_F(HttpClientTest, ServerErrorIsProtocolErrorWithTheBody) {
+  std::optional<HttpResponse> got;
+  client.Get(server.Url("/error500"), 5.0, [&](const HttpResponse& r) { got = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); }));
+  EXPECT_EQ(got->result, HttpResult::ProtocolError);
+  EXPECT_EQ(got->status, 500);
+  EXPECT_EQ(got->body, R"({"errcd": 1, "msg": "boom"})");
+}
+
+TEST_F(HttpClientTest, UnreachableAddressesAreConnectionErrors) {
+  std::vector<std::optional<HttpResponse>> got(2);
+  client.PostForm("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", {{"a", "b"}}, 5.0,
+                  [&](const HttpResponse& r) { got[0] = r; });
+  // Only http and https are spoken: a file address must not read local files.
+  client.Get("file:///etc/passwd", 5.0, [&](const HttpResponse& r) { got[1] = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got[0] && got[1]; }));
+  for (const auto& r : got) {
+    EXPECT_EQ(r->result, HttpResult::ConnectionError) << r->error;
+    EXPECT_TRUE(r->body.empty());
+  }
+}
+
+TEST_F(HttpClientTest, FiftyParallelJobsAllFinish) {
+  constexpr int kJobs = 50;
+  std::vector<std::string> bodies(kJobs);
+  int finished = 0;
+  for (int i = 0; i < kJobs; ++i) {
+    client.Get(server.Url("/n/" + std::to_string(i)), 10.0, [&, i](const HttpResponse& r) {
+      EXPECT_EQ(r.result, HttpResult::Success) << r.error;
+      bodies[i] = r.body;
+      ++finished;
+    });
+  }
+  EXPECT_EQ(runner.Count(), static_cast<std::size_t>(kJobs));
+  ASSERT_TRUE(StepUntil(
+      runner, [&] { return finished == kJobs; }, 20.0));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(bodies[i], "job " + std::to_string(i));
+  EXPECT_EQ(client.ActiveTransfers(), 0u);
+}
+
+TEST_F(HttpClientTest, AbandonedJobReleasesItsTransferAndCallsNothing) {
+  bool called = false;
+  JobId id = client.Get(server.Url("/slow?ms=8000"), 10.0, [&](const HttpResponse&) { called = true; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return server.slowStarted() == 1; }));
+  EXPECT_EQ(client.ActiveTransfers(), 1u);
+  EXPECT_TRUE(runner.Cancel(id));
+  EXPECT_EQ(client.ActiveTransfers(), 0u);
+  for (int i = 0; i < 20; ++i) runner.StepAll();
+  EXPECT_EQ(runner.Count(), 0u);
+  EXPECT_FALSE(called);
+}
+
+TEST(HttpClientLifetimeTest, DestroyedClientReleasesTransfersAndItsJobsEndQuietly) {
+  LoopbackServer server;
+  JobRunner runner;
+  bool called = false;
+  {
+    HttpClient client(runner);
+    client.Get(server.Url("/slow?ms=8000"), 10.0, [&](const HttpResponse&) { called = true; });
+    ASSERT_TRUE(StepUntil(runner, [&] { return server.slowStarted() == 1; }));
+  }
+  runner.StepAll();
+  EXPECT_EQ(runner.Count(), 0u);
+  EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, CallbackMayStartTheNextRequest) {
+  std::optional<HttpResponse> second;
+  client.Get(server.Url("/n/1"), 5.0, [&](const HttpResponse&) {
+    client.Get(server.Url("/n/2"), 5.0, [&](const HttpResponse& r) { second = r; });
+  });
+  ASSERT_TRUE(StepUntil(runner, [&] { return second.has_value(); }));
+  EXPECT_EQ(second->body, "job 2");
+}
+
+TEST_F(HttpClientTest, DownloadStoresTheFileOnlyOnSuccess) {
+  test::TempDir dir;
+  std::vector<std::optional<HttpResponse>> got(2);
+  std::string good = dir / "clip.bin";
+  std::string bad = dir / "missing.bin";
+  client.Download(server.Url("/media/clip.bin"), good, 30.0, [&](const HttpResponse& r) { got[0] = r; });
+  client.Download(server.Url("/missing"), bad, 30.0, [&](const HttpResponse& r) { got[1] = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got[0] && got[1]; }));
+  EXPECT_EQ(got[0]->result, HttpResult::Success) << got[0]->error;
+  EXPECT_EQ(got[0]->filePath, good);
+  auto bytes = Files::ReadBytes(good);
+  ASSERT_TRUE(bytes);
+  ASSERT_EQ(bytes->size(), 100000u);
+  EXPECT_EQ((*bytes)[99999], static_cast<std::uint8_t>(99999 * 31));
+  EXPECT_EQ(got[1]->result, HttpResult::ProtocolError);
+  EXPECT_EQ(got[1]->status, 404);
+  EXPECT_FALSE(Files::Exists(bad));
+  int entries = 0;  // no temp file left behind by either
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(HttpClientTest, DownloadIntoAMissingFolderIsADataProcessingError) {
+  test::TempDir dir;
+  std::optional<HttpResponse> got;
+  client.Download(server.Url("/media/clip.bin"), dir / "no/such/dir/clip.bin", 5.0,
+                  [&](const HttpResponse& r) { got = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); }));
+  EXPECT_EQ(got->result, HttpResult::DataProcessingError);
+}
+
+// A self-signed certificate for 127.0.0.1, made now, so the TLS test ships no key material.
+bool WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  bool ok = key && cert;
+  if (ok) {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ok = X509_sign(cert, key, EVP_sha256()) > 0;
+  }
+  FILE* c = ok ? std::fopen(certPath.c_str(), "w") : nullptr;
+  FILE* k = ok ? std::fopen(keyPath.c_str(), "w") : nullptr;
+  ok = ok && c && k && PEM_write_X509(c, cert) == 1 &&
+       PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  if (c) std::fclose(c);
+  if (k) std::fclose(k);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
+TEST(HttpsTest, UntrustedCertificateIsRefusedAsConnectionError) {
+  test::TempDir dir;
+  ASSERT_TRUE(WriteSelfSignedCertificate(dir / "cert.pem", dir / "key.pem"));
+  httplib::SSLServer server((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+  ASSERT_TRUE(server.is_valid());
+  bool served = false;
+  server.Get("/secret", [&](const httplib::Request&, httplib::Response& res) {
+    served = true;
+    res.set_content("should not arrive", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  JobRunner runner;
+  HttpClient client(runner);
+  std::optional<HttpResponse> got;
+  client.Get("https://127.0.0.1:" + std::to_string(port) + "/secret", 5.0,
+             [&](const HttpResponse& r) { got = r; });
+  bool finished = StepUntil(runner, [&] { return got.has_value(); });
+  server.stop();
+  thread.join();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(got->result, HttpResult::ConnectionError) << got->error;
+  EXPECT_TRUE(got->body.empty());
+  EXPECT_FALSE(served);
+}
+
+}  // namespace
+}  // namespace engine
