@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
@@ -32,6 +33,7 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
 
 Host::~Host() {
   engine_.reset();
+  audio_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -64,6 +66,9 @@ bool Host::Prepare(std::string& error) {
     script_ = std::make_unique<engine::ScriptRunner>(std::move(parsed), std::move(actions));
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
+  // Headless runs record what would have sounded; a desktop without a sound device runs silent.
+  audio_ = std::make_unique<engine::AudioService>(
+      *engine_, options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice());
   return true;
 }
 

@@ -16,6 +16,10 @@
 
 struct SDL_Window;
 
+namespace engine {
+class AudioService;
+}
+
 namespace app {
 
 // Runs the game: the engine on the chosen clock, the window and its events, the input script,
@@ -31,6 +35,7 @@ class Host {
   engine::Engine& engine() { return *engine_; }
   const AppOptions& options() const { return options_; }
   SDL_Window* window() const { return window_; }
+  engine::AudioService* audio() const { return audio_.get(); }
 
   // Adds a top-level entry to the state dump, filled at the moment of the dump.
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
@@ -54,6 +59,7 @@ class Host {
 
   AppOptions options_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::AudioService> audio_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Host.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 
 namespace app {
@@ -24,7 +25,12 @@ bool Host::WriteStateDump(const std::string& file) {
   dump["scenes"] = scenes;
   engine::Scene* active = e.scenes().GetActiveScene();
   dump["activeScene"] = active ? nlohmann::json(active->name()) : nlohmann::json(nullptr);
-  dump["sounds"] = nlohmann::json::array();
+  nlohmann::json sounds = nlohmann::json::array();
+  if (audio_) {
+    for (const engine::PlayedEffect& p : audio_->audio().PlayedEffects())
+      sounds.push_back({{"frame", p.frame}, {"name", p.name}, {"volume", p.volume}, {"time", p.time}});
+  }
+  dump["sounds"] = sounds;
   dump["buttons"] = nlohmann::json::array();
   dump["game"] = nlohmann::json::object();
   for (auto& [key, fill] : dumpSections_) {
