@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/audio/AudioService.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
@@ -22,10 +23,24 @@ std::unique_ptr<engine::Clock> MakeClock(const AppOptions& o) {
   }
   return std::make_unique<engine::RealClock>(o.clockStart);
 }
+
+engine::Device MakeDevice(const AppOptions& o) {
+  engine::Device device = engine::Device::Detect();
+  if (auto lang = engine::Device::ParseLanguageOption(o.lang)) device.SetLanguage(*lang);
+  device.SetScreenSize(o.screenWidth, o.screenHeight);
+  if (o.safeArea) device.SetSafeArea(engine::ScreenRect{static_cast<float>(o.safeArea->x), static_cast<float>(o.safeArea->y),
+                                            static_cast<float>(o.safeArea->width), static_cast<float>(o.safeArea->height)});
+  return device;
+}
+
+engine::Folders MakeFolders(const AppOptions& o) {
+  return engine::Folders::Detect(o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir));
+}
 }  // namespace
 
 Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
+  platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_), engine_->jobs());
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
@@ -34,6 +49,7 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
 Host::~Host() {
   engine_.reset();
   audio_.reset();
+  platform_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -18,6 +18,7 @@ struct SDL_Window;
 
 namespace engine {
 class AudioService;
+class PlatformServices;
 }
 
 namespace app {
@@ -36,6 +37,7 @@ class Host {
   const AppOptions& options() const { return options_; }
   SDL_Window* window() const { return window_; }
   engine::AudioService* audio() const { return audio_.get(); }
+  engine::PlatformServices& platform() const { return *platform_; }
 
   // Adds a top-level entry to the state dump, filled at the moment of the dump.
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
@@ -59,6 +61,7 @@ class Host {
 
   AppOptions options_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::PlatformServices> platform_;
   std::unique_ptr<engine::AudioService> audio_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;

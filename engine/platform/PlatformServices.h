@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/platform/Browser.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Folders.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/LegacyPrefs.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/platform/Share.h"
+
+namespace engine {
+
+class JobRunner;
+
+// Everything the game asks of "the phone" besides drawing and sound, made once by the host
+// from the command line and reachable from the game through Current().
+class PlatformServices {
+ public:
+  PlatformServices(Device device, Folders folders, JobRunner& jobs);
+  ~PlatformServices();
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+
+  // Null while no platform is up (unit tests of pure rules).
+  static PlatformServices* Current();
+
+  Device device;
+  Folders folders;
+  PrefsStore prefs;
+  LegacyPrefs legacyPrefs;
+  HttpClient http;
+  Browser browser;
+  Share share;
+};
+
+}  // namespace engine
