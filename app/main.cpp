@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Host.h"
+#include "My/Brondel.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brondel: %s\n", error.c_str());
     return 2;
   }
+  host.AddDumpSection("game", DumpGameState);
+  StartBrondel(host.engine(), host.options().settingsFile);
   return host.Run();
 }

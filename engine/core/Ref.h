@@ -3,6 +3,7 @@
 #include <cassert>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Object.h"
@@ -39,5 +40,16 @@ class Ref {
   T* target_ = nullptr;
   std::shared_ptr<LifeToken> life_;
 };
+
+// Wraps a callback so that it does nothing once `owner` is destroyed: answers that arrive after a
+// dialog closed never touch its widgets.
+template <class... Args, class F>
+std::function<void(Args...)> BindToLife(const Object& owner, F&& f) {
+  std::weak_ptr<LifeToken> life = owner.Life();
+  return [life, f = std::forward<F>(f)](Args... args) {
+    auto alive = life.lock();
+    if (alive && alive->alive) f(std::forward<Args>(args)...);
+  };
+}
 
 }  // namespace engine

@@ -1,0 +1,109 @@
+// The game's part of the state dump: phase, open dialog, run state, stored fields and keys.
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "My/Brondel.h"
+#include "My/Script/Controller/ControllerBase.h"
+#include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/DataManager.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/PlatformServices.h"
+
+namespace {
+nlohmann::json RunState(const DataManager& d) {
+  return {
+      {"currentCourse", d.currentCourse},
+      {"stage1Type", d.stage1Type},
+      {"stage2Type", d.stage2Type},
+      {"stage3Type", d.stage3Type},
+      {"stage", d.stage},
+      {"stageType", d.stageType},
+      {"isTraining", d.isTraining},
+      {"isCustomCourse", d.isCustomCourse},
+      {"limitTimeSec", d.limitTimeSec},
+      {"baseScore", d.baseScore},
+      {"score1", d.score1},
+      {"score2", d.score2},
+      {"score3", d.score3},
+      {"totalScore", d.totalScore},
+      {"rankNow", d.rankNow},
+      {"isBestScore", d.isBestScore},
+      {"numOfShot", d.numOfShot},
+      {"numOfGoal", d.numOfGoal},
+      {"numOfSwish", d.numOfSwish},
+      {"numOfMaxCombo", d.numOfMaxCombo},
+      {"isStageCompleted", d.isStageCompleted},
+      {"numOfRetry", d.numOfRetry},
+      {"isEndCourse", d.isEndCourse},
+      {"stageSceneName", d.stageSceneName},
+      {"currentHoopsType", d.currentHoopsType},
+      {"hoopsStartBalls", d.hoopsStartBalls},
+      {"hoopsBaseScore", d.hoopsBaseScore},
+      {"hoopsTmpRound", d.hoopsTmpRound},
+      {"hoopsTmpScore", d.hoopsTmpScore},
+      {"hoopsTmpBallLeft", d.hoopsTmpBallLeft},
+      {"hoopsTmpShots", d.hoopsTmpShots},
+      {"hoopsTmpGoals", d.hoopsTmpGoals},
+      {"hoopsTmpSwishes", d.hoopsTmpSwishes},
+      {"gmstate", DataManager::GameStateName(d.gmstate)},
+  };
+}
+
+nlohmann::json StoredFields(const DataManager& d) {
+  return {
+      {"AppSVURL", d.AppSVURL},
+      {"UserID", d.UserID},
+      {"PlayCnt", d.PlayCnt},
+      {"BannerCount", d.BannerCount},
+      {"RectCount", d.RectCount},
+      {"InsteCount", d.InsteCount},
+      {"CountAdReward", d.CountAdReward},
+      {"appearedStageType", d.appearedStageType},
+      {"WallMaterialFlag", d.WallMaterialFlag},
+      {"SEVolume", d.SEVolume},
+      {"BGMVolume", d.BGMVolume},
+      {"AdsRewardOn", d.AdsRewardOn},
+      {"LastSelectedRankingTabIndex", d.LastSelectedRankingTabIndex},
+      {"LastSelectedRanking100orMe", d.LastSelectedRanking100orMe},
+      {"LastSelectedTrainingTabIndex", d.LastSelectedTrainingTabIndex},
+      {"LastSelectedTimeLimitIndex", d.LastSelectedTimeLimitIndex},
+      {"LastSelectedBaseScoreIndex", d.LastSelectedBaseScoreIndex},
+      {"LastSelectedStageTypeIndex", d.LastSelectedStageTypeIndex},
+      {"LastCustomStage1Index", d.LastCustomStage1Index},
+      {"LastCustomStage2Index", d.LastCustomStage2Index},
+      {"LastCustomStage3Index", d.LastCustomStage3Index},
+      {"SwitchOnOffHelp", d.SwitchOnOffHelp},
+      {"TutoSwitchOnOff", d.TutoSwitchOnOff},
+      {"IsFirstTuto", d.IsFirstTuto},
+      {"ShownReviewCourseNumber", d.ShownReviewCourseNumber},
+      {"ShownReviewHoop9Rank", d.ShownReviewHoop9Rank},
+      {"IsNewMarkEndMultiHoopsMenu", d.IsNewMarkEndMultiHoopsMenu},
+      {"numOfTicketFree", d.numOfTicketFree},
+      {"dtGiftTime", d.dtGiftTime.ticks},
+      {"dtStoreReview", d.dtStoreReview.ticks},
+      {"dicCourseBestScore", d.dicCourseBestScore},
+      {"dicCourseBestRank", d.dicCourseBestRank},
+      {"dicStageBestScore", d.dicStageBestScore},
+  };
+}
+}  // namespace
+
+void DumpGameState(nlohmann::json& game) {
+  game["phase"] = GamePhaseName(AppManager::currentGamePhase);
+  game["dialog"] = nullptr;
+  if (AppManager* app = AppManager::Instance(); app && app->baseController && !app->baseController->sceneDialog.empty()) {
+    if (engine::Engine::Current().scenes().GetSceneByName(app->baseController->sceneDialog))
+      game["dialog"] = app->baseController->sceneDialog;
+  }
+  if (const DataManager* d = DataManager::Instance()) {
+    game["run"] = RunState(*d);
+    game["fields"] = StoredFields(*d);
+    game["userId"] = d->UserID;
+  }
+  nlohmann::json prefs = nlohmann::json::object();
+  if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
+    for (const auto& e : platform->prefs.Entries())
+      std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
+  }
+  game["prefs"] = prefs;
+}

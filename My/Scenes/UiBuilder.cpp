@@ -1,0 +1,104 @@
+#include "My/Scenes/UiBuilder.h"
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
+
+namespace ui {
+
+Layout Layout::Fill(float margin) {
+  Layout l;
+  l.anchorMin = glm::vec2(0.0f);
+  l.anchorMax = glm::vec2(1.0f);
+  l.size = glm::vec2(-2.0f * margin);
+  return l;
+}
+
+Layout Layout::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  Layout l;
+  l.anchorMin = l.anchorMax = anchor;
+  l.position = position;
+  l.size = size;
+  return l;
+}
+
+Layout Layout::Row(float anchorY, float y, float height, float sideMargin) {
+  Layout l;
+  l.anchorMin = {0.0f, anchorY};
+  l.anchorMax = {1.0f, anchorY};
+  l.position = {0.0f, y};
+  l.size = {-2.0f * sideMargin, height};
+  return l;
+}
+
+engine::RectTransform& Place(engine::GameObject& object, const Layout& layout) {
+  auto* rect = object.GetComponent<engine::RectTransform>();
+  if (!rect) rect = &object.AddComponent<engine::RectTransform>();
+  rect->anchorMin = layout.anchorMin;
+  rect->anchorMax = layout.anchorMax;
+  rect->anchoredPosition = layout.position;
+  rect->sizeDelta = layout.size;
+  rect->pivot = layout.pivot;
+  return *rect;
+}
+
+engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder, bool takesInput) {
+  engine::GameObject& o = scene.CreateObject(name);
+  o.SetLayer(5);  // "UI"
+  o.AddComponent<engine::RectTransform>();
+  o.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
+  auto& scaler = o.AddComponent<engine::CanvasScaler>();
+  scaler.referenceResolution = {1080.0f, 1920.0f};
+  scaler.matchWidthOrHeight = 0.5f;
+  if (takesInput) o.AddComponent<engine::GraphicRaycaster>();
+  return o;
+}
+
+engine::GameObject& Node(engine::GameObject& parent, const std::string& name, const Layout& layout) {
+  engine::GameObject& o = parent.scene().CreateObject(name, &parent.transform());
+  o.SetLayer(parent.layer());
+  Place(o, layout);
+  return o;
+}
+
+engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout, glm::vec4 color) {
+  auto& image = Node(parent, name, layout).AddComponent<engine::UiImage>();
+  image.color = color;
+  return image;
+}
+
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, int fontSize,
+                    const Layout& layout, glm::vec4 color, engine::TextAnchor alignment) {
+  auto& label = Node(parent, name, layout).AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = fontSize;
+  label.color = color;
+  label.alignment = alignment;
+  label.raycastTarget = false;
+  return label;
+}
+
+engine::Button& Button(engine::GameObject& parent, const std::string& handlerName, const std::string& label,
+                       const Layout& layout, std::function<void()> onClick, glm::vec4 color, int fontSize) {
+  engine::UiImage& plate = Image(parent, handlerName, layout, color);
+  auto& button = plate.gameObject().AddComponent<engine::Button>();
+  button.targetGraphic = engine::Ref<engine::Graphic>(&plate);
+  if (onClick) button.onClick.AddListener(std::move(onClick));
+  auto& text = Label(plate.gameObject(), "Text", label, fontSize, Layout::Fill(12.0f));
+  text.bold = true;
+  text.outline = true;
+  text.outlineColor = {0.0f, 0.0f, 0.0f, 0.45f};
+  return button;
+}
+
+engine::CanvasGroup& Group(engine::GameObject& object) {
+  if (auto* g = object.GetComponent<engine::CanvasGroup>()) return *g;
+  return object.AddComponent<engine::CanvasGroup>();
+}
+
+}  // namespace ui

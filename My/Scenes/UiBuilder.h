@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class RectTransform;
+class Scene;
+class UiImage;
+}  // namespace engine
+
+// Small helpers that the scene builders use to lay out screens in the 1080×1920 reference space.
+namespace ui {
+
+// Where a rectangle sits in its parent: anchors, pivot, position and size as on a layout sheet.
+struct Layout {
+  glm::vec2 anchorMin{0.5f};
+  glm::vec2 anchorMax{0.5f};
+  glm::vec2 position{0.0f};
+  glm::vec2 size{100.0f};
+  glm::vec2 pivot{0.5f};
+
+  // Fills the parent, inset by `margin` on every side.
+  static Layout Fill(float margin = 0.0f);
+  // A fixed-size box whose centre is `position` from the anchor point (0..1 in the parent).
+  static Layout At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+  // Spans the parent's width at a height, `position.y` from the anchor's vertical point.
+  static Layout Row(float anchorY, float y, float height, float sideMargin = 0.0f);
+};
+
+namespace colors {
+inline constexpr glm::vec4 Black{0.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 Dim{0.0f, 0.0f, 0.0f, 0.6f};
+inline constexpr glm::vec4 Panel{0.10f, 0.13f, 0.22f, 0.96f};
+inline constexpr glm::vec4 Orange{0.98f, 0.55f, 0.16f, 1.0f};
+inline constexpr glm::vec4 Blue{0.20f, 0.47f, 0.93f, 1.0f};
+inline constexpr glm::vec4 Red{0.86f, 0.20f, 0.24f, 1.0f};
+inline constexpr glm::vec4 Gold{1.0f, 0.82f, 0.25f, 1.0f};
+inline constexpr glm::vec4 Grey{0.55f, 0.58f, 0.64f, 1.0f};
+}  // namespace colors
+
+// A screen-overlay canvas scaled from the 1080×1920 reference, with a raycaster when it takes input.
+engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder, bool takesInput = true);
+// An empty rectangle (a group or container).
+engine::GameObject& Node(engine::GameObject& parent, const std::string& name, const Layout& layout);
+engine::RectTransform& Place(engine::GameObject& object, const Layout& layout);
+engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout, glm::vec4 color);
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, int fontSize,
+                    const Layout& layout, glm::vec4 color = colors::White,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+// A rounded-looking button: a coloured plate with a centred label, named after its handler.
+engine::Button& Button(engine::GameObject& parent, const std::string& handlerName, const std::string& label,
+                       const Layout& layout, std::function<void()> onClick, glm::vec4 color = colors::Orange,
+                       int fontSize = 56);
+engine::CanvasGroup& Group(engine::GameObject& object);
+
+}  // namespace ui

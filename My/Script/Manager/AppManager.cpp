@@ -1,0 +1,146 @@
+#include "My/Script/Manager/AppManager.h"
+
+#include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/Manager/CommonMessageDialog.h"
+#include "My/Script/Manager/ConsentManager.h"
+#include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/WebConfig.h"
+#include "My/Script/Manager/WebRequestManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace {
+AppManager* instance = nullptr;
+}  // namespace
+
+AppManager* AppManager::Instance() { return instance; }
+
+bool AppManager::IsJP() {
+  const engine::PlatformServices* platform = engine::PlatformServices::Current();
+  return platform && platform->device.IsJapanese();
+}
+
+void AppManager::Awake() {
+  if (instance && instance != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+  engine::Log::SetEnabled(false);
+  currentGamePhase = GamePhase::Launch;
+  webConfig_ = GetComponent<::WebConfig>();
+  webRequest_ = GetComponent<WebRequestManager>();
+  consentMng_ = GetComponent<ConsentManager>();
+}
+
+void AppManager::OnDestroy() {
+  if (instance != this) return;
+  instance = nullptr;
+  auto& scenes = engine::Engine::Current().scenes();
+  if (sceneLoadedHandler_) scenes.RemoveSceneLoaded(sceneLoadedHandler_);
+  if (sceneUnloadedHandler_) scenes.RemoveSceneUnloaded(sceneUnloadedHandler_);
+}
+
+void AppManager::Start() {
+  const engine::PlatformServices* platform = engine::PlatformServices::Current();
+  if (platform && platform->device.platform() == engine::RuntimePlatform::IPhonePlayer) {
+    // The native checker answers with two letters and the screen's native scale.
+    const float scale = platform->device.dpi() / 163.0f;
+    CallbackNativeSystemCheck("S:" + std::to_string(scale));
+  }
+  if (commonMsgDlg) commonMsgDlg->gameObject().SetActive(false);
+  if (canvGpFade) canvGpFade->gameObject().SetActive(true);
+  if (consentMng_) consentMng_->callbackConsentFormEnd = [this] { CallbackConsentFormEnd(); };
+  LoadWebConfig();
+  CreateUserIDorSendLoginLog();
+  DoLoadScene();
+  SetTargetFrameRate(true);
+  engine::Engine::Current().input().multiTouchEnabled = false;
+}
+
+void AppManager::LoadWebConfig() {
+  if (!webConfig_) return;
+  if (webConfig_->Loaded && !webConfig_->Error) {
+    CallbackWebConfigLoaded();
+    return;
+  }
+  if (!webConfig_->Loading) ++webConfigFetches_;
+  webConfig_->ConnectConfigFile([this] { CallbackWebConfigLoaded(); });
+}
+
+void AppManager::CallbackWebConfigLoaded() {
+  if (webConfig_ && webConfig_->Error) {
+    // Game time: a paused game does not count down to the next try.
+    engine::Engine::Current().tweens().DelayedCall(retryWebConfigDelaySec, [this] { LoadWebConfig(); }).SetLink(*this);
+    retryWebConfigDelaySec = std::min(retryWebConfigDelaySec * 2.0f, 300.0f);
+    return;
+  }
+  AdsManager* ads = AdsManager::Instance();
+  if (!ads || !consentMng_) return;
+  if (consentMng_->IsConsentFormLoaded && !consentMng_->IsConsentStatusRequired()) ads->InitializeAdSDKs();
+  if (consentMng_->IsSkipConsent) ads->InitializeAdSDKs();
+}
+
+void AppManager::CallbackConsentFormEnd() {
+  engine::Engine::Current().tweens().DelayedCall(0.3, [this] { CallbackWebConfigLoaded(); }).SetLink(*this);
+}
+
+void AppManager::CreateUserIDorSendLoginLog() {
+  DataManager* data = DataManager::Instance();
+  if (!data || !webRequest_) return;
+  if (!data->UserID.empty()) {
+    SendLoginLog();
+    return;
+  }
+  webRequest_->GetNewUserID(engine::BindToLife<const WebRequestData*>(
+      *this, [this](const WebRequestData* d) { CallbackCreateUserID(d); }));
+}
+
+void AppManager::CallbackCreateUserID(const WebRequestData* data) {
+  if (!data || data->errcd != 0) return;  // asked again at the next start
+  if (DataManager* dm = DataManager::Instance()) dm->SetUserID(data->userid);
+}
+
+void AppManager::SendLoginLog() {
+  if (isLoginLogSent) return;
+  isLoginLogSent = true;
+  DataManager* data = DataManager::Instance();
+  if (!data || data->UserID.empty() || !webRequest_) return;
+  webRequest_->SendLoginLog(data->UserID, data->PlayCnt, data->numOfTicketFree);
+}
+
+void AppManager::SetTargetFrameRate(bool isEco) { engine::Time::SetTargetFrameRate(isEco ? 30 : 60); }
+
+void AppManager::CallbackNativeSystemCheck(const std::string& text) {
+  if (text.size() <= 2) return;
+  try {
+    NativeScale = std::stof(text.substr(2));
+  } catch (const std::exception&) {
+    NativeScale = 0.0f;
+  }
+}
+
+void AppManager::ShowCommonMessageDialog(const std::string& msg, const std::string& button1, bool isStrong1,
+                                         std::function<void()> callback1, const std::string& title,
+                                         const std::string& button2, bool isStrong2,
+                                         std::function<void()> callback2) {
+  if (!commonMsgDlg) return;
+  commonMsgDlg->gameObject().SetActive(true);
+  commonMsgDlg->ShowDialog(msg, button1, isStrong1, std::move(callback1), title, button2, isStrong2,
+                           std::move(callback2));
+}
+
+void AppManager::ShowCommonMessageDialog(const std::string& msg) {
+  ShowCommonMessageDialog(msg, "OK", false, nullptr, "", "", false, nullptr);
+}
+
+void AppManager::OpenURLTovrinHPWork() {
+  const BuildSettings& s = BuildSettings::Current();
+  if (engine::PlatformServices* platform = engine::PlatformServices::Current())
+    platform->browser.Open(IsJP() ? s.URLTovrinHPWorkJP : s.URLTovrinHPWorkEN);
+}

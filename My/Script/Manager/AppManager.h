@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "My/Script/DataClass/WebRequestData.h"
+#include "My/Script/Manager/GamePhase.h"
+#include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+class CanvasGroup;
+}
+class WebConfig;
+class WebRequestManager;
+class ConsentManager;
+class ControllerBase;
+class CommonMessageDialog;
+
+// The one application object: the phase, the start-up sequence, the shared message dialog, and
+// every change of the content scene with its fades.
+class AppManager : public engine::Component {
+ public:
+  static constexpr float FadeOutCanvasTime = 0.4f;
+  static constexpr float FadeInCanvasTime = 0.4f;
+
+  static AppManager* Instance();
+  static inline GamePhase currentGamePhase = GamePhase::Launch;
+  static bool IsJP();
+
+  float NativeScale = 0.0f;
+  engine::Ref<engine::CanvasGroup> canvGpFade;
+  engine::Ref<CommonMessageDialog> commonMsgDlg;
+  bool isLoginLogSent = false;
+  float retryWebConfigDelaySec = 3.0f;
+  std::string oldSceneName;
+  bool isEndFadeOutScene = false;
+  std::function<void()> callbackEndFadeOut;
+  engine::Ref<ControllerBase> baseController;
+
+  ::WebConfig* WebConfig() const { return webConfig_; }
+  WebRequestManager* WebRequest() const { return webRequest_; }
+  ConsentManager* ConsentMng() const { return consentMng_; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void LoadWebConfig();
+  void CallbackWebConfigLoaded();
+  void CallbackConsentFormEnd();
+  void CreateUserIDorSendLoginLog();
+  void CallbackCreateUserID(const WebRequestData* data);
+  void SendLoginLog();
+  void SetTargetFrameRate(bool isEco);
+  void CallbackNativeSystemCheck(const std::string& text);
+  void ShowCommonMessageDialog(const std::string& msg, const std::string& button1, bool isStrong1,
+                               std::function<void()> callback1, const std::string& title,
+                               const std::string& button2, bool isStrong2, std::function<void()> callback2);
+  void ShowCommonMessageDialog(const std::string& msg);
+  void OpenURLTovrinHPWork();
+
+  // Scene flow.
+  void DoLoadScene();
+  void LoadTitleScene();
+  void MoveScene(const std::string& newSceneName, const std::string& oldSceneName, bool useFadeOut,
+                 std::function<void()> callbackEndFadeOut, float timeBlackScreenWaiting);
+  void OffAllObjectsBeforeUnloadScene(const std::string& sceneName);
+  void OffAllObjectsBeforeUnloadScene(engine::Scene& scene);
+
+  // Clean-ups that ran to their end after scene unloads (tests).
+  int cleanupsDone() const { return cleanupsDone_; }
+  int webConfigFetches() const { return webConfigFetches_; }
+
+ private:
+  engine::Task FirstSceneAfterOthersLeft();
+  void OnNewSceneLoaded(engine::Scene& scene);
+  engine::Task WaitFadeOutThenFadeIn();
+  void FadeIn();
+  engine::Task CleanUpAfterUnload();
+  void AllowNewScene();
+
+  ::WebConfig* webConfig_ = nullptr;
+  WebRequestManager* webRequest_ = nullptr;
+  ConsentManager* consentMng_ = nullptr;
+  std::shared_ptr<engine::AsyncOperation> newSceneLoad_;
+  std::string newSceneName_;
+  engine::HandlerId sceneLoadedHandler_ = 0;
+  engine::HandlerId sceneUnloadedHandler_ = 0;
+  int cleanupsDone_ = 0;
+  int webConfigFetches_ = 0;
+};

@@ -1,0 +1,102 @@
+#include "My/Script/Manager/CommonMessageDialog.h"
+
+#include "My/Script/Util/CanvasFade.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+void CommonMessageDialog::Start() {
+  isStarted = true;
+  Show();
+}
+
+void CommonMessageDialog::ShowDialog(const std::string& msg, const std::string& button1, bool isStrong1,
+                                     std::function<void()> callback1, const std::string& title,
+                                     const std::string& button2, bool isStrong2, std::function<void()> callback2) {
+  sMsg = msg;
+  sButton1 = button1;
+  isStrongBtn1 = isStrong1;
+  callbackButton1 = std::move(callback1);
+  sTitle = title;
+  sButton2 = button2;
+  isStrongBtn2 = isStrong2;
+  callbackButton2 = std::move(callback2);
+  if (isStarted) Show();
+}
+
+void CommonMessageDialog::Fill() {
+  for (auto* o : {objButton1.Get(), objButton2.Get(), objButtonRed1.Get(), objButtonRed2.Get()})
+    if (o) o->SetActive(false);
+  if (textTitle) textTitle->text = sTitle;
+  if (textMsg) textMsg->text = sMsg;
+  auto label = [](engine::Ref<engine::Text>& t, const std::string& s) {
+    if (t) t->text = s;
+  };
+  if (sButton2.empty()) {
+    // One button: always the normal one.
+    label(textButton1, sButton1);
+    if (objButton1) objButton1->SetActive(true);
+    return;
+  }
+  label(textButton1, sButton1);
+  label(textButtonRed1, sButton1);
+  label(textButton2, sButton2);
+  label(textButtonRed2, sButton2);
+  if (auto* o = isStrongBtn1 ? objButtonRed1.Get() : objButton1.Get()) o->SetActive(true);
+  if (auto* o = isStrongBtn2 ? objButtonRed2.Get() : objButton2.Get()) o->SetActive(true);
+}
+
+void CommonMessageDialog::SetButtonsInput(bool on) {
+  if (canvGpButtons) canvGpButtons->interactable = on;
+}
+
+void CommonMessageDialog::Show() {
+  Fill();
+  if (canvGpBG) {
+    canvGpBG->alpha = 0.0f;
+    canvGpBG->gameObject().SetActive(true);
+    FadeCanvasGroup(*canvGpBG, 1.0f, 0.2, true);
+  }
+  SetButtonsInput(false);
+  if (rectDialog) {
+    engine::Transform& t = rectDialog->transform();
+    t.SetLocalScale(glm::vec3(0.0f));
+    engine::Engine::Current()
+        .tweens()
+        .Scale(t, glm::vec3(1.0f), 0.4)
+        .SetEase(engine::Ease::OutBack)
+        .SetUpdate(true)
+        .OnComplete(engine::BindToLife<>(*this, [this] { SetButtonsInput(true); }));
+  } else {
+    SetButtonsInput(true);
+  }
+}
+
+void CommonMessageDialog::HideDialog() {
+  SetButtonsInput(false);
+  if (canvGpBG) FadeCanvasGroup(*canvGpBG, 0.0f, 0.2, true);
+  auto done = engine::BindToLife<>(*this, [this] {
+    if (canvGpBG) canvGpBG->gameObject().SetActive(false);
+  });
+  if (rectDialog) {
+    engine::Engine::Current()
+        .tweens()
+        .Scale(rectDialog->transform(), glm::vec3(0.0f), 0.4)
+        .SetUpdate(true)
+        .OnComplete(done);
+  } else {
+    done();
+  }
+}
+
+void CommonMessageDialog::OnClickButton1() {
+  if (callbackButton1) callbackButton1();
+  HideDialog();
+}
+
+void CommonMessageDialog::OnClickButton2() {
+  if (callbackButton2) callbackButton2();
+  HideDialog();
+}

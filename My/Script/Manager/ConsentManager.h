@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Component.h"
+
+// The advertising consent state the start-up asks about. Until the consent form is wired in, no
+// form is loaded and consent is never skipped, so the ad networks stay off.
+class ConsentManager : public engine::Component {
+ public:
+  bool IsConsentFormLoaded = false;
+  bool IsSkipConsent = false;
+  std::function<void()> callbackConsentFormEnd;
+
+  bool IsConsentStatusRequired() const { return consentRequired_; }
+
+ private:
+  bool consentRequired_ = true;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+inline btVector3 ToBt(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "My/Script/Manager/BuildSettings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/PlatformServices.h"
+
+// A fresh data folder, the engine on the manual clock and the platform services over that
+// folder, with the game's build settings pointing at `serverBase`.
+class GameTest : public ::testing::Test {
+ protected:
+  explicit GameTest(std::string serverBase = "http://127.0.0.1:9/ap/brondel/api/")
+      : dir(MakeDir()), engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
+    BuildSettings s;
+    s.DefaultAppSVURL = serverBase;
+    s.URLBase = "http://127.0.0.1:9/ap/adorder/";
+    s.KeyForHashHead = "brd4";
+    s.KeyForHashTail = "k8Tq2zWm";
+    s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
+    s.URLTovrinHPWorkEN = "https://example.invalid/en/";
+    BuildSettings::Set(s);
+    StartPlatform();
+  }
+  ~GameTest() override {
+    platform.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  // Restarting the platform is how a test sees what a later start of the game would read.
+  void StartPlatform() {
+    platform.reset();
+    platform = std::make_unique<engine::PlatformServices>(engine::Device(), engine::Folders::Under(dir, dir + "/assets"),
+                                                          engine.jobs());
+  }
+  void WriteLegacy(const std::string& json) { std::ofstream(dir + "/legacy_prefs.json") << json; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.StepFrame();
+  }
+  template <class F>
+  bool FramesUntil(F&& condition, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (condition()) return true;
+      engine.StepFrame();
+    }
+    return condition();
+  }
+
+  static std::string MakeDir() {
+    static int counter = 0;
+    auto d = std::filesystem::temp_directory_path() /
+             ("brondel_game_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d.string();
+  }
+
+  std::string dir;
+  engine::Engine engine;
+  std::unique_ptr<engine::PlatformServices> platform;
+};
