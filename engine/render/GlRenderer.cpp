@@ -1,0 +1,135 @@
+#include "engine/render/GlRenderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlFrameTarget.h"
+#include "engine/render/GlMeshCache.h"
+#include "engine/render/GlScenePass.h"
+#include "engine/render/GlTextureCache.h"
+#include "engine/render/GlUiPass.h"
+#include "engine/render/SceneContents.h"
+
+namespace engine {
+
+struct GlRenderer::State {
+  explicit State(int samples) : target(samples) {}
+  gl::FrameTarget target;
+  gl::MeshCache meshes;
+  gl::TextureCache textures;
+  gl::ScenePass scene;
+  gl::UiPass ui;
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples) {
+  if (!window) {
+    error = "no window to draw into";
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    error = std::string("cannot create a GL context: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto renderer = std::make_unique<GlRenderer>(Token{}, window, context);
+  // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need.
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 core is not available (got version " + std::to_string(epoxy_gl_version()) + ")";
+    return nullptr;
+  }
+  renderer->state_ = std::make_unique<State>(std::max(samples, 0));
+  if (!renderer->state_->scene.Init(error) || !renderer->state_->ui.Init(error)) {
+    error = "shader build failed: " + error;
+    return nullptr;
+  }
+  return renderer;
+}
+
+GlRenderer::GlRenderer(Token, SDL_Window* window, void* context) : window_(window), context_(context) {}
+
+GlRenderer::~GlRenderer() {
+  // GL objects go while their context is current, then the context itself.
+  if (MakeCurrent()) state_.reset();
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
+
+bool GlRenderer::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() == context_) return true;
+  if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0) return true;
+  Log::Error(std::string("cannot make the GL context current: ") + SDL_GetError());
+  return false;
+}
+
+void GlRenderer::SetVSync(bool on) {
+  if (MakeCurrent()) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void GlRenderer::Render() {
+  if (!state_ || !MakeCurrent()) return;
+  int fbWidth = 0, fbHeight = 0;
+  SDL_GL_GetDrawableSize(window_, &fbWidth, &fbHeight);
+  State& s = *state_;
+  if (!s.target.Prepare(fbWidth, fbHeight)) return;
+
+  s.target.BindForDrawing();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, fbWidth, fbHeight);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Cameras and the UI think in Screen's pixels; the drawable may be denser (HiDPI) or not yet
+  // caught up with a resize.
+  const glm::vec2 screen(std::max(Screen::width(), 1), std::max(Screen::height(), 1));
+  const glm::vec2 scale(fbWidth / screen.x, fbHeight / screen.y);
+
+  const SceneContents contents = SceneContents::Collect();
+  stats_ = Stats{};
+  for (const Camera* camera : contents.cameras) {
+    const glm::vec4 r = camera->pixelRect();
+    const int x0 = static_cast<int>(std::lround(r.x * scale.x)),
+              y0 = static_cast<int>(std::lround(r.y * scale.y));
+    const int x1 = static_cast<int>(std::lround((r.x + r.z) * scale.x));
+    const int y1 = static_cast<int>(std::lround((r.y + r.w) * scale.y));
+    if (x1 <= x0 || y1 <= y0) continue;
+    s.scene.DrawCamera(*camera, contents, {x0, y0, x1 - x0, y1 - y0}, s.meshes, s.textures);
+    ++stats_.cameras;
+    stats_.drawCalls += s.scene.lastDrawCalls();
+  }
+  if (const UiDrawList* ui = CurrentUi()) {
+    s.ui.Draw(*ui, screen, {fbWidth, fbHeight}, s.textures);
+    stats_.uiBatches = static_cast<int>(s.ui.lastBatchCount());
+    stats_.drawCalls += stats_.uiBatches;
+  }
+  s.target.Resolve();
+
+  // Textures and meshes of destroyed objects leave the GPU about once a second.
+  if (++frame_ % 30 == 0) {
+    s.textures.Sweep();
+    s.meshes.Sweep();
+  }
+}
+
+void GlRenderer::Present() {
+  if (!state_ || !MakeCurrent()) return;
+  state_->target.BlitToWindow();
+  SDL_GL_SwapWindow(window_);
+}
+
+bool GlRenderer::Capture(Image& out) {
+  out = Image();
+  if (!state_ || !MakeCurrent()) return false;
+  return state_->target.Read(out);
+}
+
+void GlRenderer::Finish() {
+  if (state_ && MakeCurrent()) glFinish();
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/GlObjects.h"
+#include "engine/render/Texture.h"
+
+namespace engine::gl {
+
+// GL textures for the engine's Textures: uploaded when first drawn and again when the picture's
+// version moves; released once the Texture itself is gone.
+class TextureCache {
+ public:
+  TextureCache();
+  // The GL texture to bind; a white one for null or empty pictures.
+  GLuint Resolve(const TexturePtr& texture);
+  // Drops the GL textures of Textures that no longer exist.
+  void Sweep();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Texture> owner;
+    const Texture* raw = nullptr;
+    TextureName name;
+  };
+  void Upload(const Texture& texture, GLuint name);
+
+  TextureName white_;
+  std::unordered_map<GLuint, Entry> entries_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// Draws a mesh with a material at its object's transform while enabled and active.
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(MeshPtr m, Material mat) : mesh(std::move(m)), material(std::move(mat)) {}
+
+  MeshPtr mesh;
+  Material material;
+  // A soft round shadow on the floor right below the object (balls).
+  bool castShadow = false;
+  // Radius of that shadow at floor contact; 0 takes it from the mesh's bounds and scale.
+  float shadowRadius = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Image.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+
+// Draws the frame in the engine's render step: every enabled camera by depth, then the UI.
+// The host shows the frame with Present() after the engine's frame. The renderer made last is
+// the current one (the game's screen capture reaches it through Current()).
+class Renderer : public EngineSystem {
+ public:
+  using UiSource = std::function<const UiDrawList*()>;
+
+  Renderer();
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  static Renderer* Current();
+
+  // Asked once per frame, after the UI's layout; null or an empty list draws no UI.
+  void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
+
+  // Shows the frame drawn last (swap).
+  virtual void Present() = 0;
+  // The frame drawn last as RGB, rows from the top; false (and an empty image) when there is none.
+  virtual bool Capture(Image& out) = 0;
+  // PNG, or JPEG when the file ends in .jpg/.jpeg; false with a log line when not written.
+  bool SaveScreenshot(const std::string& file);
+
+ protected:
+  const UiDrawList* CurrentUi() const { return uiSource_ ? uiSource_() : nullptr; }
+
+ private:
+  UiSource uiSource_;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/render/Light.h"
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+class ParticleBurst;
+
+// What the running scenes want drawn this frame: enabled cameras in draw order (depth, then
+// scene order), the enabled mesh renderers and bursts, and the lighting.
+struct SceneContents {
+  std::vector<Camera*> cameras;
+  std::vector<MeshRenderer*> meshes;
+  std::vector<ParticleBurst*> bursts;
+  LightingSettings lighting;
+
+  // Empty when no engine runs.
+  static SceneContents Collect();
+};
+
+}  // namespace engine

@@ -1,0 +1,348 @@
+#include "engine/render/GlRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/ImageCodec.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshGenerators.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/ScreenCapture.h"
+#include "tests/render/SceneFixture.h"
+
+namespace {
+
+constexpr int Width = 360;
+constexpr int Height = 640;
+
+struct Rgb {
+  int r, g, b;
+  int luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// One hidden window and GL context for the whole suite; every test brings its own engine.
+class GlRendererTest : public SceneTest {
+ protected:
+  static void SetUpTestSuite() {
+    // Mesa's software GL on SDL's off-screen driver: no display server needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      skipReason_ = std::string("no video: ") + SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("render test", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      skipReason_ = std::string("no window: ") + SDL_GetError();
+      return;
+    }
+    renderer_ = engine::GlRenderer::Create(window_, skipReason_);
+  }
+  static void TearDownTestSuite() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void SetUp() override {
+    if (!renderer_) GTEST_SKIP() << "no GL 3.3 core context: " << skipReason_;
+    engine::Screen::Set(Width, Height);
+    engine.AddSystem(*renderer_);
+    renderer_->SetUiSource([this] { return &ui; });
+  }
+  void TearDown() override {
+    if (renderer_) {
+      engine.RemoveSystem(*renderer_);
+      renderer_->SetUiSource(nullptr);
+    }
+  }
+
+  engine::GlRenderer& renderer() { return *renderer_; }
+
+  engine::Image Frame(const char* saveAs = nullptr) {
+    engine.StepFrame();
+    engine::Image picture;
+    EXPECT_TRUE(renderer().Capture(picture));
+    if (saveAs) {
+      const std::filesystem::path dir = BRONDEL_RENDER_CAPTURE_DIR;
+      std::filesystem::create_directories(dir);
+      EXPECT_TRUE(engine::WriteImageFile(picture, (dir / saveAs).string()));
+    }
+    return picture;
+  }
+
+  // Screen pixel (origin bottom left) of a capture.
+  static Rgb At(const engine::Image& picture, float sx, float sy) {
+    const int x = std::clamp(static_cast<int>(sx), 0, picture.width - 1);
+    const int y = std::clamp(picture.height - 1 - static_cast<int>(sy), 0, picture.height - 1);
+    const std::uint8_t* p = picture.Pixel(x, y);
+    return {p[0], p[1], p[2]};
+  }
+  static Rgb At(const engine::Image& picture, glm::vec3 screen) { return At(picture, screen.x, screen.y); }
+
+  engine::Camera& MakeCamera(glm::vec3 position, glm::vec3 euler, glm::vec4 clear) {
+    auto& object = Object("Main Camera");
+    object.SetTag("MainCamera");
+    object.transform().SetPosition(position);
+    object.transform().SetEulerAngles(euler);
+    auto& camera = object.AddComponent<engine::Camera>();
+    camera.backgroundColor = clear;
+    return camera;
+  }
+  engine::MeshRenderer& MakeMesh(const char* name, engine::MeshPtr mesh, glm::vec3 at, glm::vec4 color) {
+    auto& object = Object(name);
+    object.transform().SetPosition(at);
+    engine::Material material;
+    material.color = color;
+    return object.AddComponent<engine::MeshRenderer>(std::move(mesh), material);
+  }
+  static engine::UiQuad Rect(float x, float y, float w, float h, glm::vec4 color = glm::vec4(1.0f)) {
+    engine::UiQuad q;
+    q.corners[0] = {x, y};
+    q.corners[1] = {x, y + h};
+    q.corners[2] = {x + w, y + h};
+    q.corners[3] = {x + w, y};
+    q.color = color;
+    return q;
+  }
+
+  engine::UiDrawList ui;
+
+ private:
+  static inline SDL_Window* window_ = nullptr;
+  // Owned by the suite; outlives every test's engine.
+  static inline std::unique_ptr<engine::GlRenderer> renderer_;
+  static inline std::string skipReason_;
+};
+
+TEST_F(GlRendererTest, SmokeSceneShowsLitSphereHoopShadowAndUi) {
+  engine::Camera& camera = MakeCamera({0, 1.6f, -5}, {8, 0, 0}, {0.1f, 0.2f, 0.6f, 1});
+  auto& sun = Object("Light");
+  sun.transform().SetEulerAngles({50, -30, 0});
+  sun.AddComponent<engine::Light>();
+
+  engine::MeshRenderer& floor =
+      MakeMesh("Floor", engine::MakePlane(30, 30, 8), {0, 0, 0}, {0.55f, 0.5f, 0.45f, 1});
+  floor.material.specular = 0.0f;
+  floor.material.rim = 0.0f;
+  const glm::vec3 ballAt{-0.9f, 0.9f, 0.0f};
+  engine::MeshRenderer& ball = MakeMesh("Ball", engine::MakeSphere(0.5f), ballAt, {0.85f, 0.1f, 0.08f, 1});
+  ball.castShadow = true;
+  const glm::vec3 ringAt{0.9f, 1.5f, 1.0f};
+  MakeMesh("Ring", engine::MakeTorus(0.45f, 0.04f), ringAt, {1.0f, 0.45f, 0.05f, 1});
+  engine::MeshRenderer& net = MakeMesh("Net", engine::MakeNet(), ringAt, {0.95f, 0.95f, 0.95f, 1});
+  net.material.doubleSided = true;
+  ui.quads = {Rect(10, 10, 100, 50)};
+
+  const engine::Image picture = Frame("smoke.png");
+  ASSERT_EQ(picture.width, Width);
+  ASSERT_EQ(picture.height, Height);
+  ASSERT_EQ(picture.channels, 3);
+
+  const Rgb corner = At(picture, 2, Height - 3);
+  EXPECT_NEAR(corner.r, 26, 2) << corner;
+  EXPECT_NEAR(corner.g, 51, 2) << corner;
+  EXPECT_NEAR(corner.b, 153, 2) << corner;
+
+  const Rgb centre = At(picture, camera.WorldToScreenPoint(ballAt));
+  EXPECT_GT(centre.r, 120) << centre;
+  EXPECT_GT(centre.r, 2 * centre.g) << centre;
+  EXPECT_GT(centre.r, 2 * centre.b) << centre;
+
+  // The light comes from the upper right: that side of the ball is brighter than the left.
+  const glm::vec3 right = camera.transform().right() * 0.3f, up = camera.transform().up() * 0.3f;
+  const Rgb lit = At(picture, camera.WorldToScreenPoint(ballAt + right + up));
+  const Rgb unlit = At(picture, camera.WorldToScreenPoint(ballAt - right - up));
+  EXPECT_GT(lit.luma(), unlit.luma() + 25) << lit << " vs " << unlit;
+
+  const Rgb ring = At(picture, camera.WorldToScreenPoint(ringAt + glm::vec3(0, 0, -0.45f)));
+  EXPECT_GT(ring.r, 150) << ring;
+  EXPECT_GT(ring.r, ring.b + 80) << ring;
+
+  const Rgb shadow = At(picture, camera.WorldToScreenPoint({ballAt.x, 0, ballAt.z}));
+  const Rgb openFloor = At(picture, camera.WorldToScreenPoint({ballAt.x, 0, ballAt.z - 1.5f}));
+  EXPECT_LT(shadow.luma(), openFloor.luma() * 3 / 4) << shadow << " vs " << openFloor;
+
+  const Rgb quad = At(picture, 60, 35);
+  EXPECT_EQ(quad.r + quad.g + quad.b, 3 * 255) << quad;
+  const Rgb beside = At(picture, 115, 35);
+  EXPECT_LT(beside.r + beside.g + beside.b, 3 * 250) << "quad stays in its rectangle";
+}
+
+TEST_F(GlRendererTest, BlobShadowFadesAsTheBallRisesAndIsGoneAboveTheFadeHeight) {
+  engine::Camera& camera = MakeCamera({0, 1.6f, -5}, {8, 0, 0}, {0.1f, 0.2f, 0.6f, 1});
+  auto& sunObject = Object("Light");
+  sunObject.transform().SetEulerAngles({50, -30, 0});
+  auto& sun = sunObject.AddComponent<engine::Light>();
+  sun.shadowFadeHeight = 5.0f;
+  engine::MeshRenderer& floor =
+      MakeMesh("Floor", engine::MakePlane(30, 30, 8), {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1});
+  floor.material.specular = 0.0f;
+  floor.material.rim = 0.0f;
+  engine::MeshRenderer& ball =
+      MakeMesh("Ball", engine::MakeSphere(0.5f), {0, 0.5f, 1}, {0.9f, 0.4f, 0.1f, 1});
+  ball.castShadow = true;
+  // Beside the contact point: the ball itself hides the floor right under it from this camera.
+  const glm::vec3 below{0.2f, 0, 1};
+  const int open = At(Frame(), camera.WorldToScreenPoint(below + glm::vec3(0, 0, -2))).luma();
+  int previous = -1;
+  for (float height : {0.52f, 1.5f, 3.0f}) {
+    ball.transform().SetPosition({0, height, 1});
+    const int shaded = At(Frame(), camera.WorldToScreenPoint(below)).luma();
+    EXPECT_LT(shaded, open) << "height " << height;
+    EXPECT_GT(shaded, previous) << "lighter than when lower, height " << height;
+    previous = shaded;
+  }
+  ball.transform().SetPosition({0, 5.6f, 1});
+  EXPECT_NEAR(At(Frame(), camera.WorldToScreenPoint(below)).luma(), open, 1) << "too high for a shadow";
+  ball.transform().SetPosition({0, 0.5f, 1});
+  ball.castShadow = false;
+  EXPECT_NEAR(At(Frame(), camera.WorldToScreenPoint(below)).luma(), open, 1) << "castShadow off";
+}
+
+TEST_F(GlRendererTest, CamerasDrawByDepthInTheirRectanglesAndDepthOnlyKeepsColour) {
+  // Made first but drawn last: only its depth decides the order.
+  engine::Camera& overlay = MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 1, 0, 1});
+  overlay.depth = 2;
+  overlay.clearFlags = engine::Camera::ClearFlags::DepthOnly;
+  engine::Camera& left = MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 1, 0, 1});
+  left.rect = {0, 0, 0.4f, 1};
+  engine::Camera& rightCam = MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
+  rightCam.rect = {0.6f, 0, 0.4f, 1};
+  rightCam.depth = 1;
+  // Left and right see nothing of the box: it lives on a layer only the overlay draws.
+  for (engine::Camera* c : {&left, &rightCam}) c->cullingMask = 1u;
+  overlay.cullingMask = 1u << 5;
+  engine::MeshRenderer& box = MakeMesh("Box", engine::MakeBox({1.6f, 0.5f, 0.1f}), {0, 0, 0}, {1, 1, 1, 1});
+  box.material.unlit = true;
+  box.gameObject().SetLayer(5);
+
+  const engine::Image picture = Frame("cameras.png");
+  auto expect = [&](float x, float y, Rgb want, const char* what) {
+    const Rgb got = At(picture, x, y);
+    EXPECT_NEAR(got.r, want.r, 2) << what << got;
+    EXPECT_NEAR(got.g, want.g, 2) << what << got;
+    EXPECT_NEAR(got.b, want.b, 2) << what << got;
+  };
+  expect(20, 100, {0, 255, 0}, "left camera's clear");
+  expect(Width - 20, 100, {255, 0, 0}, "right camera's clear");
+  expect(Width / 2, 100, {0, 0, 0}, "no camera clears the middle strip");
+  const glm::vec3 boxEdge = overlay.WorldToScreenPoint({-0.7f, 0, -0.05f});
+  ASSERT_LT(boxEdge.x, 0.4f * Width);
+  expect(boxEdge.x + 2, Height / 2, {255, 255, 255}, "overlay drew over the left camera");
+  expect(Width / 2, Height / 2, {255, 255, 255}, "box in the middle");
+}
+
+TEST_F(GlRendererTest, UiTexturesKeepTheirOrientationAndClipRectanglesClip) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  // 2 x 2 picture, rows from the top: red green / blue white.
+  engine::Image image(2, 2, 4);
+  const std::uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  std::copy(std::begin(texels), std::end(texels), image.pixels.begin());
+  auto texture = std::make_shared<engine::Texture>(image);
+  texture->smooth = false;
+  engine::UiQuad pictureQuad = Rect(100, 300, 100, 100);
+  pictureQuad.texture = texture;
+  engine::UiQuad clipped = Rect(0, 0, 200, 100, {1, 1, 0, 1});
+  clipped.clip = {50, 0, 50, 100};
+  engine::UiQuad halfAlpha = Rect(250, 500, 50, 50, {1, 1, 1, 0.5f});
+  ui.quads = {pictureQuad, clipped, halfAlpha};
+
+  engine::Image picture = Frame("ui.png");
+  const Rgb topLeft = At(picture, 125, 375), topRight = At(picture, 175, 375);
+  const Rgb bottomLeft = At(picture, 125, 325), bottomRight = At(picture, 175, 325);
+  EXPECT_EQ(topLeft.r, 255) << topLeft;
+  EXPECT_EQ(topLeft.g, 0) << topLeft;
+  EXPECT_EQ(topRight.g, 255) << topRight;
+  EXPECT_EQ(topRight.r, 0) << topRight;
+  EXPECT_EQ(bottomLeft.b, 255) << bottomLeft;
+  EXPECT_EQ(bottomLeft.r, 0) << bottomLeft;
+  EXPECT_EQ(bottomRight.r + bottomRight.g + bottomRight.b, 765) << bottomRight;
+
+  EXPECT_EQ(At(picture, 75, 50).r, 255) << "inside the clip";
+  EXPECT_EQ(At(picture, 25, 50).r, 0) << "left of the clip";
+  EXPECT_EQ(At(picture, 150, 50).r, 0) << "right of the clip";
+  EXPECT_NEAR(At(picture, 275, 525).g, 128, 2) << "half alpha blends over black";
+
+  // A new picture in the same Texture reaches the screen on the next frame.
+  engine::Image yellow(1, 1, 3);
+  yellow.pixels = {255, 255, 0};
+  texture->SetImage(yellow);
+  picture = Frame();
+  const Rgb updated = At(picture, 125, 325);
+  EXPECT_EQ(updated.r, 255) << updated;
+  EXPECT_EQ(updated.g, 255) << updated;
+  EXPECT_EQ(updated.b, 0) << updated;
+}
+
+TEST_F(GlRendererTest, ParticleBurstGlowsWhereItPlays) {
+  engine::Camera& camera = MakeCamera({0, 0, -5}, {0, 0, 0}, {0.05f, 0.05f, 0.1f, 1});
+  auto& object = Object("Burst");
+  auto& burst = object.AddComponent<engine::ParticleBurst>();
+  burst.count = 30;
+  burst.speedMin = 1.5f;
+  burst.speedMax = 2.0f;
+  burst.lifetime = 2.0f;
+  const Rgb before = At(Frame(), camera.WorldToScreenPoint({0, 0, 0}));
+  burst.Play();
+  for (int i = 0; i < 8; ++i) engine.StepFrame();
+  const engine::Image picture = Frame("particles.png");
+  // The sprites fly apart: find the brightest one instead of guessing where it went.
+  Rgb brightest{0, 0, 0};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb c = At(picture, static_cast<float>(x), static_cast<float>(y));
+      if (c.luma() > brightest.luma()) brightest = c;
+    }
+  EXPECT_GT(brightest.r, before.r + 120) << brightest;
+  EXPECT_GT(brightest.r, brightest.b + 40) << "the burst's warm colour" << brightest;
+  const Rgb corner = At(picture, 5, 5);
+  EXPECT_NEAR(corner.r, before.r, 2) << "far from the burst nothing changes";
+
+  for (int i = 0; i < 60; ++i) engine.StepFrame();
+  ASSERT_FALSE(burst.isPlaying());
+  const Rgb after = At(Frame(), camera.WorldToScreenPoint({0, 0, 0}));
+  EXPECT_NEAR(after.r, before.r, 2) << "nothing left once the burst is over";
+}
+
+TEST_F(GlRendererTest, ScreenshotFileHoldsTheCapturedFrame) {
+  MakeCamera({0, 1, -4}, {0, 0, 0}, {0.3f, 0.6f, 0.2f, 1});
+  MakeMesh("Ball", engine::MakeSphere(0.5f), {0, 1, 0}, {0.9f, 0.5f, 0.1f, 1});
+  ui.quads = {Rect(0, 0, 50, 50, {1, 1, 1, 0.3f})};  // blended UI must not leave alpha behind
+  const engine::Image picture = Frame();
+  const std::filesystem::path file = std::filesystem::path(BRONDEL_RENDER_CAPTURE_DIR) / "screenshot.png";
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(renderer().SaveScreenshot(file.string()));
+  auto decoded = engine::ImageCodec::DecodeFile(file.string());
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width, picture.width);
+  ASSERT_EQ(decoded->height, picture.height);
+  const engine::Image rgb = engine::ImageCodec::CopyBlock(*decoded, 0, 0, decoded->width, decoded->height, 3);
+  EXPECT_EQ(rgb.pixels, picture.pixels);
+  for (int i = 3; i < static_cast<int>(decoded->pixels.size()); i += 4) ASSERT_EQ(decoded->pixels[i], 255);
+
+  // The frame stays readable after it was shown.
+  renderer().Present();
+  engine::Image again;
+  ASSERT_TRUE(renderer().Capture(again));
+  EXPECT_EQ(again.pixels, picture.pixels);
+}
+
+}  // namespace
