@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 
 #include "engine/audio/AudioService.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
@@ -47,7 +50,9 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
 }
 
 Host::~Host() {
+  if (renderer_) engine_->RemoveSystem(*renderer_);
   engine_.reset();
+  renderer_.reset();  // the GL context goes before its window
   audio_.reset();
   platform_.reset();
   if (window_) SDL_DestroyWindow(window_);
@@ -76,12 +81,17 @@ bool Host::Prepare(std::string& error) {
     };
     actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
     actions.dump = [this](const std::string& file) { WriteStateDump(file); };
-    actions.screenshot = [this](const std::string& file) {
-      if (!captureScreenshot || !captureScreenshot(file)) engine::Log::Warning("screenshot '" + file + "' not taken");
-    };
+    actions.screenshot = [this](const std::string& file) { SaveScreenshot(file); };
     script_ = std::make_unique<engine::ScriptRunner>(std::move(parsed), std::move(actions));
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
+  if (window_) {
+    renderer_ = engine::GlRenderer::Create(window_, error);
+    if (!renderer_) return false;
+  } else {
+    renderer_ = std::make_unique<engine::NullRenderer>();
+  }
+  engine_->AddSystem(*renderer_);
   // Headless runs record what would have sounded; a desktop without a sound device runs silent.
   audio_ = std::make_unique<engine::AudioService>(
       *engine_, options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice());
@@ -113,12 +123,17 @@ void Host::AfterFrame() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) engine::Screen::Set(w, h);
   }
-  if (presentFrame) presentFrame();
+  renderer_->Present();
   const double now = engine::Time::Seconds(engine_->timeState().realNanos);
-  while (nextScreenshot_ < options_.screenshots.size() && options_.screenshots[nextScreenshot_].time <= now + 1e-9) {
-    const std::string& file = options_.screenshots[nextScreenshot_++].file;
-    if (!captureScreenshot || !captureScreenshot(file)) engine::Log::Warning("screenshot '" + file + "' not taken");
-  }
+  while (nextScreenshot_ < options_.screenshots.size() && options_.screenshots[nextScreenshot_].time <= now + 1e-9)
+    SaveScreenshot(options_.screenshots[nextScreenshot_++].file);
+}
+
+bool Host::SaveScreenshot(const std::string& file) {
+  if (renderer_->SaveScreenshot(file)) return true;
+  // Logging is the game's to switch off; a screenshot asked for on the command line must not vanish silently.
+  std::fprintf(stderr, "brondel: screenshot '%s' not taken%s\n", file.c_str(), window_ ? "" : " (no renderer in --headless)");
+  return false;
 }
 
 int Host::Run() {

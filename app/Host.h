@@ -19,6 +19,7 @@ struct SDL_Window;
 namespace engine {
 class AudioService;
 class PlatformServices;
+class Renderer;
 }
 
 namespace app {
@@ -38,22 +39,21 @@ class Host {
   SDL_Window* window() const { return window_; }
   engine::AudioService* audio() const { return audio_.get(); }
   engine::PlatformServices& platform() const { return *platform_; }
+  engine::Renderer& renderer() const { return *renderer_; }
 
   // Adds a top-level entry to the state dump, filled at the moment of the dump.
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
-  // Slots filled by the renderer and the UI.
-  std::function<bool(const std::string& file)> captureScreenshot;
+  // Filled by the UI: the centre of the active UI object of a name, for script taps.
   std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
   // Called once before the first frame, after everything was plugged in.
   std::function<void()> onStart;
-  // Shows the drawn frame (swap) after the engine's frame; set by the renderer.
-  std::function<void()> presentFrame;
 
   // Loads the script (if any); false with a message when it cannot be used.
   bool Prepare(std::string& error);
   // The frame loop; returns the process exit code.
   int Run();
   bool WriteStateDump(const std::string& file);
+  bool SaveScreenshot(const std::string& file);
 
  private:
   bool OpenWindow(std::string& error);
@@ -63,6 +63,7 @@ class Host {
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::PlatformServices> platform_;
   std::unique_ptr<engine::AudioService> audio_;
+  std::unique_ptr<engine::Renderer> renderer_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;
