@@ -13,6 +13,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
@@ -44,6 +45,7 @@ engine::Folders MakeFolders(const AppOptions& o) {
 Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
   platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_), engine_->jobs());
+  ui_ = std::make_unique<engine::EventSystem>(*engine_);
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
@@ -51,6 +53,7 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
 
 Host::~Host() {
   if (renderer_) engine_->RemoveSystem(*renderer_);
+  ui_.reset();
   engine_.reset();
   renderer_.reset();  // the GL context goes before its window
   audio_.reset();
@@ -76,9 +79,7 @@ bool Host::Prepare(std::string& error) {
     engine::ScriptActions actions;
     actions.input = &engine_->input();
     actions.screenHeight = options_.screenHeight;
-    actions.locateUi = [this](const std::string& name) {
-      return locateUi ? locateUi(name) : std::optional<glm::vec2>();
-    };
+    actions.locateUi = [this](const std::string& name) { return ui_->LocateActiveUi(name); };
     actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
     actions.dump = [this](const std::string& file) { WriteStateDump(file); };
     actions.screenshot = [this](const std::string& file) { SaveScreenshot(file); };
@@ -92,6 +93,21 @@ bool Host::Prepare(std::string& error) {
     renderer_ = std::make_unique<engine::NullRenderer>();
   }
   engine_->AddSystem(*renderer_);
+  renderer_->SetUiSource([this] { return &ui_->drawList(); });
+  if (window_) {
+    // Typing goes through SDL's text input (and the IME) only while a field has focus.
+    ui_->textInputHook = [](bool active, const glm::vec4& r) {
+      if (!active) {
+        SDL_StopTextInput();
+        return;
+      }
+      SDL_Rect rect{static_cast<int>(r.x), engine::Screen::height() - static_cast<int>(r.y + r.w), static_cast<int>(r.z),
+                    static_cast<int>(r.w)};
+      SDL_SetTextInputRect(&rect);
+      SDL_StartTextInput();
+    };
+    SDL_StopTextInput();
+  }
   // Headless runs record what would have sounded; a desktop without a sound device runs silent.
   audio_ = std::make_unique<engine::AudioService>(
       *engine_, options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice());

@@ -20,6 +20,7 @@ namespace engine {
 class AudioService;
 class PlatformServices;
 class Renderer;
+class EventSystem;
 }
 
 namespace app {
@@ -40,11 +41,10 @@ class Host {
   engine::AudioService* audio() const { return audio_.get(); }
   engine::PlatformServices& platform() const { return *platform_; }
   engine::Renderer& renderer() const { return *renderer_; }
+  engine::EventSystem& ui() const { return *ui_; }
 
   // Adds a top-level entry to the state dump, filled at the moment of the dump.
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
-  // Filled by the UI: the centre of the active UI object of a name, for script taps.
-  std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
   // Called once before the first frame, after everything was plugged in.
   std::function<void()> onStart;
 
@@ -64,6 +64,7 @@ class Host {
   std::unique_ptr<engine::PlatformServices> platform_;
   std::unique_ptr<engine::AudioService> audio_;
   std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::EventSystem> ui_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;

@@ -4,6 +4,7 @@
 
 #include "app/Host.h"
 #include "engine/audio/AudioService.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/core/Log.h"
 
 namespace app {
@@ -31,7 +32,7 @@ bool Host::WriteStateDump(const std::string& file) {
       sounds.push_back({{"frame", p.frame}, {"name", p.name}, {"volume", p.volume}, {"time", p.time}});
   }
   dump["sounds"] = sounds;
-  dump["buttons"] = nlohmann::json::array();
+  dump["buttons"] = ui_->ActiveButtonNames();
   dump["game"] = nlohmann::json::object();
   for (auto& [key, fill] : dumpSections_) {
     try {

@@ -94,7 +94,8 @@ void AppManager::OnNewSceneLoaded(engine::Scene& scene) {
   Scenes().SetActiveScene(scene);
   Scenes().RemoveSceneLoaded(sceneLoadedHandler_);
   sceneLoadedHandler_ = 0;
-  StartCoroutine(WaitFadeOutThenFadeIn());
+  // The controller is looked up before the wait starts: the wait usually finds the fade-out
+  // over already and fades in at once, which needs the controller.
   baseController = nullptr;
   for (engine::GameObject* root : scene.GetRootGameObjects()) {
     if (ControllerBase* c = root->GetComponentInChildren<ControllerBase>(true)) {
@@ -102,6 +103,7 @@ void AppManager::OnNewSceneLoaded(engine::Scene& scene) {
       break;
     }
   }
+  StartCoroutine(WaitFadeOutThenFadeIn());
 }
 
 engine::Task AppManager::WaitFadeOutThenFadeIn() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "My/Script/DataClass/WebRequestData.h"
+#include "My/Script/Manager/RankGrades.h"
 #include "engine/core/Component.h"
 #include "engine/core/DateTime.h"
 
@@ -152,6 +153,46 @@ class DataManager : public engine::Component {
   bool IsCourseLocked(int courseNumber) const;
   std::string CurrentStageTypeString() const;
   static const char* GameStateName(GameState state);
+
+  // ==== Records, rank grades, tickets and the time gift ====
+  // (DataManagerRecords.cpp, DataManagerTickets.cpp)
+  // Letter colours by grade; a missing grade ("-") is drawn white.
+  std::array<glm::vec4, RankGrades::GradeCount> colorRankText = RankGrades::ColorTable();
+  // The player's leaderboard position as last fetched: -1 while asking, 0 for none.
+  int rankingRank = 0;
+  int rankingRankHoops = 0;
+
+  static std::string RankString(int grade);
+  int DetermineRank(int totalScore) const;
+  int GetCourseBestScore(int course) const;
+  int GetCourseBestScore() const { return GetCourseBestScore(currentCourse); }
+  void SetCourseBestScore(int score);
+  int GetTotalCourseBestScore() const;
+  int GetCourseBestRank(int course) const;
+  void SetCourseBestRank(int grade);
+  void SaveBestCourseScore();
+  bool CheckStageBestAndSaveStageScore();
+  int GetStageBestScore(int course, int stage) const;
+  void GetBestHoopsScore(int type, int& bestScore, int& bestRank) const;
+  void SaveBestHoopsScore(int score, int grade);
+  int GetBestRankHoopsForBonus() const;
+  int GetRankBonusTicketNum() const;
+  int GetRankBonusTicketNumHoops(int grade) const;
+  void GetRankingRankSetTmp(int course, int stage);
+  void GetRankingRankHoopsSetTmp();
+  void CallbackGetRankingRank(const WebRequestData* data);
+  void CallbackGetRankingRankHoops(const WebRequestData* data);
+
+  void AddTicketFree(int n);
+  void UseTicket(int n, int kind);
+  bool IsEnoughTickets(int price, bool use, int kind);
+  std::string GetNumOfTicketsFormattedString(int dif) const;
+  // The gift button's text: the minutes and seconds left, or the word for an open gift.
+  std::string TimeStringOfGiftTimeLeft(bool& isPassed) const;
+  std::string GetGiftOpenDateTimeString() const;
+  // The configured gift interval, 30 minutes when the configuration gives none.
+  static int GiftIntervalMinutes();
+  // ==== end of records, rank grades, tickets and the time gift ====
 
  private:
   void Migrate(int runCounter);

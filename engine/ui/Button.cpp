@@ -1,0 +1,10 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+void Button::OnPointerClick(PointerEventData&) {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+}  // namespace engine

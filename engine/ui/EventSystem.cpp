@@ -1,0 +1,207 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ExecuteEvents.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+namespace {
+EventSystem* currentSystem = nullptr;
+}
+
+using namespace ui_events;
+
+EventSystem::EventSystem(Engine& engine) : engine_(engine) {
+  if (!currentSystem) currentSystem = this;
+  engine_.AddSystem(*this);
+}
+
+EventSystem::~EventSystem() {
+  engine_.RemoveSystem(*this);
+  if (currentSystem == this) currentSystem = nullptr;
+}
+
+EventSystem* EventSystem::current() { return currentSystem; }
+
+FontLibrary& EventSystem::fonts() {
+  if (!fonts_) fonts_ = std::make_unique<FontLibrary>();
+  return *fonts_;
+}
+
+void EventSystem::EnsureFrame() {
+  if (!frame_.valid()) frame_.Build(engine_.scenes().RunningScenes());
+}
+
+GameObject* EventSystem::RaycastAt(glm::vec2 screen) {
+  EnsureFrame();
+  const UiFrame::Element* e = frame_.Raycast(screen);
+  return e ? &e->graphic->gameObject() : nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject() { return RaycastAt(engine_.input().mousePosition()) != nullptr; }
+
+bool EventSystem::IsPointerOverGameObject(int fingerId) {
+  if (fingerId < 0) return IsPointerOverGameObject();
+  for (const Touch& t : engine_.input().touches())
+    if (t.fingerId == fingerId) return RaycastAt(t.position) != nullptr;
+  return false;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+  if (object == selected_.Get()) return;
+  GameObject* old = selected_.Get();
+  selected_ = object;
+  Execute<SelectHandler>(old, [](SelectHandler& h) { h.OnDeselect(); });
+  Execute<SelectHandler>(object, [](SelectHandler& h) { h.OnSelect(); });
+}
+
+void EventSystem::SetTextInputActive(bool active, const glm::vec4& rect) {
+  if (!active && !textInputActive_) return;
+  textInputActive_ = active;
+  if (textInputHook) textInputHook(active, rect);
+}
+
+void EventSystem::PreUpdate() {
+  frame_.Build(engine_.scenes().RunningScenes());
+  const Input& in = engine_.input();
+  const glm::vec2 pos = in.mousePosition();
+  const bool down = in.GetMouseButtonDown(), up = in.GetMouseButtonUp();
+  if (down && up) {
+    // Both inside one frame: still held means the release came first (a fast second tap).
+    if (in.GetMouseButton()) {
+      Release(pos);
+      Press(pos);
+    } else {
+      Press(pos);
+      Release(pos);
+    }
+  } else if (down) {
+    Press(pos);
+  }
+  Move(pos);
+  if (up && !down) Release(pos);
+}
+
+void EventSystem::Press(glm::vec2 pos) {
+  pointer_ = PointerEventData{};
+  pointer_.position = pointer_.pressPosition = pos;
+  GameObject* hit = RaycastAt(pos);
+  pointer_.hit = hit;
+  // A press anywhere else ends the selection (an input field loses focus and ends its edit).
+  if (FindHandler<SelectHandler>(hit) != selected_.Get()) SetSelectedGameObject(nullptr);
+  GameObject* target = FindHandler<PointerDownHandler>(hit);
+  pointer_.pointerPress = target;
+  if (target) {
+    Execute<PointerDownHandler>(target, [&](PointerDownHandler& h) { h.OnPointerDown(pointer_); });
+  } else {
+    target = FindHandler<PointerClickHandler>(hit);
+  }
+  press_ = target;
+  pointer_.pointerPress = target;
+  GameObject* drag = FindHandler<DragHandler>(hit);
+  drag_ = drag;
+  pointer_.pointerDrag = drag;
+  if (drag) Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnInitializePotentialDrag(pointer_); });
+  pressed_ = true;
+  eligibleForClick_ = true;
+  lastPosition_ = pos;
+}
+
+void EventSystem::Move(glm::vec2 pos) {
+  UpdateHover(RaycastAt(pos));
+  if (!pressed_) return;
+  pointer_.position = pos;
+  pointer_.delta = pos - lastPosition_;
+  GameObject* drag = drag_.Get();
+  if (drag) {
+    if (!pointer_.dragging &&
+        (!pointer_.useDragThreshold || glm::length(pos - pointer_.pressPosition) >= dragThreshold)) {
+      pointer_.dragging = true;
+      Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(pointer_); });
+      // A drag takes the press over: the button under a scrolled list does not click.
+      if (press_.Get() != drag) {
+        Execute<PointerUpHandler>(press_.Get(), [&](PointerUpHandler& h) { h.OnPointerUp(pointer_); });
+        eligibleForClick_ = false;
+        press_ = nullptr;
+        pointer_.pointerPress = nullptr;
+      }
+    }
+    if (pointer_.dragging && pos != lastPosition_)
+      Execute<DragHandler>(drag_.Get(), [&](DragHandler& h) { h.OnDrag(pointer_); });
+  }
+  lastPosition_ = pos;
+}
+
+void EventSystem::Release(glm::vec2 pos) {
+  if (!pressed_) return;
+  pointer_.position = pos;
+  pointer_.delta = pos - lastPosition_;
+  GameObject* press = press_.Get();
+  Execute<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(pointer_); });
+  GameObject* hit = RaycastAt(pos);
+  pointer_.hit = hit;
+  // A click needs the release over the object that took the press; leaving it and coming
+  // back before letting go still counts.
+  GameObject* clickTarget = FindHandler<PointerClickHandler>(hit);
+  if (press && press == press_.Get() && press == clickTarget && eligibleForClick_)
+    Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(pointer_); });
+  if (pointer_.dragging)
+    Execute<DragHandler>(drag_.Get(), [&](DragHandler& h) { h.OnEndDrag(pointer_); });
+  pressed_ = false;
+  eligibleForClick_ = false;
+  pointer_.dragging = false;
+  press_ = nullptr;
+  drag_ = nullptr;
+  lastPosition_ = pos;
+}
+
+void EventSystem::UpdateHover(GameObject* hit) {
+  std::vector<GameObject*> chain;
+  for (GameObject* o = hit; o; o = o->parentObject()) chain.push_back(o);
+  std::vector<GameObject*> old;
+  for (const Ref<GameObject>& r : hovered_)
+    if (GameObject* o = r.Get()) old.push_back(o);
+  if (old == chain) return;
+  for (GameObject* o : old)
+    if (std::find(chain.begin(), chain.end(), o) == chain.end())
+      Execute<PointerExitHandler>(o, [&](PointerExitHandler& h) { h.OnPointerExit(pointer_); });
+  for (GameObject* o : chain)
+    if (std::find(old.begin(), old.end(), o) == old.end())
+      Execute<PointerEnterHandler>(o, [&](PointerEnterHandler& h) { h.OnPointerEnter(pointer_); });
+  hovered_.assign(chain.begin(), chain.end());
+}
+
+void EventSystem::PostLateUpdate() {
+  frame_.Build(engine_.scenes().RunningScenes());
+  drawList_.Clear();
+  frame_.Draw(drawList_);
+}
+
+void EventSystem::EndFrame() {
+  // Scene unloads and destroys have just run: nothing of this frame's layout may be used again.
+  frame_.Invalidate();
+}
+
+std::vector<std::string> EventSystem::ActiveButtonNames() const {
+  std::vector<std::string> names;
+  for (Scene* scene : engine_.scenes().RunningScenes())
+    for (GameObject* root : scene->GetRootGameObjects())
+      for (Button* b : root->GetComponentsInChildren<Button>())
+        if (b->IsActiveAndEnabled() && b->IsInteractable()) names.push_back(b->gameObject().name());
+  return names;
+}
+
+std::optional<glm::vec2> EventSystem::LocateActiveUi(std::string_view name) {
+  EnsureFrame();
+  const auto& nodes = frame_.nodes();
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+    if (it->object->name() == name && it->object->activeInHierarchy()) return Apply(it->world, it->rect.center());
+  return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiFrame.h"
+
+namespace engine {
+
+class Engine;
+class FontLibrary;
+
+// The UI's part of the frame loop. Before the components' Update it lays the UI out and routes
+// the primary pointer to the top-most raycast target (press, release, click, drag, enter,
+// exit, selection); after LateUpdate it lays out again and builds the draw list the renderer
+// paints. It also answers whether a pointer is over the UI, so a tap on a button never throws
+// a ball. One exists while the game runs; current() reaches it.
+class EventSystem final : public EngineSystem {
+ public:
+  explicit EventSystem(Engine& engine);
+  ~EventSystem() override;
+  EventSystem(const EventSystem&) = delete;
+  EventSystem& operator=(const EventSystem&) = delete;
+
+  static EventSystem* current();
+
+  void PreUpdate() override;
+  void PostLateUpdate() override;
+  void EndFrame() override;
+
+  // This frame's quads, back to front.
+  const UiDrawList& drawList() const { return drawList_; }
+
+  // The mouse (primary pointer) / a touch by finger id is over a UI graphic that catches the
+  // pointer, on a canvas whose raycaster is on.
+  bool IsPointerOverGameObject();
+  bool IsPointerOverGameObject(int fingerId);
+  // The object of the top-most graphic under a screen point, or null.
+  GameObject* RaycastAt(glm::vec2 screen);
+
+  GameObject* currentSelectedGameObject() const { return selected_.Get(); }
+  void SetSelectedGameObject(GameObject* object);
+
+  // For the state dump: names of buttons a player could press now (active, enabled,
+  // interactable, no non-interactable canvas group above), in hierarchy order.
+  std::vector<std::string> ActiveButtonNames() const;
+  // For script taps: centre in screen pixels of the top-most active UI object with that name.
+  std::optional<glm::vec2> LocateActiveUi(std::string_view name);
+
+  FontLibrary& fonts();
+
+  // Set by the host to start and stop the platform's text input (SDL_StartTextInput) while an
+  // input field has focus; rect is the field in screen pixels (x, y, width, height,
+  // bottom-left origin) for placing the IME's candidate window. Headless runs leave it unset.
+  std::function<void(bool active, const glm::vec4& rect)> textInputHook;
+  void SetTextInputActive(bool active, const glm::vec4& rect = glm::vec4(0.0f));
+
+  // Pixels a press must move before it becomes a drag.
+  float dragThreshold = 10.0f;
+
+ private:
+  void EnsureFrame();
+  void Press(glm::vec2 position);
+  void Release(glm::vec2 position);
+  void Move(glm::vec2 position);
+  void UpdateHover(GameObject* hit);
+
+  Engine& engine_;
+  UiFrame frame_;
+  UiDrawList drawList_;
+  std::unique_ptr<FontLibrary> fonts_;
+
+  PointerEventData pointer_;
+  bool pressed_ = false;
+  bool eligibleForClick_ = false;
+  Ref<GameObject> press_, drag_, selected_;
+  std::vector<Ref<GameObject>> hovered_;
+  glm::vec2 lastPosition_{0.0f};
+  bool textInputActive_ = false;
+};
+
+}  // namespace engine

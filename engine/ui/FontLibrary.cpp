@@ -1,0 +1,142 @@
+#include "engine/ui/FontLibrary.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+// The game's two faces; the second names are what fontconfig may call them elsewhere.
+constexpr const char* LatinNames[] = {"DejaVu Sans", "sans-serif"};
+constexpr const char* JapaneseNames[] = {"IPAGothic", "IPAexGothic", ":lang=ja"};
+// Keys of the two default faces in the face cache; real font names never start with '#'.
+constexpr const char* LatinKey = "#latin";
+constexpr const char* JapaneseKey = "#japanese";
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+std::string Squeeze(std::string s) {
+  std::erase_if(s, [](unsigned char c) { return std::isspace(c) != 0; });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+}  // namespace
+
+// SDL_ttf counts its starts, so several libraries (tests make more than one) can coexist.
+struct FontLibrary::Session {
+  bool started = false;
+  Session() : started(TTF_Init() == 0) {
+    if (!started) Log::Error(std::string("SDL_ttf could not start: ") + TTF_GetError());
+    if (!FcInit()) Log::Error("fontconfig could not start");
+  }
+  ~Session() {
+    if (started) TTF_Quit();
+  }
+};
+
+void FontLibrary::FontCloser::operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+
+FontLibrary::FontLibrary() : session_(std::make_unique<Session>()) {
+  ok_ = session_->started && (!FaceFor(LatinKey, false).path.empty() || !FaceFor(JapaneseKey, false).path.empty());
+}
+
+FontLibrary::~FontLibrary() {
+  fonts_.clear();
+  session_.reset();
+}
+
+std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synthesiseBold) {
+  if (synthesiseBold) *synthesiseBold = false;
+  if (name.empty()) return "";
+  std::error_code ec;
+  if (name.find('/') != std::string::npos) return std::filesystem::is_regular_file(name, ec) ? name : "";
+  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
+  if (!pattern) return "";
+  if (bold) FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return "";
+  // fontconfig always answers with something; a family name must really be that family,
+  // otherwise the fallback chain would hold the same Latin face twice and lose Japanese.
+  if (name[0] != ':') {
+    bool sameFamily = false;
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i)
+      if (Squeeze(reinterpret_cast<const char*>(family)) == Squeeze(name)) sameFamily = true;
+    if (!sameFamily) return "";
+  }
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return "";
+  int weight = FC_WEIGHT_REGULAR;
+  FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+  if (synthesiseBold) *synthesiseBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+  return reinterpret_cast<const char*>(file);
+}
+
+FontLibrary::Face FontLibrary::FaceFor(const std::string& name, bool bold) {
+  const auto key = std::make_pair(name, bold);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  Face face;
+  auto tryNames = [&](auto&& names) {
+    for (const char* n : names) {
+      face.path = Resolve(n, bold, &face.synthBold);
+      if (!face.path.empty()) return;
+    }
+  };
+  if (name == LatinKey) {
+    tryNames(LatinNames);
+  } else if (name == JapaneseKey) {
+    tryNames(JapaneseNames);
+  } else {
+    face.path = Resolve(name, bold, &face.synthBold);
+    if (face.path.empty()) Log::Warning("font '" + name + "' not found; using the default faces");
+  }
+  faces_[key] = face;
+  return face;
+}
+
+TTF_Font* FontLibrary::Open(const Face& face, int pixelSize, bool bold, int outline) {
+  auto key = std::make_tuple(face.path, pixelSize, bold, outline);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  TTF_Font* font = TTF_OpenFont(face.path.c_str(), pixelSize);
+  if (!font) {
+    Log::Error("cannot open font " + face.path + ": " + TTF_GetError());
+    fonts_[key] = nullptr;
+    return nullptr;
+  }
+  if (face.synthBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  fonts_[key].reset(font);
+  return font;
+}
+
+std::vector<TTF_Font*> FontLibrary::Chain(const std::string& family, int pixelSize, bool bold, int outline) {
+  std::vector<TTF_Font*> chain;
+  if (!session_->started || pixelSize <= 0) return chain;
+  std::vector<std::string> seen;
+  auto add = [&](const std::string& name) {
+    const Face face = FaceFor(name, bold);
+    if (face.path.empty() || std::find(seen.begin(), seen.end(), face.path) != seen.end()) return;
+    seen.push_back(face.path);
+    if (TTF_Font* f = Open(face, pixelSize, bold, outline)) chain.push_back(f);
+  };
+  if (!family.empty()) add(family);
+  add(LatinKey);
+  add(JapaneseKey);
+  return chain;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+// A one-line text entry (the player's display name, a gift code). A click focuses it; typed
+// text and the IME's composition (shown in place until committed) come from Input; enter, or a
+// press anywhere else, ends the edit with onEndEdit(text). The platform's text input is on only
+// while a field has focus.
+class InputField : public Selectable, public PointerClickHandler {
+ public:
+  Ref<Text> textComponent;
+  Ref<Graphic> placeholder;  // shown while there is nothing to show
+  // Longest text in UTF-16 units, the unit the game and the server count names in (a character
+  // of the basic plane is one); 0 = no limit.
+  int characterLimit = 0;
+  UiEvent<const std::string&> onValueChanged;
+  UiEvent<const std::string&> onEndEdit;
+
+  const std::string& text() const { return text_; }
+  // Replaces the text (cut to the limit); onValueChanged runs when it differs.
+  void SetText(const std::string& text);
+  void SetTextWithoutNotify(const std::string& text);
+  bool isFocused() const { return focused_; }
+  void ActivateInputField();
+  void DeactivateInputField();
+
+  void OnPointerClick(PointerEventData& e) override;
+  void OnDeselect() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  std::string Limited(const std::string& text) const;
+  void Refresh();
+
+  std::string text_;
+  std::string composition_;
+  bool focused_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Text.h"
+#include "tests/ui/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+long Coverage(const TexturePtr& t) {
+  long sum = 0;
+  if (!t) return 0;
+  const auto& px = t->image().pixels;
+  for (std::size_t i = 3; i < px.size(); i += 4) sum += px[i];
+  return sum;
+}
+
+}  // namespace
+
+class TextTest : public UiTest {
+ protected:
+  TextTest() {
+    canvas = &MakeCanvas("Canvas");
+    text = &MakeRect(*canvas, "Label", {0, 0}, {1000, 200}).AddComponent<Text>();
+    text->fontSize = 40;
+  }
+  TextTest(const TextTest&) = delete;
+  void Render(const std::string& s) {
+    text->text = s;
+    Frames(1);
+  }
+  GameObject* canvas = nullptr;
+  Text* text = nullptr;
+};
+
+TEST_F(TextTest, JapaneseFallsBackToIpaGothicAndMixedTextRenders) {
+  FontLibrary& fonts = events.fonts();
+  ASSERT_TRUE(fonts.ok());
+  const auto chain = fonts.Chain("", 40, false, 0);
+  ASSERT_GE(chain.size(), 2u);
+  EXPECT_TRUE(TTF_GlyphIsProvided32(chain[0], U'A'));
+  EXPECT_FALSE(TTF_GlyphIsProvided32(chain[0], U'ス'));  // DejaVu has no kana
+  EXPECT_TRUE(TTF_GlyphIsProvided32(chain[1], U'ス'));
+
+  Render("Score");
+  const glm::ivec2 latin = text->pixelSize();
+  const long latinInk = Coverage(text->texture());
+  Render("Score スコア");
+  const glm::ivec2 mixed = text->pixelSize();
+  EXPECT_GT(latin.x, 0);
+  EXPECT_GT(mixed.x, latin.x + 3 * 30);  // three full-width kana, not missing glyphs
+  EXPECT_GT(Coverage(text->texture()), latinInk);
+  ASSERT_EQ(events.drawList().quads.size(), 1u);
+  EXPECT_EQ(events.drawList().quads[0].texture, text->texture());
+  // Japanese alone gets real glyphs: they differ from the box a missing glyph draws.
+  Render("スコア");
+  const auto kana = text->texture()->image().pixels;
+  Render("\u0378\u0378\u0378");
+  EXPECT_NE(text->texture()->image().pixels, kana);
+}
+
+TEST_F(TextTest, WrapsAtTheRectWidthInBothLanguages) {
+  text->GetComponent<RectTransform>()->sizeDelta.x = 300;
+  Render("The quick brown fox jumps over the lazy dog");
+  EXPECT_GE(text->lineCount(), 3);
+  EXPECT_LE(text->pixelSize().x, 300);
+  Render("日本語の文章は空白がなくても折り返されます。");
+  EXPECT_GE(text->lineCount(), 3);
+  EXPECT_LE(text->pixelSize().x, 300);
+  Render("one\ntwo");
+  EXPECT_EQ(text->lineCount(), 2);
+  text->wrap = false;
+  Render("The quick brown fox jumps over the lazy dog");
+  EXPECT_EQ(text->lineCount(), 1);
+  EXPECT_GT(text->pixelSize().x, 300);
+}
+
+TEST_F(TextTest, RasterisesOnlyWhenTheLookChanges) {
+  Render("+300");
+  const int once = text->rasterCount();
+  text->color = {1, 0, 0, 1};
+  text->effectAlpha = 0.5f;
+  text->GetComponent<RectTransform>()->anchoredPosition = {50, 50};
+  text->transform().SetLocalScale({1.3f, 1.3f, 1});
+  Frames(3);
+  EXPECT_EQ(text->rasterCount(), once);
+  EXPECT_EQ(events.drawList().quads[0].color, glm::vec4(1, 0, 0, 0.5f));
+  Render("+600");
+  EXPECT_EQ(text->rasterCount(), once + 1);
+  // On a bigger screen the canvas scales up and the text renders sharper, at the new size.
+  const int before = text->pixelSize().y;
+  Screen::Set(1620, 2880);
+  Frames(1);
+  EXPECT_EQ(text->rasterCount(), once + 2);
+  EXPECT_NEAR(text->pixelSize().y, before * 1.5, 3);
+}
+
+TEST_F(TextTest, OutlineDrawsUnderTheFillWithPadding) {
+  text->text = "COMBO x3";
+  Frames(1);
+  const glm::ivec2 plain = text->pixelSize();
+  text->outline = true;
+  text->outlineWidth = 3;
+  text->outlineColor = {0, 0, 0, 1};
+  Frames(1);
+  ASSERT_TRUE(text->outlineTexture());
+  EXPECT_EQ(text->pixelSize(), plain + glm::ivec2(6));
+  EXPECT_GT(Coverage(text->outlineTexture()), Coverage(text->texture()));
+  const auto& quads = events.drawList().quads;
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].texture, text->outlineTexture());
+  EXPECT_EQ(quads[1].texture, text->texture());
+  EXPECT_EQ(quads[0].corners[0], quads[1].corners[0]);
+}
+
+TEST_F(TextTest, AlignmentPlacesTheTextInItsRect) {
+  text->alignment = TextAnchor::MiddleCenter;
+  Render("READY");
+  const auto& q = events.drawList().quads.at(0);
+  const glm::vec2 centre = (q.corners[0] + q.corners[2]) * 0.5f;
+  EXPECT_NEAR(centre.x, 540.0f, 1.0f);
+  EXPECT_NEAR(centre.y, 960.0f, 1.0f);
+  text->alignment = TextAnchor::LowerRight;
+  Frames(1);
+  const auto& r = events.drawList().quads.at(0);
+  EXPECT_NEAR(r.corners[2].x, 540.0f + 500.0f, 1.0f);
+  EXPECT_NEAR(r.corners[0].y, 960.0f - 100.0f, 1.0f);
+}
+
+TEST_F(TextTest, BestFitShrinksUntilTheTextFits) {
+  auto& rt = *text->GetComponent<RectTransform>();
+  rt.sizeDelta = {300, 60};
+  text->fontSize = 80;
+  text->bestFit = true;
+  text->bestFitMinSize = 10;
+  Render("Thank you for playing");
+  EXPECT_LT(text->renderedFontSize(), 80);
+  EXPECT_GE(text->renderedFontSize(), 10);
+  EXPECT_LE(text->pixelSize().y, 60);
+  EXPECT_LE(text->pixelSize().x, 300);
+}
