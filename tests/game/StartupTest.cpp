@@ -258,6 +258,10 @@ TEST_F(StartupTest, RemoteConfigurationRetriesOnGameTime) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(fetches[i + 1] - fetches[i], gaps[i], 0.2) << "retry " << i + 1;
   EXPECT_EQ(fetches.size(), 5u);
   EXPECT_FLOAT_EQ(app().retryWebConfigDelaySec, 96.0f);  // 48 s is scheduled, 96 s next
+  // The delay doubles up to five minutes and stays there for the rest of the run.
+  for (int i = 0; i < 4; ++i) app().CallbackWebConfigLoaded();
+  EXPECT_FLOAT_EQ(app().retryWebConfigDelaySec, 300.0f);
+  seen = app().webConfigFetches();
   // Paused, the countdown stands still.
   engine::Time::SetTimeScale(0.0);
   Frames(30 * 60);
