@@ -52,6 +52,15 @@ TEST_F(HeadlessRun, DumpMatchesTwoSecondsAtTheTargetFrameRate) {
   EXPECT_DOUBLE_EQ(j["time"].get<double>(), 2.0);
   EXPECT_DOUBLE_EQ(j["realTime"].get<double>(), 2.0);
   for (const char* key : {"scenes", "activeScene", "sounds", "buttons", "game"}) EXPECT_TRUE(j.contains(key)) << key;
+  // A first start on an empty folder: the title is up and the store holds its first values.
+  EXPECT_EQ(j["scenes"], nlohmann::json::parse(R"(["Base", "Title"])"));
+  EXPECT_EQ(j["game"]["phase"], "Title");
+  EXPECT_EQ(j["game"]["fields"]["numOfTicketFree"], 10);
+  EXPECT_FLOAT_EQ(j["game"]["fields"]["SEVolume"].get<float>(), 0.7f);
+  EXPECT_FLOAT_EQ(j["game"]["fields"]["BGMVolume"].get<float>(), 0.5f);
+  EXPECT_TRUE(j["game"]["prefs"].contains("dtGiftTime"));
+  EXPECT_TRUE(j["game"]["prefs"].contains("dtStoreReview"));
+  EXPECT_EQ(j["game"]["dialog"], nullptr);
 }
 
 TEST_F(HeadlessRun, TheSameScriptGivesTheSameDumpTwice) {
