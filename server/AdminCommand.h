@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// "admin gift add --user ID --code CODE --tickets N [--db DB]" and
+// "admin gift list [--user ID] [--db DB]"; args start after "admin". Returns the exit code.
+int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
+                    std::ostream& err);
+
+}  // namespace server

@@ -1,0 +1,320 @@
+#include "server/ApiService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "server/Board.h"
+#include "server/CheckValue.h"
+#include "server/Fields.h"
+#include "server/FormBody.h"
+
+namespace server {
+namespace {
+
+constexpr std::int64_t kMaxScore = INT32_MAX;
+constexpr std::int64_t kMaxUserId = INT32_MAX;
+constexpr std::int64_t kNoScore = -1;  // what the game sends for a best it does not have yet
+
+Answer Refused(int errcd, std::string msg) {
+  Answer a;
+  a.errcd = errcd;
+  a.msg = std::move(msg);
+  return a;
+}
+
+}  // namespace
+
+struct ApiService::Script {
+  std::string name;
+  std::vector<std::string> fields;  // in the order the game adds them, before "rand" and "ck"
+  Answer (ApiService::*handler)(Call&);
+};
+
+// One request being answered: its checked values and the admission steps.
+class ApiService::Call {
+ public:
+  Call(ApiService& service, std::vector<FormPair> fields) : service_(service), fields_(std::move(fields)) {}
+
+  const std::string& Text(std::string_view key) const {
+    for (const auto& f : fields_) {
+      if (f.key == key) return f.value;
+    }
+    static const std::string empty;
+    return empty;
+  }
+
+  std::int64_t Int(std::string_view key, std::int64_t min, std::int64_t max) {
+    auto v = ParseDecimal(Text(key), min, max);
+    if (!v) Bad(key);
+    return v.value_or(0);
+  }
+
+  std::string Plain(std::string_view key) {
+    const std::string& v = Text(key);
+    if (!IsPlainText(v, service_.limits_.maxTextBytes)) Bad(key);
+    return v;
+  }
+
+  void Bad(std::string_view key) {
+    if (!badField_) badField_ = std::string(key);
+  }
+
+  // After the values are read: refuses the request, or lets it act once (the rand is used up).
+  std::optional<Answer> Admit(std::optional<std::int64_t> userId) {
+    if (badField_) return Refused(kBadField, "bad field " + *badField_);
+    if (userId) {
+      if (!service_.storage_.UserExists(static_cast<std::int32_t>(*userId))) {
+        return Refused(kUnknownUser, "unknown user");
+      }
+      if (!service_.perUser_.Allow(std::to_string(*userId))) {
+        rateLimited_ = true;
+        return Refused(kTooManyRequests, "too many requests");
+      }
+    }
+    std::int64_t now = service_.clock_.NowMs();
+    std::string rand = Text("rand");
+    for (char& ch : rand) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (!service_.storage_.RememberRand(rand, now, now - service_.limits_.randWindowMs)) {
+      return Refused(kReplayedRand, "request already received");
+    }
+    return std::nullopt;
+  }
+
+  bool rateLimited() const { return rateLimited_; }
+  std::int64_t now() const { return service_.clock_.NowMs(); }
+
+ private:
+  ApiService& service_;
+  std::vector<FormPair> fields_;
+  std::optional<std::string> badField_;
+  bool rateLimited_ = false;
+};
+
+ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits)
+    : settings_(std::move(settings)),
+      storage_(storage),
+      clock_(clock),
+      limits_(limits),
+      leaderboard_(storage),
+      perAddress_(clock, limits.perAddress),
+      perUser_(clock, limits.perUser) {}
+
+const std::vector<ApiService::Script>& ApiService::Scripts() {
+  static const std::vector<Script> scripts = {
+      {"newuid.php", {"os", "dvname", "lang_jp"}, &ApiService::NewUid},
+      {"loginlog.php", {"diu", "play_cnt", "tickets"}, &ApiService::LoginLog},
+      {"entryrank.php", {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"}, &ApiService::EntryRank},
+      {"getrank.php", {"diu", "course", "stage"}, &ApiService::GetRank},
+      {"getranklist.php", {"diu", "limit", "course", "stage"}, &ApiService::GetRankList},
+      {"updatelbname.php", {"diu", "lbname"}, &ApiService::UpdateLbName},
+      {"delrank.php", {"diu"}, &ApiService::DelRank},
+      {"entryrankhoop9.php", {"diu", "score"}, &ApiService::EntryRankHoop9},
+      {"getrankhoop9.php", {"diu"}, &ApiService::GetRankHoop9},
+      {"getranklisthoop9.php", {"diu", "limit"}, &ApiService::GetRankListHoop9},
+      {"getgiftcode.php", {"diu"}, &ApiService::GetGiftCode},
+      {"updategiftfin.php", {"diu"}, &ApiService::UpdateGiftFin},
+  };
+  return scripts;
+}
+
+std::vector<std::string> ApiService::ScriptNames() {
+  std::vector<std::string> names;
+  for (const auto& s : Scripts()) names.push_back(s.name);
+  return names;
+}
+
+ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body) {
+  auto started = std::chrono::steady_clock::now();
+  const Script* script = nullptr;
+  for (const auto& s : Scripts()) {
+    if (s.name == scriptName) script = &s;
+  }
+  if (!script) return {404, AnswerJson(Refused(kBadField, "no such script"))};
+
+  ApiReply reply;
+  Answer answer;
+  auto form = ParseFormBody(body);
+  std::size_t expected = script->fields.size() + 2;
+  bool shaped = form && form->size() == expected && (*form)[expected - 2].key == "rand" &&
+                (*form)[expected - 1].key == "ck";
+  for (std::size_t i = 0; shaped && i < script->fields.size(); ++i) shaped = (*form)[i].key == script->fields[i];
+  if (!shaped) {
+    answer = Refused(kBadField, "fields must be the script's fields, then rand, then ck");
+  } else {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i + 1 < expected; ++i) values.push_back((*form)[i].value);
+    std::string ck = CheckValue(settings_.hashHead, values, settings_.hashTail);
+    if (!SameCheckValue(ck, form->back().value)) {
+      answer = Refused(kBadCheckValue, "check value mismatch");
+    } else if (!IsUuidText((*form)[expected - 2].value)) {
+      answer = Refused(kBadField, "bad field rand");
+    } else {
+      Call call(*this, std::move(*form));
+      try {
+        answer = (this->*script->handler)(call);
+        if (call.rateLimited()) reply.status = 429;
+      } catch (const std::exception& e) {
+        std::cerr << "brondel-server: " << script->name << " failed: " << e.what() << "\n";
+        answer = Refused(kServerFailure, "server failure");
+        reply.status = 500;
+      }
+    }
+  }
+  char runtime[32];
+  std::snprintf(runtime, sizeof runtime, "%.4f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  answer.runtime = runtime;
+  reply.body = AnswerJson(answer);
+  return reply;
+}
+
+Answer ApiService::NewUid(Call& c) {
+  NewUser user;
+  user.os = c.Plain("os");
+  user.device = c.Plain("dvname");
+  user.langJp = c.Int("lang_jp", 0, 1) == 1;
+  if (auto refused = c.Admit(std::nullopt)) return *refused;
+  Answer a;
+  a.userid = std::to_string(storage_.CreateUser(user, c.now()));
+  return a;
+}
+
+Answer ApiService::LoginLog(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  auto playCount = c.Int("play_cnt", 0, INT32_MAX);
+  auto tickets = c.Int("tickets", 0, INT32_MAX);
+  if (auto refused = c.Admit(uid)) return *refused;
+  storage_.RecordLogin(static_cast<std::int32_t>(uid), playCount, tickets, c.now());
+  return {};
+}
+
+Answer ApiService::EntryRank(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  std::int64_t stages[kStagesPerCourse];
+  for (int s = 0; s < kStagesPerCourse; ++s) stages[s] = c.Int("scores" + std::to_string(s + 1), kNoScore, kMaxScore);
+  auto courseBest = c.Int("scorec", kNoScore, kMaxScore);
+  auto total = c.Int("scoret", kNoScore, kMaxScore);
+  auto course = c.Int("course", 1, kCourseCount);
+  if (auto refused = c.Admit(uid)) return *refused;
+
+  std::vector<ScoreEntry> entries;
+  auto add = [&](int board, std::int64_t score) {
+    if (score != kNoScore) entries.push_back({board, static_cast<std::int32_t>(score)});
+  };
+  add(kTotalBoard, total);
+  add(CourseBoard(static_cast<int>(course)), courseBest);
+  for (int s = 0; s < kStagesPerCourse; ++s) add(StageBoard(static_cast<int>(course), s + 1), stages[s]);
+  int improved = storage_.EnterScores(static_cast<std::int32_t>(uid), entries, c.now());
+  Answer a;
+  a.score = courseBest;
+  a.retcode = improved > 0 ? 1 : 0;
+  return a;
+}
+
+Answer ApiService::GetRank(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  auto board = BoardFor(static_cast<int>(c.Int("course", 0, kCourseCount)),
+                        static_cast<int>(c.Int("stage", 0, kStagesPerCourse)));
+  if (!board) c.Bad("stage");
+  if (auto refused = c.Admit(uid)) return *refused;
+  Answer a;
+  a.userrank = leaderboard_.RankOf(*board, static_cast<std::int32_t>(uid));
+  return a;
+}
+
+Answer ApiService::PageOf(Call& c, int board, std::int64_t uid, std::int64_t limit) {
+  // A top-100 page is asked for with user id 0 and belongs to no one.
+  if (auto refused = c.Admit(uid == 0 ? std::nullopt : std::optional(uid))) return *refused;
+  LeaderboardPage page = uid == 0 ? leaderboard_.Top(board, static_cast<int>(limit))
+                                  : leaderboard_.AroundMe(board, static_cast<std::int32_t>(uid), static_cast<int>(limit));
+  Answer a;
+  a.userrank = page.playerRank;
+  a.hasLists = true;
+  for (const auto& row : page.rows) {
+    a.listUserId.push_back(row.key.userId);
+    a.listScore.push_back(row.key.score);
+    a.listUserName.push_back(row.name);
+  }
+  return a;
+}
+
+Answer ApiService::GetRankList(Call& c) {
+  auto uid = c.Int("diu", 0, kMaxUserId);
+  auto limit = c.Int("limit", 1, limits_.maxPageRows);
+  auto board = BoardFor(static_cast<int>(c.Int("course", 0, kCourseCount)),
+                        static_cast<int>(c.Int("stage", 0, kStagesPerCourse)));
+  if (!board) c.Bad("stage");
+  return PageOf(c, board.value_or(kTotalBoard), uid, limit);
+}
+
+Answer ApiService::UpdateLbName(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  auto name = CleanName(c.Text("lbname"), limits_.maxTextBytes);
+  if (!name) c.Bad("lbname");
+  if (auto refused = c.Admit(uid)) return *refused;
+  storage_.SetName(static_cast<std::int32_t>(uid), *name);
+  Answer a;
+  a.lbname = *name;
+  return a;
+}
+
+Answer ApiService::DelRank(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  if (auto refused = c.Admit(uid)) return *refused;
+  storage_.DeleteEntries(static_cast<std::int32_t>(uid));
+  return {};
+}
+
+Answer ApiService::EntryRankHoop9(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  auto score = c.Int("score", kNoScore, kMaxScore);
+  if (auto refused = c.Admit(uid)) return *refused;
+  int improved = 0;
+  if (score != kNoScore) {
+    improved = storage_.EnterScores(static_cast<std::int32_t>(uid), {{kHoop9Board, static_cast<std::int32_t>(score)}},
+                                    c.now());
+  }
+  Answer a;
+  a.score = score;
+  a.retcode = improved > 0 ? 1 : 0;
+  return a;
+}
+
+Answer ApiService::GetRankHoop9(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  if (auto refused = c.Admit(uid)) return *refused;
+  Answer a;
+  a.userrank = leaderboard_.RankOf(kHoop9Board, static_cast<std::int32_t>(uid));
+  return a;
+}
+
+Answer ApiService::GetRankListHoop9(Call& c) {
+  auto uid = c.Int("diu", 0, kMaxUserId);
+  auto limit = c.Int("limit", 1, limits_.maxPageRows);
+  return PageOf(c, kHoop9Board, uid, limit);
+}
+
+Answer ApiService::GetGiftCode(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  if (auto refused = c.Admit(uid)) return *refused;
+  auto gift = storage_.WaitingGift(static_cast<std::int32_t>(uid));
+  Answer a;
+  a.code = gift ? gift->code : "";
+  a.val = gift ? gift->tickets : 0;
+  return a;
+}
+
+Answer ApiService::UpdateGiftFin(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  if (auto refused = c.Admit(uid)) return *refused;
+  auto gift = storage_.TakeGift(static_cast<std::int32_t>(uid), c.now());
+  if (!gift) return Refused(kNoGift, "no gift waiting");
+  Answer a;
+  a.code = gift->code;
+  a.val = gift->tickets;
+  return a;
+}
+
+}  // namespace server

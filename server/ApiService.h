@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/Answer.h"
+#include "server/Clock.h"
+#include "server/Leaderboard.h"
+#include "server/RateLimiter.h"
+#include "server/Settings.h"
+#include "server/Storage.h"
+
+namespace server {
+
+struct ApiLimits {
+  RateLimit perAddress{20, 60};
+  RateLimit perUser{10, 30};
+  std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
+  std::size_t maxTextBytes = 256;                  // device texts and names before cutting
+  int maxPageRows = 100;
+};
+
+struct ApiReply {
+  int status = 200;
+  std::string body;  // JSON
+};
+
+// The twelve scripts of the game's API, without HTTP: a script name and a form body in, a
+// status and a JSON answer out. Every request is checked in this order, and nothing is stored
+// unless all of it passes: the fields are exactly the script's fields then "rand" then "ck";
+// "ck" matches; every value is well-formed and in range; the user exists; the user is within
+// its rate; "rand" was not seen within the window.
+class ApiService {
+ public:
+  ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits = {});
+
+  static std::vector<std::string> ScriptNames();
+  const GameSettings& settings() const { return settings_; }
+
+  // status 404 for an unknown script.
+  ApiReply Handle(std::string_view script, std::string_view body);
+  // The per-address bucket, asked by the HTTP layer for every request it receives.
+  bool AllowAddress(const std::string& address) { return perAddress_.Allow(address); }
+
+  class Call;
+
+ private:
+  Answer NewUid(Call& c);
+  Answer LoginLog(Call& c);
+  Answer EntryRank(Call& c);
+  Answer GetRank(Call& c);
+  Answer GetRankList(Call& c);
+  Answer UpdateLbName(Call& c);
+  Answer DelRank(Call& c);
+  Answer EntryRankHoop9(Call& c);
+  Answer GetRankHoop9(Call& c);
+  Answer GetRankListHoop9(Call& c);
+  Answer GetGiftCode(Call& c);
+  Answer UpdateGiftFin(Call& c);
+  Answer PageOf(Call& c, int board, std::int64_t userId, std::int64_t limit);
+
+  struct Script;
+  static const std::vector<Script>& Scripts();
+
+  GameSettings settings_;
+  Storage& storage_;
+  const Clock& clock_;
+  ApiLimits limits_;
+  Leaderboard leaderboard_;
+  RateLimiter perAddress_;
+  RateLimiter perUser_;
+};
+
+}  // namespace server

@@ -1,0 +1,91 @@
+#include "server/Fields.h"
+
+#include <cstdint>
+
+#include "engine/platform/Utf8.h"
+
+namespace server {
+namespace {
+
+// Code point and length of the UTF-8 sequence at text[i]; the text is already known valid.
+std::uint32_t Decode(std::string_view text, std::size_t i, std::size_t& length) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k])); };
+  std::uint32_t b0 = b(0);
+  if (b0 < 0x80) {
+    length = 1;
+    return b0;
+  }
+  if (b0 < 0xe0) {
+    length = 2;
+    return ((b0 & 0x1f) << 6) | (b(1) & 0x3f);
+  }
+  if (b0 < 0xf0) {
+    length = 3;
+    return ((b0 & 0x0f) << 12) | ((b(1) & 0x3f) << 6) | (b(2) & 0x3f);
+  }
+  length = 4;
+  return ((b0 & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) | (b(3) & 0x3f);
+}
+
+bool IsControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t min, std::int64_t max) {
+  bool negative = !text.empty() && text[0] == '-';
+  std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) {
+    if (value == 0) return std::nullopt;  // "-0"
+    value = -value;
+  }
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+bool IsUuidText(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !IsHex(text[i])) return false;
+  }
+  return true;
+}
+
+bool IsPlainText(std::string_view text, std::size_t maxBytes) {
+  if (text.size() > maxBytes || !engine::IsValidUtf8(text)) return false;
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    if (IsControl(Decode(text, i, n))) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes) {
+  if (!IsPlainText(text, maxBytes)) return std::nullopt;
+  std::size_t units = 0, end = 0;
+  for (std::size_t n = 0; end < text.size(); end += n) {
+    std::size_t add = Decode(text, end, n) >= 0x10000 ? 2 : 1;
+    if (units + add > kMaxNameUnits) break;
+    units += add;
+  }
+  return std::string(text.substr(0, end));
+}
+
+bool IsGiftCode(std::string_view code) {
+  if (code.empty() || code.size() > 16) return false;
+  for (char c : code) {
+    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace server

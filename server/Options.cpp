@@ -1,0 +1,81 @@
+#include "server/Options.h"
+
+#include "server/Fields.h"
+
+namespace server {
+
+ServerOptions DefaultServerOptions() {
+  ServerOptions o;
+#ifdef BRONDEL_SERVER_SETTINGS
+  o.settingsFile = BRONDEL_SERVER_SETTINGS;
+#endif
+#ifdef BRONDEL_SERVER_CONFIG_DIR
+  o.configDir = BRONDEL_SERVER_CONFIG_DIR;
+#endif
+#ifdef BRONDEL_SERVER_STATIC_DIR
+  o.staticDir = BRONDEL_SERVER_STATIC_DIR;
+#endif
+  return o;
+}
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
+  ServerOptions o = DefaultServerOptions();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    std::string* text = nullptr;
+    if (a == "--bind") text = &o.bind;
+    else if (a == "--db") text = &o.db;
+    else if (a == "--settings") text = &o.settingsFile;
+    else if (a == "--config-dir") text = &o.configDir;
+    else if (a == "--static") text = &o.staticDir;
+    else if (a != "--port") {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (text) {
+      *text = value;
+    } else {
+      auto port = ParseDecimal(value, 0, 65535);
+      if (!port) {
+        error = "--port needs a number from 0 to 65535";
+        return std::nullopt;
+      }
+      o.port = static_cast<int>(*port);
+    }
+  }
+  return o;
+}
+
+std::string ServerHelpText() {
+  ServerOptions d = DefaultServerOptions();
+  return "Usage: brondel-server [options]\n"
+         "       brondel-server admin gift add --user ID --code CODE --tickets N [--db DB]\n"
+         "       brondel-server admin gift list [--user ID] [--db DB]\n"
+         "\n"
+         "The Brondel game server: leaderboard API, remote configuration and promotion media.\n"
+         "\n"
+         "Options:\n"
+         "  --port N          TCP port (default 8765; 0 picks a free one)\n"
+         "  --bind ADDRESS    address to listen on (default 127.0.0.1)\n"
+         "  --db DB           SQLite file (default " + d.db + "), or a PostgreSQL connection:\n"
+         "                    postgresql://user@host/dbname, or \"host=... dbname=...\"\n"
+         "  --settings FILE   the game's build settings (check keys, API and configuration paths)\n"
+         "                    (default " + d.settingsFile + ")\n"
+         "  --config-dir DIR  remote configuration files 1301.txt, 1301A.txt\n"
+         "                    (default " + d.configDir + ")\n"
+         "  --static DIR      promotion media served under /ap/media/ (default " + d.staticDir + ")\n"
+         "  --help            this text\n"
+         "\n"
+         "SIGINT or SIGTERM stops the server after the requests under way.\n";
+}
+
+}  // namespace server

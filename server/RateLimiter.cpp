@@ -1,0 +1,31 @@
+#include "server/RateLimiter.h"
+
+#include <algorithm>
+
+namespace server {
+
+bool RateLimiter::Allow(const std::string& key) {
+  std::int64_t now = clock_.NowMs();
+  std::lock_guard lock(mutex_);
+  if (buckets_.size() > 100'000) PruneFull(now);
+  auto [it, fresh] = buckets_.try_emplace(key, Bucket{limit_.burst, now});
+  Bucket& b = it->second;
+  if (!fresh) {
+    double elapsed = std::max<std::int64_t>(0, now - b.atMs) / 1000.0;
+    b.tokens = std::min(limit_.burst, b.tokens + elapsed * limit_.perSecond);
+    b.atMs = now;
+  }
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
+}
+
+// A bucket that has filled up again says nothing a fresh one would not.
+void RateLimiter::PruneFull(std::int64_t nowMs) {
+  std::erase_if(buckets_, [&](const auto& entry) {
+    const Bucket& b = entry.second;
+    return b.tokens + (nowMs - b.atMs) / 1000.0 * limit_.perSecond >= limit_.burst;
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,470 @@
+#include "server/SqlStorage.h"
+
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace server {
+namespace {
+
+constexpr int kBucketLevels = 8;  // shifts 0, 4, ..., 28 cover every non-negative 32-bit score
+constexpr int kBucketBits = 4;
+
+// A session pinned by InSnapshot for the reads of this thread.
+struct Pin {
+  const void* owner = nullptr;
+  SqlConnection* session = nullptr;
+};
+thread_local Pin tPin;
+
+const char* const kSqliteSchema = R"(
+CREATE TABLE IF NOT EXISTS users(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, last_login_at INTEGER NOT NULL DEFAULT 0,
+  play_cnt INTEGER NOT NULL DEFAULT 0, tickets INTEGER NOT NULL DEFAULT 0,
+  login_count INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS scores(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
+CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
+CREATE TABLE IF NOT EXISTS score_buckets(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY(board, lvl, bucket)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS gifts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id),
+  code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at INTEGER NOT NULL, taken_at INTEGER);
+CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
+CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+)";
+
+// Several server processes may start against one database at once; the advisory lock keeps
+// their CREATE statements from racing.
+const char* const kPostgresSchema = R"(
+BEGIN;
+SELECT pg_advisory_xact_lock(876501);
+CREATE TABLE IF NOT EXISTS users(
+  id SERIAL PRIMARY KEY,
+  os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, last_login_at BIGINT NOT NULL DEFAULT 0,
+  play_cnt BIGINT NOT NULL DEFAULT 0, tickets BIGINT NOT NULL DEFAULT 0,
+  login_count BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS scores(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
+CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
+CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
+CREATE TABLE IF NOT EXISTS score_buckets(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, n BIGINT NOT NULL,
+  PRIMARY KEY(board, lvl, bucket));
+CREATE TABLE IF NOT EXISTS gifts(
+  id BIGSERIAL PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
+  code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at BIGINT NOT NULL, taken_at BIGINT);
+CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
+CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+COMMIT;
+)";
+
+const char* const kImportTable =
+    "CREATE TEMP TABLE IF NOT EXISTS import_rows(board INTEGER, user_id INTEGER, score INTEGER, "
+    "reached_at BIGINT)";
+
+// (SELECT sum of level 0 siblings above) + (level 4) + ... as one statement: $1 is the board,
+// $2k/$2k+1 the open-closed bucket range of level k.
+std::string BuildCountHigherSql() {
+  std::string sql = "SELECT CAST(";
+  for (int k = 0; k < kBucketLevels; ++k) {
+    if (k) sql += " + ";
+    sql += "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE board = $1 AND lvl = " +
+           std::to_string(k * kBucketBits) + " AND bucket > $" + std::to_string(2 + 2 * k) +
+           " AND bucket <= $" + std::to_string(3 + 2 * k) + ")";
+  }
+  return sql + " AS BIGINT)";
+}
+
+const std::string kCountHigherSql = BuildCountHigherSql();
+
+const std::string kRowColumns =
+    "SELECT s.user_id, s.score, s.reached_at, u.name FROM scores s JOIN users u ON u.id = s.user_id ";
+
+std::vector<RankRow> ToRows(const SqlResult& result) {
+  std::vector<RankRow> rows;
+  rows.reserve(result.rows.size());
+  for (const auto& r : result.rows) {
+    RankRow row;
+    row.key.userId = static_cast<std::int32_t>(SqlInt(r[0]));
+    row.key.score = static_cast<std::int32_t>(SqlInt(r[1]));
+    row.key.reachedAtMs = SqlInt(r[2]);
+    row.name = SqlText(r[3]);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Gift ToGift(const SqlRow& r) {
+  Gift gift;
+  gift.id = SqlInt(r[0]);
+  gift.userId = static_cast<std::int32_t>(SqlInt(r[1]));
+  gift.code = SqlText(r[2]);
+  gift.tickets = static_cast<std::int32_t>(SqlInt(r[3]));
+  gift.createdAtMs = SqlInt(r[4]);
+  return gift;
+}
+
+using BucketDeltas = std::map<std::tuple<int, int, std::int64_t>, std::int64_t>;
+
+void AddToBuckets(BucketDeltas& deltas, int board, std::int32_t score, std::int64_t delta) {
+  for (int k = 0; k < kBucketLevels; ++k) {
+    int shift = k * kBucketBits;
+    deltas[{board, shift, static_cast<std::int64_t>(score) >> shift}] += delta;
+  }
+}
+
+// Applied in key order, so two transactions touching the same buckets lock them in the same
+// order and cannot deadlock.
+void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
+  for (const auto& [key, delta] : deltas) {
+    if (delta == 0) continue;
+    auto [board, lvl, bucket] = key;
+    db.Exec("INSERT INTO score_buckets(board, lvl, bucket, n) VALUES($1, $2, $3, $4) "
+            "ON CONFLICT(board, lvl, bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
+            {std::int64_t{board}, std::int64_t{lvl}, bucket, delta});
+  }
+}
+
+}  // namespace
+
+class SqlStorage::Lease {
+ public:
+  explicit Lease(SqlStorage& owner) : owner_(owner) {
+    if (tPin.owner == &owner) {
+      session_ = tPin.session;
+    } else {
+      session_ = owner.Acquire();
+      owned_ = true;
+    }
+  }
+  ~Lease() {
+    if (owned_) owner_.Release(session_);
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  SqlConnection& operator*() const { return *session_; }
+  SqlConnection* operator->() const { return session_; }
+
+ private:
+  SqlStorage& owner_;
+  SqlConnection* session_ = nullptr;
+  bool owned_ = false;
+};
+
+SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions)
+    : dialect_(dialect), sessions_(std::move(sessions)) {
+  if (sessions_.empty()) throw StorageError("no database sessions");
+  for (auto& s : sessions_) idle_.push_back(s.get());
+  CreateSchema();
+}
+
+SqlStorage::~SqlStorage() = default;
+
+void SqlStorage::CreateSchema() {
+  Lease db(*this);
+  db->ExecScript(dialect_ == SqlDialect::Sqlite ? kSqliteSchema : kPostgresSchema);
+}
+
+SqlConnection* SqlStorage::Acquire() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [&] { return !idle_.empty(); });
+  SqlConnection* session = idle_.back();
+  idle_.pop_back();
+  return session;
+}
+
+void SqlStorage::Release(SqlConnection* session) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(session);
+  }
+  available_.notify_one();
+}
+
+template <typename F>
+auto SqlStorage::Write(F&& body) {
+  Lease db(*this);
+  // IMMEDIATE takes SQLite's write lock up front: a read that later upgrades could otherwise
+  // fail with SQLITE_BUSY instead of waiting.
+  db->Exec(dialect_ == SqlDialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    auto result = body(*db);
+    db->Exec("COMMIT");
+    return result;
+  } catch (...) {
+    try {
+      db->Exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
+  // One writer per player at a time, so their old and new scores are counted exactly once in
+  // the buckets even when two entries of the same player race (PostgreSQL; SQLite has one
+  // writer anyway).
+  const char* sql = dialect_ == SqlDialect::Postgres ? "SELECT id FROM users WHERE id = $1 FOR UPDATE"
+                                                     : "SELECT id FROM users WHERE id = $1";
+  if (db.Exec(sql, {std::int64_t{userId}}).rows.empty()) throw StorageError("unknown user");
+}
+
+std::int32_t SqlStorage::CreateUser(const NewUser& user, std::int64_t nowMs) {
+  Lease db(*this);
+  auto r = db->Exec(
+      "INSERT INTO users(os, device, lang_jp, name, created_at) VALUES($1, $2, $3, '', $4) RETURNING id",
+      {user.os, user.device, std::int64_t{user.langJp ? 1 : 0}, nowMs});
+  std::int64_t id = r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+  // The game keeps ids as 32-bit signed integers.
+  if (id <= 0 || id > INT32_MAX) throw StorageError("user ids used up");
+  return static_cast<std::int32_t>(id);
+}
+
+bool SqlStorage::UserExists(std::int32_t userId) {
+  Lease db(*this);
+  return !db->Exec("SELECT 1 FROM users WHERE id = $1", {std::int64_t{userId}}).rows.empty();
+}
+
+void SqlStorage::RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
+                             std::int64_t nowMs) {
+  Lease db(*this);
+  db->Exec("UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
+           "login_count = login_count + 1 WHERE id = $1",
+           {std::int64_t{userId}, nowMs, playCount, tickets});
+}
+
+void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
+  Lease db(*this);
+  db->Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
+}
+
+int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores,
+                            std::int64_t nowMs) {
+  return Write([&](SqlConnection& db) {
+    LockUser(db, userId);
+    BucketDeltas deltas;
+    int improved = 0;
+    for (const auto& entry : scores) {
+      if (entry.score < 0) throw StorageError("negative score");
+      std::vector<SqlValue> key{std::int64_t{entry.board}, std::int64_t{userId}};
+      auto old = db.Exec("SELECT score FROM scores WHERE board = $1 AND user_id = $2", key);
+      if (old.rows.empty()) {
+        db.Exec("INSERT INTO scores(board, user_id, score, reached_at) VALUES($1, $2, $3, $4)",
+                {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
+      } else {
+        auto previous = static_cast<std::int32_t>(SqlInt(old.rows[0][0]));
+        if (previous >= entry.score) continue;
+        db.Exec("UPDATE scores SET score = $3, reached_at = $4 WHERE board = $1 AND user_id = $2",
+                {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
+        AddToBuckets(deltas, entry.board, previous, -1);
+      }
+      AddToBuckets(deltas, entry.board, entry.score, +1);
+      ++improved;
+    }
+    ApplyBuckets(db, deltas);
+    return improved;
+  });
+}
+
+void SqlStorage::DeleteEntries(std::int32_t userId) {
+  Write([&](SqlConnection& db) {
+    LockUser(db, userId);
+    auto rows = db.Exec("SELECT board, score FROM scores WHERE user_id = $1", {std::int64_t{userId}});
+    BucketDeltas deltas;
+    for (const auto& r : rows.rows) {
+      AddToBuckets(deltas, static_cast<int>(SqlInt(r[0])), static_cast<std::int32_t>(SqlInt(r[1])), -1);
+    }
+    db.Exec("DELETE FROM scores WHERE user_id = $1", {std::int64_t{userId}});
+    ApplyBuckets(db, deltas);
+    return 0;
+  });
+}
+
+std::optional<RankKey> SqlStorage::KeyOf(int board, std::int32_t userId) {
+  Lease db(*this);
+  auto r = db->Exec("SELECT score, reached_at FROM scores WHERE board = $1 AND user_id = $2",
+                    {std::int64_t{board}, std::int64_t{userId}});
+  if (r.rows.empty()) return std::nullopt;
+  return RankKey{static_cast<std::int32_t>(SqlInt(r.rows[0][0])), SqlInt(r.rows[0][1]), userId};
+}
+
+std::int64_t SqlStorage::CountHigher(int board, std::int32_t score) {
+  if (score < 0) score = 0;
+  std::vector<SqlValue> params{std::int64_t{board}};
+  for (int k = 0; k < kBucketLevels; ++k) {
+    std::int64_t own = static_cast<std::int64_t>(score) >> (k * kBucketBits);
+    params.emplace_back(own);                                    // siblings strictly above us
+    params.emplace_back(own | ((1 << kBucketBits) - 1));         // ... within the same parent
+  }
+  Lease db(*this);
+  auto r = db->Exec(kCountHigherSql, params);
+  return r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+}
+
+std::vector<RankRow> SqlStorage::RowsAfter(int board, const std::optional<RankKey>& from, int limit) {
+  Lease db(*this);
+  if (limit <= 0) return {};
+  if (!from) {
+    return ToRows(db->Exec(kRowColumns + "WHERE s.board = $1 ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $2",
+                           {std::int64_t{board}, std::int64_t{limit}}));
+  }
+  // Split at the score so that each half is one plain range of the ordering index.
+  auto rows = ToRows(db->Exec(kRowColumns +
+                                  "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) > ($3, $4) "
+                                  "ORDER BY s.reached_at, s.user_id LIMIT $5",
+                              {std::int64_t{board}, std::int64_t{from->score}, from->reachedAtMs,
+                               std::int64_t{from->userId}, std::int64_t{limit}}));
+  if (static_cast<int>(rows.size()) < limit) {
+    auto lower = ToRows(db->Exec(kRowColumns +
+                                     "WHERE s.board = $1 AND s.score < $2 "
+                                     "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $3",
+                                 {std::int64_t{board}, std::int64_t{from->score},
+                                  std::int64_t{limit - static_cast<int>(rows.size())}}));
+    rows.insert(rows.end(), lower.begin(), lower.end());
+  }
+  return rows;
+}
+
+std::vector<RankRow> SqlStorage::RowsBefore(int board, const RankKey& from, int limit) {
+  Lease db(*this);
+  if (limit <= 0) return {};
+  auto rows = ToRows(db->Exec(kRowColumns +
+                                  "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) < ($3, $4) "
+                                  "ORDER BY s.reached_at DESC, s.user_id DESC LIMIT $5",
+                              {std::int64_t{board}, std::int64_t{from.score}, from.reachedAtMs,
+                               std::int64_t{from.userId}, std::int64_t{limit}}));
+  if (static_cast<int>(rows.size()) < limit) {
+    auto higher = ToRows(db->Exec(kRowColumns +
+                                      "WHERE s.board = $1 AND s.score > $2 "
+                                      "ORDER BY s.score, s.reached_at DESC, s.user_id DESC LIMIT $3",
+                                  {std::int64_t{board}, std::int64_t{from.score},
+                                   std::int64_t{limit - static_cast<int>(rows.size())}}));
+    rows.insert(rows.end(), higher.begin(), higher.end());
+  }
+  return rows;
+}
+
+void SqlStorage::InSnapshot(const std::function<void()>& body) {
+  if (tPin.owner == this) {
+    body();
+    return;
+  }
+  Lease db(*this);
+  db->Exec(dialect_ == SqlDialect::Sqlite ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  tPin = {this, &*db};
+  try {
+    body();
+  } catch (...) {
+    tPin = {};
+    try {
+      db->Exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
+  }
+  tPin = {};
+  db->Exec("COMMIT");
+}
+
+void SqlStorage::AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
+                         std::int64_t nowMs) {
+  Lease db(*this);
+  db->Exec("INSERT INTO gifts(user_id, code, tickets, created_at) VALUES($1, $2, $3, $4)",
+           {std::int64_t{userId}, code, std::int64_t{tickets}, nowMs});
+}
+
+std::optional<Gift> SqlStorage::WaitingGift(std::int32_t userId) {
+  Lease db(*this);
+  auto r = db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
+                    "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
+                    {std::int64_t{userId}});
+  if (r.rows.empty()) return std::nullopt;
+  return ToGift(r.rows[0]);
+}
+
+std::optional<Gift> SqlStorage::TakeGift(std::int32_t userId, std::int64_t nowMs) {
+  return Write([&](SqlConnection& db) -> std::optional<Gift> {
+    auto r = db.Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
+                     "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
+                     {std::int64_t{userId}});
+    if (r.rows.empty()) return std::nullopt;
+    Gift gift = ToGift(r.rows[0]);
+    // The second condition makes a racing request that read the same row update nothing.
+    auto done = db.Exec("UPDATE gifts SET taken_at = $2 WHERE id = $1 AND taken_at IS NULL", {gift.id, nowMs});
+    if (done.changes != 1) return std::nullopt;
+    return gift;
+  });
+}
+
+std::vector<Gift> SqlStorage::ListWaitingGifts(std::optional<std::int32_t> userId) {
+  Lease db(*this);
+  SqlResult r = userId ? db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
+                                  "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id",
+                                  {std::int64_t{*userId}})
+                       : db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
+                                  "WHERE taken_at IS NULL ORDER BY id");
+  std::vector<Gift> gifts;
+  for (const auto& row : r.rows) gifts.push_back(ToGift(row));
+  return gifts;
+}
+
+bool SqlStorage::RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) {
+  Lease db(*this);
+  if (++randsSincePrune_ % 256 == 0) {
+    db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs});
+  }
+  // A row older than the window is an expired entry not pruned yet: it counts as unseen.
+  auto r = db->Exec("INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
+                    "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
+                    {rand, nowMs, notBeforeMs});
+  return r.changes == 1;
+}
+
+void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) {
+  if (rows.empty()) return;
+  std::vector<std::vector<std::int64_t>> table;
+  table.reserve(rows.size());
+  for (const auto& r : rows) {
+    if (r.score < 0 || r.userId <= 0) throw StorageError("bad import row");
+    table.push_back({r.board, r.userId, r.score, r.reachedAtMs});
+  }
+  Write([&](SqlConnection& db) {
+    db.ExecScript(kImportTable);
+    db.ExecScript("DELETE FROM import_rows");
+    db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);
+    db.Exec("INSERT INTO users(id, created_at) SELECT DISTINCT user_id, CAST($1 AS BIGINT) FROM import_rows "
+            "WHERE true ON CONFLICT(id) DO NOTHING",
+            {nowMs});
+    db.ExecScript("INSERT INTO scores(board, user_id, score, reached_at) "
+                  "SELECT board, user_id, score, reached_at FROM import_rows WHERE true "
+                  "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
+                  "reached_at = excluded.reached_at");
+    // Rebuilding the counts of the touched boards is cheaper than a delta per row.
+    db.ExecScript("DELETE FROM score_buckets WHERE board IN (SELECT DISTINCT board FROM import_rows)");
+    for (int k = 0; k < kBucketLevels; ++k) {
+      std::string shift = std::to_string(k * kBucketBits);
+      db.ExecScript("INSERT INTO score_buckets(board, lvl, bucket, n) SELECT board, " + shift +
+                    ", score >> " + shift +
+                    ", COUNT(*) FROM scores WHERE board IN (SELECT DISTINCT board FROM import_rows) "
+                    "GROUP BY board, score >> " + shift);
+    }
+    if (dialect_ == SqlDialect::Postgres) {
+      db.ExecScript("SELECT setval(pg_get_serial_sequence('users', 'id'), "
+                    "GREATEST((SELECT MAX(id) FROM users), 1))");
+    }
+    db.ExecScript("DELETE FROM import_rows");
+    return 0;
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/SqlConnection.h"
+#include "server/Storage.h"
+
+namespace server {
+
+enum class SqlDialect { Sqlite, Postgres };
+
+// The storage logic shared by SQLite and PostgreSQL: the same tables and the same statements
+// over a small pool of sessions.
+//
+// Ranks come from score_buckets, a count of players per score range at eight levels (score
+// >> 0, >> 4, ..., >> 28). "How many players scored higher" sums at most 15 sibling ranges per
+// level, so it reads a bounded number of index entries whatever the number of players, instead
+// of counting every row above the player.
+class SqlStorage final : public Storage {
+ public:
+  SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions);
+  ~SqlStorage() override;
+
+  std::int32_t CreateUser(const NewUser& user, std::int64_t nowMs) override;
+  bool UserExists(std::int32_t userId) override;
+  void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
+                   std::int64_t nowMs) override;
+  void SetName(std::int32_t userId, const std::string& name) override;
+  int EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) override;
+  void DeleteEntries(std::int32_t userId) override;
+  std::optional<RankKey> KeyOf(int board, std::int32_t userId) override;
+  std::int64_t CountHigher(int board, std::int32_t score) override;
+  std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) override;
+  std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) override;
+  void InSnapshot(const std::function<void()>& body) override;
+  void AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets, std::int64_t nowMs) override;
+  std::optional<Gift> WaitingGift(std::int32_t userId) override;
+  std::optional<Gift> TakeGift(std::int32_t userId, std::int64_t nowMs) override;
+  std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) override;
+  bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) override;
+  void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) override;
+
+ private:
+  class Lease;
+  SqlConnection* Acquire();
+  void Release(SqlConnection* session);
+  // Runs body inside a write transaction on one session; rolls back when it throws.
+  template <typename F>
+  auto Write(F&& body);
+  void LockUser(SqlConnection& db, std::int32_t userId);
+  void CreateSchema();
+
+  SqlDialect dialect_;
+  std::vector<std::unique_ptr<SqlConnection>> sessions_;
+  std::vector<SqlConnection*> idle_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::atomic<std::uint32_t> randsSincePrune_{0};
+};
+
+}  // namespace server

@@ -1,0 +1,136 @@
+#include "server/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include "server/Storage.h"
+
+namespace server {
+
+std::int64_t SqlInt(const SqlValue& value) {
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+  if (const auto* s = std::get_if<std::string>(&value)) return std::stoll(*s);
+  return 0;
+}
+
+std::string SqlText(const SqlValue& value) {
+  if (const auto* s = std::get_if<std::string>(&value)) return *s;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+  return {};
+}
+
+SqliteConnection::SqliteConnection(const std::string& path) {
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StorageError("cannot open " + path + ": " + reason);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  // NORMAL is durable across application crashes in WAL mode; only a power cut can lose the
+  // last transactions, which for a leaderboard is a fair price for not syncing every request.
+  ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteConnection::~SqliteConnection() {
+  for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared.statement);
+  sqlite3_close(db_);
+}
+
+void SqliteConnection::Fail(const std::string& what) const {
+  throw StorageError(what + ": " + sqlite3_errmsg(db_));
+}
+
+SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return found->second;
+  Prepared prepared;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &prepared.statement, nullptr) != SQLITE_OK) {
+    Fail("prepare failed");
+  }
+  int count = sqlite3_bind_parameter_count(prepared.statement);
+  for (int n = 1; n <= count; ++n) {
+    int slot = sqlite3_bind_parameter_index(prepared.statement, ("$" + std::to_string(n)).c_str());
+    prepared.slots.push_back(slot);
+  }
+  return statements_.emplace(sql, prepared).first->second;
+}
+
+SqlResult SqliteConnection::Exec(const std::string& sql, const std::vector<SqlValue>& params) {
+  Prepared& prepared = Prepare(sql);
+  sqlite3_stmt* st = prepared.statement;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (params.size() < prepared.slots.size()) throw StorageError("missing statement parameters");
+  for (std::size_t i = 0; i < prepared.slots.size(); ++i) {
+    int slot = prepared.slots[i];
+    if (slot == 0) continue;
+    const SqlValue& v = params[i];
+    int rc;
+    if (const auto* n = std::get_if<std::int64_t>(&v)) {
+      rc = sqlite3_bind_int64(st, slot, *n);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text(st, slot, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_null(st, slot);
+    }
+    if (rc != SQLITE_OK) Fail("bind failed");
+  }
+  SqlResult result;
+  int columns = sqlite3_column_count(st);
+  for (;;) {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(st);
+      Fail("statement failed");
+    }
+    SqlRow row;
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL: row.emplace_back(nullptr); break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+          row.emplace_back(std::string(text ? text : "", sqlite3_column_bytes(st, c)));
+          break;
+        }
+        default: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+      }
+    }
+    result.rows.push_back(std::move(row));
+  }
+  result.changes = sqlite3_changes64(db_);
+  sqlite3_reset(st);
+  return result;
+}
+
+void SqliteConnection::ExecScript(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string reason = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw StorageError("script failed: " + reason);
+  }
+}
+
+void SqliteConnection::CopyRows(const std::string& table, const std::vector<std::string>& columns,
+                                const std::vector<std::vector<std::int64_t>>& rows) {
+  std::string sql = "INSERT INTO " + table + "(";
+  std::string values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    sql += (i ? "," : "") + columns[i];
+    values += (i ? ",$" : "$") + std::to_string(i + 1);
+  }
+  sql += ") VALUES(" + values + ")";
+  std::vector<SqlValue> params(columns.size());
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < columns.size(); ++i) params[i] = row.at(i);
+    Exec(sql, params);
+  }
+}
+
+}  // namespace server

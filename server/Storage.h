@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// A database that failed or refused; the API answers it as a server failure.
+class StorageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where a row sits in a board's ordering: higher score first, then who reached it first, then
+// the lower user id (so the order is total even for scores entered in the same millisecond).
+struct RankKey {
+  std::int32_t score = 0;
+  std::int64_t reachedAtMs = 0;
+  std::int32_t userId = 0;
+};
+
+struct RankRow {
+  RankKey key;
+  std::string name;  // "" when the player never set one
+};
+
+struct NewUser {
+  std::string os;
+  std::string device;
+  bool langJp = false;
+};
+
+struct ScoreEntry {
+  int board = 0;
+  std::int32_t score = 0;
+};
+
+struct Gift {
+  std::int64_t id = 0;
+  std::int32_t userId = 0;
+  std::string code;
+  std::int32_t tickets = 0;
+  std::int64_t createdAtMs = 0;
+};
+
+// One pre-made leaderboard row for bulk loading (benchmarks, imports): the user is created
+// when missing.
+struct ImportRow {
+  int board = 0;
+  std::int32_t userId = 0;
+  std::int32_t score = 0;
+  std::int64_t reachedAtMs = 0;
+};
+
+// Everything the server keeps. Every operation is atomic on its own; failures throw
+// StorageError. Implementations are safe to call from many request threads at once.
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  virtual std::int32_t CreateUser(const NewUser& user, std::int64_t nowMs) = 0;
+  virtual bool UserExists(std::int32_t userId) = 0;
+  virtual void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
+                           std::int64_t nowMs) = 0;
+  // The display name as stored; "" removes it.
+  virtual void SetName(std::int32_t userId, const std::string& name) = 0;
+
+  // Scores are bests: an entry lower than or equal to the stored one changes nothing (an equal
+  // one keeps its original time, so the earlier player stays ahead). Returns how many boards
+  // improved.
+  virtual int EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores,
+                          std::int64_t nowMs) = 0;
+  // Removes the player's rows on every board; the user stays.
+  virtual void DeleteEntries(std::int32_t userId) = 0;
+
+  virtual std::optional<RankKey> KeyOf(int board, std::int32_t userId) = 0;
+  // Players on the board with a score strictly above `score`.
+  virtual std::int64_t CountHigher(int board, std::int32_t score) = 0;
+  // Rows strictly after `from` in board order (from the top when absent), in order.
+  virtual std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) = 0;
+  // Rows strictly before `from` in board order, nearest first.
+  virtual std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) = 0;
+  // Runs body with every read on this thread seeing one consistent state, so a page and its
+  // rank agree even while others enter scores.
+  virtual void InSnapshot(const std::function<void()>& body) = 0;
+
+  virtual void AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
+                       std::int64_t nowMs) = 0;
+  // The oldest gift the player has not taken yet.
+  virtual std::optional<Gift> WaitingGift(std::int32_t userId) = 0;
+  // Marks the oldest waiting gift taken; nullopt when none was waiting. A gift is taken once
+  // even when two requests race.
+  virtual std::optional<Gift> TakeGift(std::int32_t userId, std::int64_t nowMs) = 0;
+  virtual std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) = 0;
+
+  // True when `rand` was not seen since `notBeforeMs` (and remembers it as seen at nowMs);
+  // false for a replay. Entries older than `notBeforeMs` are pruned now and then.
+  virtual bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) = 0;
+
+  // Bulk load in one transaction; replaces existing rows of the same board and user.
+  virtual void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) = 0;
+};
+
+}  // namespace server

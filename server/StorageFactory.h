@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/Storage.h"
+
+namespace server {
+
+// True for what libpq reads as a connection: a "postgresql://" (or "postgres://") address or
+// key=value words beginning with host= or dbname=. Anything else names a SQLite file.
+bool IsPostgresTarget(const std::string& db);
+
+// Opens (and sets up) the storage named by --db; throws StorageError.
+std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions = 4);
+
+}  // namespace server

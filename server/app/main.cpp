@@ -1,0 +1,75 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "server/AdminCommand.h"
+#include "server/ApiService.h"
+#include "server/Clock.h"
+#include "server/GameServer.h"
+#include "server/Options.h"
+#include "server/Settings.h"
+#include "server/StorageFactory.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "admin") {
+    return server::RunAdminCommand({args.begin() + 1, args.end()}, server::DefaultServerOptions().db, std::cout,
+                                   std::cerr);
+  }
+  std::string error;
+  auto options = server::ParseServerOptions(args, error);
+  if (!options) {
+    std::cerr << "brondel-server: " << error << "\n(see --help)\n";
+    return 2;
+  }
+  if (options->help) {
+    std::cout << server::ServerHelpText();
+    return 0;
+  }
+
+  // Signals are taken by one waiting thread, not by a handler, so stopping can use the server.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    server::GameSettings settings = server::LoadGameSettings(options->settingsFile);
+    auto storage = server::OpenStorage(options->db);
+    server::SystemClock clock;
+    server::ApiService api(settings, *storage, clock);
+    server::HttpOptions http;
+    http.bind = options->bind;
+    http.port = options->port;
+    http.configDir = options->configDir;
+    http.staticDir = options->staticDir;
+    server::GameServer game(api, http);
+    int port = game.Bind();
+    if (port < 0) {
+      std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << "\n";
+      return 1;
+    }
+    std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath
+              << std::endl;
+
+    std::atomic<bool> served{false};
+    std::thread waiter([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      if (!served) std::cout << "brondel-server: stopping" << std::endl;
+      game.Stop();
+    });
+    game.Serve();
+    served = true;
+    pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter when Serve ended by itself
+    waiter.join();
+  } catch (const std::exception& e) {
+    std::cerr << "brondel-server: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,147 @@
+// The configuration files and promotion media the server hosts, and the binary as an operator
+// runs it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "server/Options.h"
+#include "tests/server/ServerHarness.h"
+
+namespace server::test {
+namespace {
+
+HttpOptions ShippedFolders() {
+  ServerOptions defaults = DefaultServerOptions();
+  HttpOptions http;
+  http.configDir = defaults.configDir;
+  http.staticDir = defaults.staticDir;
+  return http;
+}
+
+class HostingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    db_ = ScratchDatabase::Create(Backend::Sqlite, why);
+    server_ = std::make_unique<RunningServer>(db_->storage(), RunningServer::Generous(), ShippedFolders());
+    client_ = std::make_unique<GameClient>(server_->port(), server_->settings());
+  }
+  std::unique_ptr<ScratchDatabase> db_;
+  std::unique_ptr<RunningServer> server_;
+  std::unique_ptr<GameClient> client_;
+};
+
+TEST_F(HostingTest, ConfigurationFilesCarryEveryKeyAndPointAtServedMedia) {
+  const std::vector<std::string> keys = {
+      "shareFormat", "shareURL", "myadVideoURLJP", "myadVideoURLEN", "myadJumpURLJP", "myadJumpURLEN",
+      "adOrderBanner", "adOrderRect", "adOrderInste", "intervalMinInste", "rewardAdOrder", "rewardGiftTimeMin",
+      "myadURLJP", "myadURLEN", "attDialog", "intervalSecInste", "launchAdSleepJudgeMin", "launchAdIntervalMin",
+      "adOrderBannerV41", "adOrderRectV41", "adOrderInsteV41", "adOrderRewardV41", "adBannerReloadSec",
+      "adRectReloadSec", "myadSignBoardJP", "myadSignBoardEN"};
+  for (const char* file : {"1301.txt", "1301A.txt"}) {
+    SCOPED_TRACE(file);
+    auto res = client_->http().Get((server_->settings().configPath + file).c_str());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    auto json = nlohmann::json::parse(res->body);
+    for (const auto& key : keys) {
+      ASSERT_TRUE(json.contains(key)) << key;
+      const auto& v = json[key];
+      EXPECT_TRUE(v.is_number_integer() || (v.is_array() && !v.empty())) << key;
+    }
+    for (const char* list : {"adOrderBannerV41", "adOrderRectV41", "adOrderInsteV41", "adOrderRewardV41"}) {
+      EXPECT_EQ(json[list][0].get<std::string>().find_first_not_of("0123456789,"), std::string::npos) << list;
+    }
+    // Every sign board is "image|jump", and this server serves the image as a PNG.
+    for (const char* boards : {"myadSignBoardJP", "myadSignBoardEN"}) {
+      for (const auto& entry : json[boards]) {
+        std::string text = entry.get<std::string>();
+        auto bar = text.find('|');
+        ASSERT_NE(bar, std::string::npos);
+        ASSERT_EQ(text.find('|', bar + 1), std::string::npos);
+        std::string image = text.substr(0, bar);
+        auto path = image.substr(image.find('/', image.find("://") + 3));
+        auto png = client_->http().Get(path.c_str());
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->status, 200) << path;
+        EXPECT_EQ(png->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(text.substr(bar + 1, 4), "http");
+      }
+    }
+  }
+}
+
+TEST_F(HostingTest, StaticFilesNeverLeaveTheirFolder) {
+  ASSERT_EQ(client_->http().Get("/ap/media/signboard/brondel_signboard.png")->status, 200);
+  for (const char* path : {"/ap/media/../adorder/1301.txt", "/ap/media/%2e%2e/%2e%2e/CMakeLists.txt",
+                           "/ap/media/signboard/../../../../etc/passwd", "/ap/media/signboard/missing.png",
+                           "/ap/adorder/../../etc/passwd"}) {
+    auto res = client_->http().Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_NE(res->status, 200) << path;
+    EXPECT_EQ(res->body.find("root:"), std::string::npos) << path;
+  }
+}
+
+// The real binary: starts on a free port, serves, and stops cleanly on SIGTERM.
+TEST(ServerBinaryTest, RunsAndStopsOnSigterm) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  const std::string binary = "bin/brondel-server";
+  ASSERT_TRUE(std::filesystem::exists(binary)) << "run from the build folder";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(binary.c_str(), binary.c_str(), "--port", "0", "--db", (db->target() + ".bin").c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) line += c;
+  // "brondel-server: listening on http://127.0.0.1:PORT/ap/brondel/api/"
+  auto colon = line.rfind(':');
+  ASSERT_NE(colon, std::string::npos) << line;
+  int port = std::atoi(line.c_str() + colon + 1);
+  ASSERT_GT(port, 0) << line;
+  GameClient client(port, LoadClientSettings());
+  EXPECT_GT(client.NewUser(), 0);
+  auto config = client.http().Get("/ap/adorder/1301A.txt");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->status, 200);
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ServerOptionsTest, CommandLine) {
+  std::string error;
+  auto o = ParseServerOptions({"--port", "9000", "--bind", "0.0.0.0", "--db", "host=/tmp dbname=x"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->port, 9000);
+  EXPECT_EQ(o->bind, "0.0.0.0");
+  EXPECT_EQ(o->db, "host=/tmp dbname=x");
+  EXPECT_EQ(ParseServerOptions({}, error)->port, 8765);
+  EXPECT_EQ(ParseServerOptions({}, error)->bind, "127.0.0.1");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--port", "70000"}, {"--port"}, {"--port", "80x"}, {"--verbose"}}) {
+    EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0];
+  }
+}
+
+}  // namespace
+}  // namespace server::test

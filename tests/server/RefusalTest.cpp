@@ -1,0 +1,197 @@
+// Requests the server must refuse, and the proof that a refused request stored nothing.
+#include <gtest/gtest.h>
+
+#include "engine/platform/Crypto.h"
+#include "server/Answer.h"
+#include "tests/server/ServerHarness.h"
+
+namespace server::test {
+namespace {
+
+class RefusalTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    me_ = client().NewUser();
+    ASSERT_EQ(client().EnterCourse(me_, 1, 100, 200, 300, 600, 600).errcd, 0);
+  }
+  Fields Entry(const std::string& total) const {
+    return {{"diu", std::to_string(me_)}, {"scores1", "100"}, {"scores2", "200"}, {"scores3", "300"},
+            {"scorec", "600"},            {"scoret", total},  {"course", "1"}};
+  }
+  // The player's total stands as first entered: nothing a refused request carried got in.
+  void ExpectNothingStored() {
+    Reply top = client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+    ASSERT_EQ(top.scores.size(), 1u) << top.body;
+    EXPECT_EQ(top.scores[0], 600);
+    EXPECT_EQ(top.names[0], "");
+  }
+  std::int32_t me_ = 0;
+};
+
+TEST_P(RefusalTest, WrongCheckValueIsRefusedAndLeavesTheRandUnused) {
+  const std::string rand = engine::RandomUuid();
+  Fields fields = Entry("9000");
+  fields.emplace_back("rand", rand);
+  std::vector<std::string> wrongs = {
+      "0123456789abcdef0123456789abcdef",
+      client().CheckValueOf(Entry("9001")),  // a check value of other values
+      "",
+  };
+  std::string right = client().CheckValueOf(fields);
+  std::string upper = right;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper != right) wrongs.push_back(upper);
+  for (const auto& ck : wrongs) {
+    Fields sent = fields;
+    sent.emplace_back("ck", ck);
+    Reply r = client().PostBody("entryrank.php", GameClient::Encode(sent));
+    EXPECT_EQ(r.errcd, kBadCheckValue) << ck << " " << r.body;
+  }
+  ExpectNothingStored();
+  // The same rand with the right check value is still fresh.
+  Reply ok = client().CallWithRand("entryrank.php", Entry("9000"), rand);
+  EXPECT_EQ(ok.errcd, 0) << ok.body;
+}
+
+TEST_P(RefusalTest, ARandIsRefusedAgainForADay) {
+  const std::string rand = engine::RandomUuid();
+  ASSERT_EQ(client().CallWithRand("updatelbname.php", {{"diu", std::to_string(me_)}, {"lbname", "Ace"}}, rand).errcd, 0);
+  Reply replay = client().CallWithRand("entryrank.php", Entry("9000"), rand);
+  EXPECT_EQ(replay.errcd, kReplayedRand) << replay.body;
+  clock().AdvanceMs(23LL * 3600 * 1000);
+  EXPECT_EQ(client().CallWithRand("entryrank.php", Entry("9000"), rand).errcd, kReplayedRand);
+  Reply top = client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  EXPECT_EQ(top.scores.at(0), 600);
+  // Seen-rand records expire after a day and are pruned along the way.
+  clock().AdvanceMs(2LL * 3600 * 1000);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(client().TotalRank(me_), 1);
+  EXPECT_EQ(client().CallWithRand("entryrank.php", Entry("9000"), rand).errcd, 0);
+}
+
+TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
+  struct Case {
+    const char* what;
+    std::string script;
+    Fields fields;  // before rand and ck, which are added correctly
+    int errcd;
+  };
+  const std::string me = std::to_string(me_);
+  auto entry = [&](int index, const std::string& value) {
+    Fields f = Entry("9000");
+    f[index].second = value;
+    return f;
+  };
+  const std::vector<Case> cases = {
+      {"letters in a score", "entryrank.php", entry(5, "90a0"), kBadField},
+      {"plus sign", "entryrank.php", entry(5, "+9000"), kBadField},
+      {"blank", "entryrank.php", entry(5, " 9000"), kBadField},
+      {"empty number", "entryrank.php", entry(5, ""), kBadField},
+      {"leading zero", "entryrank.php", entry(5, "09000"), kBadField},
+      {"below -1", "entryrank.php", entry(5, "-2"), kBadField},
+      {"above 32 bits", "entryrank.php", entry(5, "2147483648"), kBadField},
+      {"course 0", "entryrank.php", entry(6, "0"), kBadField},
+      {"course 5", "entryrank.php", entry(6, "5"), kBadField},
+      {"user id text", "entryrank.php", entry(0, "me"), kBadField},
+      {"user id 0", "entryrank.php", entry(0, "0"), kBadField},
+      {"unknown user", "entryrank.php", entry(0, std::to_string(me_ + 1000)), kUnknownUser},
+      {"field missing", "entryrank.php", {{"diu", me}, {"scores1", "1"}, {"scoret", "9000"}, {"course", "1"}}, kBadField},
+      {"fields out of order", "updatelbname.php", {{"lbname", "Ace"}, {"diu", me}}, kBadField},
+      {"field twice", "updatelbname.php", {{"diu", me}, {"diu", me}, {"lbname", "Ace"}}, kBadField},
+      {"extra field", "updatelbname.php", {{"diu", me}, {"lbname", "Ace"}, {"admin", "1"}}, kBadField},
+      {"name with a control character", "updatelbname.php", {{"diu", me}, {"lbname", "A\x01"}}, kBadField},
+      {"name with DEL", "updatelbname.php", {{"diu", me}, {"lbname", "A\x7f"}}, kBadField},
+      {"name of invalid UTF-8", "updatelbname.php", {{"diu", me}, {"lbname", "A\xff\xfe"}}, kBadField},
+      {"name of an encoded surrogate", "updatelbname.php", {{"diu", me}, {"lbname", "\xed\xa0\x80"}}, kBadField},
+      {"name far too long", "updatelbname.php", {{"diu", me}, {"lbname", std::string(300, 'a')}}, kBadField},
+      {"stage on the total board", "getranklist.php", {{"diu", me}, {"limit", "100"}, {"course", "0"}, {"stage", "1"}}, kBadField},
+      {"page of 0 rows", "getranklist.php", {{"diu", me}, {"limit", "0"}, {"course", "0"}, {"stage", "0"}}, kBadField},
+      {"page too long", "getranklist.php", {{"diu", me}, {"limit", "101"}, {"course", "0"}, {"stage", "0"}}, kBadField},
+      {"language not 0 or 1", "newuid.php", {{"os", "Linux"}, {"dvname", "x"}, {"lang_jp", "2"}}, kBadField},
+  };
+  for (const auto& c : cases) {
+    Reply r = client().Call(c.script, c.fields);
+    EXPECT_EQ(r.status, 200) << c.what;
+    EXPECT_EQ(r.errcd, c.errcd) << c.what << ": " << r.body;
+  }
+  ExpectNothingStored();
+
+  // Malformed bodies: no rand, rand not a UUID, a broken escape, ck not last.
+  Fields noRand = {{"diu", me}, {"lbname", "Ace"}};
+  noRand.emplace_back("ck", client().CheckValueOf(noRand));
+  Fields badRand = {{"diu", me}, {"lbname", "Ace"}, {"rand", "not-a-uuid"}};
+  badRand.emplace_back("ck", client().CheckValueOf(badRand));
+  Fields ckFirst = {{"diu", me}, {"lbname", "Ace"}, {"rand", engine::RandomUuid()}};
+  ckFirst.insert(ckFirst.begin(), {"ck", client().CheckValueOf(ckFirst)});
+  for (const std::string& body : {GameClient::Encode(noRand), GameClient::Encode(badRand),
+                                  GameClient::Encode(ckFirst), std::string("diu=%zz&lbname=Ace"),
+                                  std::string("diu")}) {
+    Reply r = client().PostBody("updatelbname.php", body);
+    EXPECT_EQ(r.errcd, kBadField) << body << ": " << r.body;
+  }
+  ExpectNothingStored();
+}
+
+TEST_P(RefusalTest, OversizeBodiesAreRefusedBeforeTheScriptRuns) {
+  Fields fields = {{"diu", std::to_string(me_)}, {"lbname", "Ace" + std::string(9000, ' ')}};
+  Reply r = client().Call("updatelbname.php", fields);
+  EXPECT_EQ(r.status, 413) << r.body;
+  ExpectNothingStored();
+}
+
+TEST_P(RefusalTest, UnknownPathsAnswer404) {
+  EXPECT_EQ(client().Call("nosuchscript.php", {{"diu", "1"}}).status, 404);
+  auto get = client().http().Get((server_->settings().apiPath + "getrank.php").c_str());
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->status, 404);
+  for (const char* path : {"/", "/ap/", "/ap/brondel/api/", "/index.php"}) {
+    auto res = client().http().Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
+}
+
+BRONDEL_ON_EVERY_BACKEND(RefusalTest);
+
+class RateLimitTest : public BackendTest {
+ protected:
+  ApiLimits Limits() const override {
+    ApiLimits limits;
+    limits.perAddress = {5, 10};
+    limits.perUser = {1, 3};
+    return limits;
+  }
+};
+
+TEST_P(RateLimitTest, FloodsAreRefusedUntilTheBucketRefills) {
+  std::int32_t me = client().NewUser();  // uses one of the address's 10
+  auto rank = [&] {
+    return client().Call("getrank.php", {{"diu", std::to_string(me)}, {"course", "0"}, {"stage", "0"}});
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rank().status, 200) << i;
+  Reply limited = rank();
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.errcd, kTooManyRequests);
+
+  // The address has its own bucket: 10, of which 6 are used by now.
+  client().NewUser();
+  auto top = [&] {
+    return client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  };
+  int allowed = 0;
+  while (allowed < 20 && top().status == 200) ++allowed;
+  EXPECT_EQ(allowed, 4);
+  auto config = client().http().Get((server_->settings().configPath + "1301.txt").c_str());
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->status, 429);
+
+  clock().AdvanceMs(1000);
+  EXPECT_EQ(rank().status, 200);
+  EXPECT_EQ(rank().status, 429);  // one token per second for the user
+}
+
+BRONDEL_ON_EVERY_BACKEND(RateLimitTest);
+
+}  // namespace
+}  // namespace server::test

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/ApiService.h"
+#include "server/Clock.h"
+#include "server/GameServer.h"
+#include "server/Storage.h"
+
+namespace server::test {
+
+enum class Backend { Sqlite, Postgres };
+std::string BackendName(Backend backend);
+inline void PrintTo(Backend backend, std::ostream* os) { *os << BackendName(backend); }
+
+// An empty database of one backend for one test: a SQLite file in a temp folder, or a fresh
+// schema in the shared throwaway PostgreSQL cluster.
+class ScratchDatabase {
+ public:
+  // nullptr with `why` when the backend cannot run here (then the test skips).
+  static std::unique_ptr<ScratchDatabase> Create(Backend backend, std::string& why);
+  ScratchDatabase() = default;
+  ~ScratchDatabase();
+  const std::string& target() const { return target_; }  // what --db takes
+  Storage& storage() { return *storage_; }
+
+ private:
+  std::string folder_;
+  std::string target_;
+  std::unique_ptr<Storage> storage_;
+};
+
+// The game's settings file as the build ships it, read the way the client reads it.
+struct ClientSettings {
+  std::string head, tail, apiPath, configPath;
+};
+ClientSettings LoadClientSettings();
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  bool json = false;
+  int errcd = -1;
+  std::string msg, userid, lbname, code;
+  std::int64_t userrank = 0, score = 0, val = 0;
+  bool hasLists = false;
+  std::vector<std::int64_t> ids, scores;
+  std::vector<std::string> names;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Speaks to the server like the game: form fields in order, then "rand", then "ck".
+class GameClient {
+ public:
+  GameClient(int port, ClientSettings settings);
+  // A fresh random "rand" each call.
+  Reply Call(const std::string& script, const Fields& fields);
+  Reply CallWithRand(const std::string& script, const Fields& fields, const std::string& rand);
+  // The body exactly as given (for malformed requests).
+  Reply PostBody(const std::string& script, const std::string& body);
+  // Form-encodes fields as they are, without adding rand or ck.
+  static std::string Encode(const Fields& fields);
+  std::string CheckValueOf(const Fields& fields) const;
+  httplib::Client& http() { return http_; }
+
+  std::int32_t NewUser();
+  Reply EnterCourse(std::int32_t uid, int course, std::int64_t s1, std::int64_t s2, std::int64_t s3,
+                    std::int64_t courseBest, std::int64_t total);
+  std::int64_t TotalRank(std::int32_t uid);
+
+ private:
+  ClientSettings settings_;
+  httplib::Client http_;
+};
+
+// A GameServer on a free loopback port over the given storage, on a manual clock.
+class RunningServer {
+ public:
+  RunningServer(Storage& storage, ApiLimits limits = Generous(), HttpOptions http = {});
+  ~RunningServer();
+  static ApiLimits Generous();
+
+  int port() const { return port_; }
+  ManualClock& clock() { return clock_; }
+  GameClient Client() const { return GameClient(port_, settings_); }
+  const ClientSettings& settings() const { return settings_; }
+
+ private:
+  ManualClock clock_;
+  ClientSettings settings_;
+  std::unique_ptr<ApiService> api_;
+  std::unique_ptr<GameServer> server_;
+  int port_ = -1;
+};
+
+// A test run once per backend with a fresh database and a server over it.
+class BackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    db_ = ScratchDatabase::Create(GetParam(), why);
+    if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
+    server_ = std::make_unique<RunningServer>(db_->storage(), Limits());
+    client_ = std::make_unique<GameClient>(server_->port(), server_->settings());
+  }
+  // An empty database and a new server, for tables of cases that each need their own board.
+  void Fresh() {
+    client_.reset();
+    server_.reset();
+    db_.reset();
+    SetUp();
+  }
+  virtual ApiLimits Limits() const { return RunningServer::Generous(); }
+  Storage& storage() { return db_->storage(); }
+  GameClient& client() { return *client_; }
+  ManualClock& clock() { return server_->clock(); }
+
+  std::unique_ptr<ScratchDatabase> db_;
+  std::unique_ptr<RunningServer> server_;
+  std::unique_ptr<GameClient> client_;
+};
+
+#define BRONDEL_ON_EVERY_BACKEND(Suite)                                                                  \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                              \
+                           ::testing::Values(::server::test::Backend::Sqlite,                            \
+                                             ::server::test::Backend::Postgres),                         \
+                           [](const auto& info) { return ::server::test::BackendName(info.param); })
+
+}  // namespace server::test

@@ -1,0 +1,109 @@
+// The storage on its own: the bucket counts behind every rank, and atomicity under racing
+// requests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/server/ServerHarness.h"
+
+namespace server::test {
+namespace {
+
+class StorageTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    db_ = ScratchDatabase::Create(GetParam(), why);
+    if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
+  }
+  Storage& storage() { return db_->storage(); }
+  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false}, 0); }
+  std::unique_ptr<ScratchDatabase> db_;
+};
+
+// Scores at the edges of the bucket ranges, where an off-by-one in the levels would show.
+const std::vector<std::int32_t> kEdges = {0,       1,        15,        16,        17,       255,
+                                          256,     4095,     4096,      65535,     65536,    1048575,
+                                          1048576, 16777215, 16777216,  268435455, 268435456, 2147483646,
+                                          2147483647};
+
+TEST_P(StorageTest, CountHigherMatchesCountingEveryRow) {
+  std::mt19937 rng(1234);
+  std::map<std::int32_t, std::int32_t> best;  // user → score on board 3
+  std::vector<std::int32_t> users;
+  for (int i = 0; i < 120; ++i) users.push_back(NewUser());
+  auto randomScore = [&] {
+    if (rng() % 2) return kEdges[rng() % kEdges.size()];
+    return static_cast<std::int32_t>(rng() % 5000);
+  };
+  for (int step = 0; step < 600; ++step) {
+    std::int32_t uid = users[rng() % users.size()];
+    if (step % 37 == 0) {
+      storage().DeleteEntries(uid);
+      best.erase(uid);
+      continue;
+    }
+    std::int32_t score = randomScore();
+    storage().EnterScores(uid, {{3, score}, {4, 7}}, step);
+    auto it = best.find(uid);
+    if (it == best.end() || it->second < score) best[uid] = score;
+  }
+  std::vector<std::int32_t> probes = kEdges;
+  for (const auto& [uid, score] : best) probes.push_back(score);
+  for (std::int32_t probe : probes) {
+    std::int64_t expected = 0;
+    for (const auto& [uid, score] : best) expected += score > probe;
+    EXPECT_EQ(storage().CountHigher(3, probe), expected) << probe;
+  }
+  for (const auto& [uid, score] : best) {
+    auto key = storage().KeyOf(3, uid);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->score, score);
+  }
+}
+
+TEST_P(StorageTest, ImportAgreesWithEntries) {
+  std::vector<ImportRow> rows;
+  for (std::int32_t i = 1; i <= 500; ++i) rows.push_back({0, i, kEdges[i % kEdges.size()] / 2 + i % 7, i});
+  storage().Import(rows, 0);
+  std::int32_t late = NewUser();  // ids go on after the imported ones
+  EXPECT_GT(late, 500);
+  storage().EnterScores(late, {{0, 300}}, 1000);
+  for (std::int32_t probe : kEdges) {
+    std::int64_t expected = probe < 300 ? 1 : 0;
+    for (const auto& r : rows) expected += r.score > probe;
+    EXPECT_EQ(storage().CountHigher(0, probe), expected) << probe;
+  }
+}
+
+TEST_P(StorageTest, RacingWritesKeepCountsExactAndGiftsTakenOnce) {
+  std::vector<std::int32_t> users;
+  for (int i = 0; i < 4; ++i) users.push_back(NewUser());
+  storage().AddGift(users[0], "ONCE", 5, 0);
+  std::atomic<int> taken{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        storage().EnterScores(users[(t + i) % users.size()], {{1, t * 100 + i}}, i);
+      }
+      if (storage().TakeGift(users[0], 1)) ++taken;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(taken.load(), 1);
+  std::vector<std::int32_t> finals;
+  for (auto uid : users) finals.push_back(storage().KeyOf(1, uid).value().score);
+  for (std::int32_t probe : {0, 100, 250, 539, 540}) {
+    std::int64_t expected = 0;
+    for (auto s : finals) expected += s > probe;
+    EXPECT_EQ(storage().CountHigher(1, probe), expected) << probe;
+  }
+}
+
+BRONDEL_ON_EVERY_BACKEND(StorageTest);
+
+}  // namespace
+}  // namespace server::test
