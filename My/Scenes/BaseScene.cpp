@@ -7,6 +7,7 @@
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/LogManager.h"
+#include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "engine/core/Scene.h"
@@ -69,6 +70,8 @@ void BuildBaseScene(engine::Scene& scene) {
   engine::GameObject& data = scene.CreateObject("DataManager");
   data.AddComponent<LogManager>();
   data.AddComponent<DataManager>();
+
+  scene.CreateObject("SoundManager").AddComponent<SoundManager>();
 
   scene.CreateObject("AdsManager").AddComponent<AdsManager>();
 

@@ -3,6 +3,7 @@
 #include "My/Scenes/CourseTable.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/SoundManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Text.h"
@@ -23,6 +24,7 @@ void TitleController::AwakeController() {
 }
 
 void TitleController::EndFadeIn() {
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGMTitle();
   if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
   if (DataManager* data = DataManager::Instance()) data->IsTitleAlreadyShown = true;
 }

@@ -88,6 +88,10 @@ class SoundManager : public engine::Component {
   float volumeBGM_ = 0.5f;
   // Frame in which each effect last sounded: the same effect asked for twice in one frame
   // (two goals, two bounces) is heard once.
-  std::array<std::uint64_t, SEIDCount> playedFrame_{};
-  std::array<bool, SEIDCount> playedAny_{};
+  static constexpr std::uint64_t kNeverPlayed = ~std::uint64_t{0};
+  std::array<std::uint64_t, SEIDCount> playedFrame_ = [] {
+    std::array<std::uint64_t, SEIDCount> a{};
+    a.fill(kNeverPlayed);
+    return a;
+  }();
 };
