@@ -2,6 +2,7 @@
 
 #include "My/Scenes/Scenes.h"
 #include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/StartupInitializer/StartupInitializer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/platform/PlatformServices.h"
@@ -16,5 +17,6 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
   }
   BuildSettings::Load(file);
   RegisterGameScenes(engine.scenes());
+  StartupInitializer::Initialize();  // the packaged play log is copied before anything logs
   engine.scenes().LoadScene("Base");
 }

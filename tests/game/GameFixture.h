@@ -1,7 +1,3 @@
-// NOTE TO THE ENGINEER WORKING ON RECORDS/TICKETS/PLAY LOG: read /work/brief/common.md first —
-// the team's rules and the repository's ways (no git commands, no "spec"/"Part N.N" words in code or
-// tests, test rules, build-dir rules). They belong to your brief; the lead's message was cut
-// before them. Remove this note when you are done.
 #pragma once
 
 #include <gtest/gtest.h>

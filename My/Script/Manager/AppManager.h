@@ -18,6 +18,11 @@ class WebRequestManager;
 class ConsentManager;
 class ControllerBase;
 class CommonMessageDialog;
+// ==== Rank texts: forward declarations ====
+namespace engine {
+class Text;
+}
+// ==== end ====
 
 // The one application object: the phase, the start-up sequence, the shared message dialog, and
 // every change of the content scene with its fades.
@@ -69,6 +74,15 @@ class AppManager : public engine::Component {
                  std::function<void()> callbackEndFadeOut, float timeBlackScreenWaiting);
   void OffAllObjectsBeforeUnloadScene(const std::string& sceneName);
   void OffAllObjectsBeforeUnloadScene(engine::Scene& scene);
+
+  // ==== Rank texts (AppManagerRanks.cpp) ====
+  // Timed sequences run as jobs of `owner` (they end with it): a spinner in `text` until the
+  // player's overall or HOOP-9 leaderboard position has arrived, then the position.
+  void SetTotalRankText(engine::Component& owner, engine::Ref<engine::Text> text);
+  void SetHoopsRankText(engine::Component& owner, engine::Ref<engine::Text> text);
+  // "1,234 位" on a Japanese device, "1,234" otherwise; "---" for no position.
+  static std::string RankPositionText(int position);
+  // ==== end of rank texts ====
 
   // Clean-ups that ran to their end after scene unloads (tests).
   int cleanupsDone() const { return cleanupsDone_; }

@@ -37,7 +37,7 @@ void DataManager::Awake() {
   LogMng = GetComponent<LogManager>();
   ResetData();
   LoadData();
-  if (LogMng) LogMng->CreateTable();
+  if (LogMng) LogMng->CreateLogDataTables();
 }
 
 void DataManager::OnDestroy() {
@@ -213,6 +213,7 @@ void DataManager::SaveDtStoreReviewTime(double hours) {
 bool DataManager::IsStoreReviewDateCheckOK() const { return LocalNow() < dtStoreReview; }
 
 void DataManager::SaveDtGiftTime(double minutes) {
+  if (minutes == 0) minutes = GiftIntervalMinutes();  // a taken gift waits the configured interval
   dtGiftTime = LocalNow().AddSeconds(minutes * 60.0);
   Prefs().SetLong(K::DtGiftTime, dtGiftTime.ticks);
   SaveDataToDisk();
@@ -278,7 +279,10 @@ void DataManager::InitializeData() {
   Prefs().DeleteKey(K::HoopsBest(1));
   Prefs().DeleteKey(K::HoopsBestRank(1));
 
-  if (LogMng) LogMng->DropAndCreateStageTables();
+  if (LogMng) {
+    LogMng->DropTableCourseAndStageRecords();
+    LogMng->CreateLogDataTables();
+  }
 
   AppManager* app = AppManager::Instance();
   if (app && app->WebRequest() && !UserID.empty()) {

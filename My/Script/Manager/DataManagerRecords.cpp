@@ -9,7 +9,9 @@
 namespace K = StoredKeys;
 
 namespace {
-engine::PrefsStore& Prefs() { return engine::PlatformServices::Current()->prefs; }
+engine::PrefsStore& Prefs() {
+  return engine::PlatformServices::Current()->prefs;
+}
 
 int DictOr(const std::map<std::string, int>& dict, int course, int fallback) {
   const auto it = dict.find(std::to_string(course));
@@ -17,11 +19,17 @@ int DictOr(const std::map<std::string, int>& dict, int course, int fallback) {
 }
 }  // namespace
 
-std::string DataManager::RankString(int grade) { return RankGrades::Letter(grade); }
+std::string DataManager::RankString(int grade) {
+  return RankGrades::Letter(grade);
+}
 
-int DataManager::DetermineRank(int totalScore) const { return RankGrades::CourseGrade(totalScore); }
+int DataManager::DetermineRank(int totalScore) const {
+  return RankGrades::CourseGrade(totalScore);
+}
 
-int DataManager::GetCourseBestScore(int course) const { return DictOr(dicCourseBestScore, course, -1); }
+int DataManager::GetCourseBestScore(int course) const {
+  return DictOr(dicCourseBestScore, course, -1);
+}
 
 void DataManager::SetCourseBestScore(int score) {
   if (currentCourse <= 0) return;
@@ -37,7 +45,9 @@ int DataManager::GetTotalCourseBestScore() const {
   return total;
 }
 
-int DataManager::GetCourseBestRank(int course) const { return DictOr(dicCourseBestRank, course, 0); }
+int DataManager::GetCourseBestRank(int course) const {
+  return DictOr(dicCourseBestRank, course, 0);
+}
 
 void DataManager::SetCourseBestRank(int grade) {
   if (currentCourse <= 0) return;
@@ -97,7 +107,9 @@ void DataManager::SaveBestHoopsScore(int score, int grade) {
   }
 }
 
-int DataManager::GetBestRankHoopsForBonus() const { return Prefs().GetInt(K::HoopsBestRankBonus(currentHoopsType), 0); }
+int DataManager::GetBestRankHoopsForBonus() const {
+  return Prefs().GetInt(K::HoopsBestRankBonus(currentHoopsType), 0);
+}
 
 int DataManager::GetRankBonusTicketNum() const {
   return RankGrades::BonusTickets(GetCourseBestRank(currentCourse), rankNow);
@@ -114,8 +126,9 @@ void DataManager::GetRankingRankSetTmp(int course, int stageNumber) {
     return;
   }
   rankingRank = -1;
-  app->WebRequest()->GetRank(UserID, course, stageNumber, engine::BindToLife<const WebRequestData*>(
-                                                              *this, [this](const WebRequestData* d) { CallbackGetRankingRank(d); }));
+  app->WebRequest()->GetRank(UserID, course, stageNumber,
+                             engine::BindToLife<const WebRequestData*>(
+                                 *this, [this](const WebRequestData* d) { CallbackGetRankingRank(d); }));
 }
 
 void DataManager::GetRankingRankHoopsSetTmp() {
@@ -125,8 +138,9 @@ void DataManager::GetRankingRankHoopsSetTmp() {
     return;
   }
   rankingRankHoops = -1;
-  app->WebRequest()->GetRankHoop9(UserID, engine::BindToLife<const WebRequestData*>(
-                                              *this, [this](const WebRequestData* d) { CallbackGetRankingRankHoops(d); }));
+  app->WebRequest()->GetRankHoop9(
+      UserID, engine::BindToLife<const WebRequestData*>(
+                  *this, [this](const WebRequestData* d) { CallbackGetRankingRankHoops(d); }));
 }
 
 namespace {
@@ -137,6 +151,10 @@ int PositionOf(const WebRequestData* data) {
 }
 }  // namespace
 
-void DataManager::CallbackGetRankingRank(const WebRequestData* data) { rankingRank = PositionOf(data); }
+void DataManager::CallbackGetRankingRank(const WebRequestData* data) {
+  rankingRank = PositionOf(data);
+}
 
-void DataManager::CallbackGetRankingRankHoops(const WebRequestData* data) { rankingRankHoops = PositionOf(data); }
+void DataManager::CallbackGetRankingRankHoops(const WebRequestData* data) {
+  rankingRankHoops = PositionOf(data);
+}

@@ -11,8 +11,12 @@
 namespace K = StoredKeys;
 
 namespace {
-engine::PrefsStore& Prefs() { return engine::PlatformServices::Current()->prefs; }
-engine::DateTime LocalNow() { return engine::Engine::Current().clock().LocalNow(); }
+engine::PrefsStore& Prefs() {
+  return engine::PlatformServices::Current()->prefs;
+}
+engine::DateTime LocalNow() {
+  return engine::Engine::Current().clock().LocalNow();
+}
 }  // namespace
 
 void DataManager::AddTicketFree(int n) {
@@ -34,7 +38,9 @@ bool DataManager::IsEnoughTickets(int price, bool use, int kind) {
   return true;
 }
 
-std::string DataManager::GetNumOfTicketsFormattedString(int dif) const { return std::to_string(numOfTicketFree + dif); }
+std::string DataManager::GetNumOfTicketsFormattedString(int dif) const {
+  return std::to_string(numOfTicketFree + dif);
+}
 
 int DataManager::GiftIntervalMinutes() {
   const AppManager* app = AppManager::Instance();
@@ -60,11 +66,12 @@ std::string DataManager::TimeStringOfGiftTimeLeft(bool& isPassed) const {
 std::string DataManager::GetGiftOpenDateTimeString() const {
   if (AppManager::IsJP()) {
     char time[64];
-    std::snprintf(time, sizeof time, " %02d時%02d分%02d秒 までお待ちください。", dtGiftTime.Hour(), dtGiftTime.Minute(),
-                  dtGiftTime.Second());
+    std::snprintf(time, sizeof time, " %02d時%02d分%02d秒 までお待ちください。", dtGiftTime.Hour(),
+                  dtGiftTime.Minute(), dtGiftTime.Second());
     return engine::Device::FormatMonthDayJapanese(dtGiftTime) + time;
   }
   const engine::PlatformServices* platform = engine::PlatformServices::Current();
-  const engine::SystemLanguage language = platform ? platform->device.language() : engine::SystemLanguage::English;
+  const engine::SystemLanguage language =
+      platform ? platform->device.language() : engine::SystemLanguage::English;
   return "Please wait until " + engine::Device::FormatGeneral(dtGiftTime, language) + ".";
 }

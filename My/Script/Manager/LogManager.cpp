@@ -1,10 +1,132 @@
-// NOTE TO THE ENGINEER WORKING ON RECORDS/TICKETS/PLAY LOG: read /work/brief/common.md first —
-// the team's rules and the repository's ways (no git commands, no "spec"/"Part N.N" words in code or
-// tests, test rules, build-dir rules). They belong to your brief; the lead's message was cut
-// before them. Remove this note when you are done.
 #include "My/Script/Manager/LogManager.h"
 
-// The play-log database arrives with the records and tickets work; until then the log keeps
-// nothing and the game never waits for it.
-void LogManager::CreateTable() {}
-void LogManager::DropAndCreateStageTables() {}
+#include <exception>
+
+#include "My/Script/Manager/DataManager.h"
+#include "My/Script/SQLiteScripts/SqliteDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace {
+engine::DateTime LocalNow() {
+  return engine::Engine::Current().clock().LocalNow();
+}
+
+// The log must never stop the game: whatever goes wrong is written to the console and dropped.
+template <class F>
+void Guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("Play log (") + what + "): " + e.what());
+  } catch (...) {
+    engine::Log::Warning(std::string("Play log (") + what + "): unknown error");
+  }
+}
+
+void Run(const char* sql, const SqliteParams& params = {}) {
+  SqliteDatabase db(LogManager::LogDataFilename);
+  db.ExecuteNonQuery(sql, params);
+}
+
+std::int64_t Flag(bool on) {
+  return on ? 1 : 0;
+}
+}  // namespace
+
+int LogManager::EncodeYmd(engine::DateTime t) {
+  return t.Year() * 10000 + t.Month() * 100 + t.Day() - 20000000;
+}
+int LogManager::EncodeHms(engine::DateTime t) {
+  return t.Hour() * 10000 + t.Minute() * 100 + t.Second();
+}
+
+void LogManager::CreateLogDataTables() {
+  Guarded("create tables", [] {
+    Run(LogSql::CreateCourseRecord);
+    Run(LogSql::CreateStageRecord);
+    Run(LogSql::CreateTicketLog);
+  });
+}
+
+void LogManager::InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int retryCnt) {
+  Guarded("course record", [&] {
+    const engine::DateTime now = LocalNow();
+    const std::int64_t ymd = EncodeYmd(now), hms = EncodeHms(now);
+    if (isEnd) {
+      Run(LogSql::UpdateCourseRecordEnd, {{":end_ymd", ymd},
+                                          {":end_hms", hms},
+                                          {":retry_cnt", std::int64_t{retryCnt}},
+                                          {":seq", std::int64_t{courseSeq}}});
+      return;
+    }
+    Run(LogSql::InsertCourseRecord, {{":course_number", std::int64_t{courseNumber}},
+                                     {":start_ymd", ymd},
+                                     {":start_hms", hms},
+                                     {":end_ymd", std::int64_t{0}},
+                                     {":end_hms", std::int64_t{0}},
+                                     {":retry_cnt", std::int64_t{0}}});
+    SqliteDatabase db(LogDataFilename);
+    const DataTable table = db.ExecuteQuery(LogSql::SelectMaxCourseSeq);
+    if (!table.Rows.empty())
+      if (const auto seq = table.Rows.front().Integer("seq")) courseSeq = static_cast<int>(*seq);
+  });
+}
+
+void LogManager::UpdateCourseRecoreClearEndDt() {
+  Guarded("reopen course record", [&] {
+    Run(LogSql::UpdateCourseRecordClearEnd, {{":seq", std::int64_t{courseSeq}}});
+  });
+}
+
+void LogManager::InsertStageRecord(int timeSec, int score, int shots, int goals, int swishes, int maxCombo,
+                                   int max1shPt, engine::DateTime gameStart, bool isRetryEnd,
+                                   bool isRetireEnd) {
+  Guarded("stage record", [&] {
+    const DataManager* data = DataManager::Instance();
+    if (!data) throw std::runtime_error("no run state");
+    int base = data->baseScore;
+    if (!data->isTraining) {
+      const int index = data->stage - 1;
+      base = index >= 0 && index < static_cast<int>(DataManager::BaseScoreValues.size())
+                 ? DataManager::BaseScoreValues[index]
+                 : 0;
+    }
+    const engine::DateTime now = LocalNow();
+    Run(LogSql::InsertStageRecord, {{":course_seq", std::int64_t{courseSeq}},
+                                    {":course_number", std::int64_t{data->currentCourse}},
+                                    {":is_training", Flag(data->isTraining)},
+                                    {":stage", std::int64_t{data->stage}},
+                                    {":stage_type", std::int64_t{data->stageType}},
+                                    {":time_sec", std::int64_t{timeSec}},
+                                    {":base_score", std::int64_t{base}},
+                                    {":score", std::int64_t{score}},
+                                    {":shots", std::int64_t{shots}},
+                                    {":goals", std::int64_t{goals}},
+                                    {":swishes", std::int64_t{swishes}},
+                                    {":max_combo", std::int64_t{maxCombo}},
+                                    {":max_1sh_pt", std::int64_t{max1shPt}},
+                                    {":game_start_ymd", std::int64_t{EncodeYmd(gameStart)}},
+                                    {":game_start_hms", std::int64_t{EncodeHms(gameStart)}},
+                                    {":game_end_ymd", std::int64_t{EncodeYmd(now)}},
+                                    {":game_end_hms", std::int64_t{EncodeHms(now)}},
+                                    {":is_retry_end", Flag(isRetryEnd)},
+                                    {":is_retire_end", Flag(isRetireEnd)}});
+  });
+}
+
+void LogManager::InsertTicketLog(int numOfTickets, int kind) {
+  Guarded("ticket log", [&] {
+    const engine::DateTime now = LocalNow();
+    Run(LogSql::InsertTicketLog, {{":ymd", std::int64_t{EncodeYmd(now)}},
+                                  {":hms", std::int64_t{EncodeHms(now)}},
+                                  {":num_tickets", std::int64_t{numOfTickets}},
+                                  {":kind", std::int64_t{kind}}});
+  });
+}
+
+void LogManager::DropTableCourseAndStageRecords() {
+  // Each drop on its own: a course table that is already gone must not keep the stage rows.
+  Guarded("drop course records", [] { Run(LogSql::DropCourseRecord); });
+  Guarded("drop stage records", [] { Run(LogSql::DropStageRecord); });
+}

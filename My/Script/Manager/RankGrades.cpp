@@ -2,7 +2,9 @@
 
 namespace RankGrades {
 namespace {
-bool InRange(int grade) { return grade >= 0 && grade < GradeCount; }
+bool InRange(int grade) {
+  return grade >= 0 && grade < GradeCount;
+}
 
 int GradeFor(const std::array<int, GradeCount>& from, int score) {
   int grade = 0;
@@ -26,16 +28,28 @@ constexpr std::array<glm::vec4, GradeCount> Colors{
 };
 }  // namespace
 
-int CourseGrade(int totalScore) { return GradeFor(CourseFrom, totalScore); }
-int HoopsGrade(int score) { return GradeFor(HoopsFrom, score); }
-std::string Letter(int grade) { return InRange(grade) ? Letters[grade] : ""; }
-int BonusLevelOf(int grade) { return InRange(grade) ? BonusLevel[grade] : 0; }
+int CourseGrade(int totalScore) {
+  return GradeFor(CourseFrom, totalScore);
+}
+int HoopsGrade(int score) {
+  return GradeFor(HoopsFrom, score);
+}
+std::string Letter(int grade) {
+  return InRange(grade) ? Letters[grade] : "";
+}
+int BonusLevelOf(int grade) {
+  return InRange(grade) ? BonusLevel[grade] : 0;
+}
 
 int BonusTickets(int previousBest, int reached) {
   if (previousBest >= reached) return 0;
   return BonusLevelOf(reached) - BonusLevelOf(previousBest);
 }
 
-glm::vec4 Color(int grade) { return InRange(grade) ? Colors[grade] : glm::vec4{1.0f}; }
-std::array<glm::vec4, GradeCount> ColorTable() { return Colors; }
+glm::vec4 Color(int grade) {
+  return InRange(grade) ? Colors[grade] : glm::vec4{1.0f};
+}
+std::array<glm::vec4, GradeCount> ColorTable() {
+  return Colors;
+}
 }  // namespace RankGrades

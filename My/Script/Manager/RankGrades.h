@@ -11,7 +11,8 @@ namespace RankGrades {
 inline constexpr int GradeCount = 9;
 inline constexpr std::array<const char*, GradeCount> Letters{"F", "E", "D", "C", "B", "A", "S", "SS", "SSS"};
 // Grade 0 has no lower bound; these are the bounds of grades 1 to 8.
-inline constexpr std::array<int, GradeCount> CourseFrom{0, 3000, 5000, 10000, 15000, 30000, 50000, 100000, 300000};
+inline constexpr std::array<int, GradeCount> CourseFrom{0,     3000,  5000,   10000, 15000,
+                                                        30000, 50000, 100000, 300000};
 inline constexpr std::array<int, GradeCount> HoopsFrom{0, 300, 700, 1500, 3000, 6000, 10000, 30000, 100000};
 // Tickets paid for reaching a grade are the difference of two levels, so each level is paid once.
 inline constexpr std::array<int, GradeCount> BonusLevel{0, 0, 0, 1, 3, 6, 10, 15, 25};

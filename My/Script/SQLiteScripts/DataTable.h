@@ -8,7 +8,8 @@
 #include <vector>
 
 // One value of a result column or a statement parameter: nothing, integer, float, text or bytes.
-using SqliteValue = std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
+using SqliteValue =
+    std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
 
 // One result row: column name to value. A column that is not there reads as nothing.
 class DataRow {

@@ -9,11 +9,16 @@
 namespace {
 const char* TypeName(const SqliteValue& value) {
   switch (value.index()) {
-    case 0: return "null";
-    case 1: return "integer";
-    case 2: return "double";
-    case 3: return "string";
-    default: return "bytes";
+    case 0:
+      return "null";
+    case 1:
+      return "integer";
+    case 2:
+      return "double";
+    case 3:
+      return "string";
+    default:
+      return "bytes";
   }
 }
 
@@ -90,7 +95,9 @@ SqliteDatabase::SqliteDatabase(const std::string& fileName) {
   engine::Log::Warning("Play log: the packaged database " + source + " is missing");
 }
 
-SqliteDatabase::~SqliteDatabase() { Close(); }
+SqliteDatabase::~SqliteDatabase() {
+  Close();
+}
 
 void SqliteDatabase::Open() {
   if (isOpen_) throw SqliteException("There is already an open connection");
@@ -150,8 +157,12 @@ DataTable SqliteDatabase::ExecuteQuery(const std::string& sql, const SqliteParam
       for (int i = 0; i < columns; ++i) {
         SqliteValue value;
         switch (sqlite3_column_type(stmt, i)) {
-          case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)); break;
-          case SQLITE_FLOAT: value = sqlite3_column_double(stmt, i); break;
+          case SQLITE_INTEGER:
+            value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+            break;
+          case SQLITE_FLOAT:
+            value = sqlite3_column_double(stmt, i);
+            break;
           case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             value = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
@@ -163,7 +174,8 @@ DataTable SqliteDatabase::ExecuteQuery(const std::string& sql, const SqliteParam
             value = std::vector<std::uint8_t>(bytes, bytes + (bytes ? size : 0));
             break;
           }
-          default: break;  // NULL
+          default:
+            break;  // NULL
         }
         row.Set(table.Columns[i], std::move(value));
       }
