@@ -175,8 +175,13 @@ int Host::Run() {
     if (script_) script_->AfterFrame();
     if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
 
-    // Pace real-clock runs to the frame rate; manual-clock runs go as fast as they can.
-    if (!e.manualClock()) {
+    // Pace real-clock runs to the frame rate. Manual-clock runs go as fast as they can, except
+    // while a transfer is under way: the server answers in real time, and a run must not race
+    // past the answer it is waiting for.
+    if (e.manualClock()) {
+      if (e.jobs().Count() > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate()));
+    } else {
       nextFrame += std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
       const auto current = Clock::now();
       if (nextFrame < current - std::chrono::milliseconds(100)) nextFrame = current;  // fell behind: don't rush

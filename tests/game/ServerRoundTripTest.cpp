@@ -1,0 +1,119 @@
+// The real game binary against the real server binary on loopback: a first start gets a user
+// id, the second start sends the login log.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+int FreePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+int RunCommand(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int QueryInt(const fs::path& db, const char* sql) {
+  sqlite3* h = nullptr;
+  int value = -1;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return value;
+}
+
+class ServerRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("brondel_roundtrip_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    port = FreePort();
+    nlohmann::json settings = nlohmann::json::parse(std::ifstream(BRONDEL_SETTINGS));
+    const std::string host = "http://127.0.0.1:" + std::to_string(port);
+    settings["DefaultAppSVURL"] = host + "/ap/brondel/api/";
+    settings["URLBase"] = host + "/ap/adorder/";
+    std::ofstream(dir / "settings.json") << settings.dump(2);
+    server = fork();
+    if (server == 0) {
+      const std::string p = std::to_string(port), s = (dir / "settings.json").string(), db = (dir / "server.db").string();
+      execl(BRONDEL_SERVER, BRONDEL_SERVER, "--port", p.c_str(), "--settings", s.c_str(), "--db", db.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 500 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Accepts(port)) << "the server did not start";
+  }
+  void TearDown() override {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+    fs::remove_all(dir);
+  }
+  nlohmann::json StartGame(const char* dumpName) {
+    const fs::path dump = dir / dumpName;
+    const std::string command = std::string(BRONDEL_BINARY) + " --headless --seconds 3 --data-dir " + (dir / "game").string() +
+                                " --settings " + (dir / "settings.json").string() + " --dump-state " + dump.string() +
+                                " > " + (dir / "game.log").string() + " 2>&1";
+    EXPECT_EQ(RunCommand(command), 0);
+    return nlohmann::json::parse(std::ifstream(dump));
+  }
+
+  fs::path dir;
+  int port = 0;
+  pid_t server = -1;
+};
+}  // namespace
+
+TEST_F(ServerRoundTrip, FirstStartGetsAUserIdAndTheSecondSendsTheLoginLog) {
+  const nlohmann::json first = StartGame("first.json");
+  const std::string uid = first["game"]["userId"];
+  ASSERT_FALSE(uid.empty());
+  EXPECT_TRUE(std::all_of(uid.begin(), uid.end(), ::isdigit)) << uid;
+  EXPECT_EQ(first["game"]["prefs"]["UserID"], uid);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT COUNT(*) FROM users"), 1);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 0);  // no login log in that run
+
+  const nlohmann::json second = StartGame("second.json");
+  EXPECT_EQ(second["game"]["userId"], uid);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT COUNT(*) FROM users"), 1);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);
+}

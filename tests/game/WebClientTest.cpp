@@ -1,0 +1,298 @@
+// The game's side of the server protocol, against a real HTTP server on loopback.
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "GameFixture.h"
+#include "My/Script/Manager/WebConfig.h"
+#include "My/Script/Manager/WebRequestManager.h"
+#include "engine/platform/Crypto.h"
+
+namespace {
+
+// Answers every script with what the test sets, and keeps the form fields of every request.
+class FakeApi {
+ public:
+  FakeApi() {
+    server_.Post(R"(/ap/brondel/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::vector<std::pair<std::string, std::string>> fields;
+      httplib::Params params;
+      // Keep the order as sent: parse the body ourselves.
+      std::string body = req.body;
+      std::size_t start = 0;
+      while (start <= body.size()) {
+        auto amp = body.find('&', start);
+        std::string pair = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        auto eq = pair.find('=');
+        fields.emplace_back(httplib::detail::decode_url(pair.substr(0, eq), true),
+                            eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
+        if (amp == std::string::npos) break;
+        start = amp + 1;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back({req.matches[1], fields});
+      if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+      res.status = status_;
+      res.set_content(answer_, "application/json");
+    });
+    server_.Get("/ap/adorder/1301.txt", [this](const httplib::Request&, httplib::Response& res) {
+      ++configFetches;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      res.set_content(R"({"adOrderInsteV41": ["9,6"], "shareFormat": ["Play Brondel!"]})", "text/plain");
+    });
+    server_.set_keep_alive_max_count(1);  // no idle connection keeps stop() waiting
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FakeApi() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ap/brondel/api/"; }
+  std::string configBase() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ap/adorder/"; }
+  void Answer(int status, std::string body, std::chrono::milliseconds delay = {}) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = status;
+    answer_ = std::move(body);
+    delay_ = delay;
+  }
+  struct Request {
+    std::string script;
+    std::vector<std::pair<std::string, std::string>> fields;
+  };
+  std::vector<Request> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  std::atomic<int> configFetches{0};
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::vector<Request> requests_;
+  int status_ = 200;
+  std::string answer_ = R"({"errcd": 0})";
+  std::chrono::milliseconds delay_{0};
+};
+
+class WebClientTest : public GameTest {
+ protected:
+  WebClientTest() {
+    BuildSettings s = BuildSettings::Current();
+    s.DefaultAppSVURL = api.base();
+    s.URLBase = api.configBase();
+    BuildSettings::Set(s);
+    engine.scenes().Register("Net", [](engine::Scene& sc) {
+      auto& o = sc.CreateObject("AppManager");
+      o.AddComponent<WebRequestManager>();
+      o.AddComponent<WebConfig>();
+    });
+    engine.scenes().LoadScene("Net");
+    web = engine::FindObjectOfType<WebRequestManager>();
+    config = engine::FindObjectOfType<WebConfig>();
+  }
+  // Real transfers take real time: step frames with a short real pause until done.
+  template <class F>
+  bool Await(F&& done, int limitMs = 9000) {
+    for (int waited = 0; waited < limitMs; waited += 2) {
+      engine.StepFrame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // Sends one request through `send` and returns what the callback got: nullopt for no record.
+  std::optional<WebRequestData> Roundtrip(const std::function<void(WebRequestCallback)>& send) {
+    bool called = false;
+    std::optional<WebRequestData> got;
+    send([&](const WebRequestData* d) {
+      called = true;
+      if (d) got = *d;
+    });
+    EXPECT_TRUE(Await([&] { return called; }));
+    return got;
+  }
+
+  FakeApi api;
+  WebRequestManager* web = nullptr;
+  WebConfig* config = nullptr;
+};
+
+std::vector<std::string> Keys(const FakeApi::Request& r) {
+  std::vector<std::string> keys;
+  for (auto& f : r.fields) keys.push_back(f.first);
+  return keys;
+}
+}  // namespace
+
+TEST(WebRequestCheckValue, KnownListAndEmptyValues) {
+  BuildSettings s;
+  s.KeyForHashHead = "brd4";
+  s.KeyForHashTail = "k8Tq2zWm";
+  BuildSettings::Set(s);
+  // MD5 of "brd4" + "Linux" + "" + "0" + "k8Tq2zWm": keys never count, an empty value adds nothing.
+  EXPECT_EQ(WebRequestManager::HashStringForRequestParam({{"os", "Linux"}, {"dvname", ""}, {"lang_jp", "0"}}),
+            "fc82f673551d8612b599401b566753fd");
+  EXPECT_EQ(WebRequestManager::HashStringForRequestParam({{"os", "Linux0"}}),
+            WebRequestManager::HashStringForRequestParam({{"a", "Linux"}, {"b", "0"}}));
+  const auto a = WebRequestManager::GetRandomParam(), b = WebRequestManager::GetRandomParam();
+  EXPECT_EQ(a.key, "rand");
+  EXPECT_EQ(a.value.size(), 36u);
+  EXPECT_NE(a.value, b.value);
+}
+
+TEST_F(WebClientTest, EveryScriptSendsItsFieldsInOrderThenRandAndCheckValue) {
+  struct Case {
+    std::function<void()> send;
+    const char* script;
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  const Case cases[] = {
+      {[&] { web->GetNewUserID(nullptr); }, "newuid.php", {"os", "dvname", "lang_jp"}, {{"lang_jp", "0"}}},
+      {[&] { web->SendLoginLog("42", 7, 10); }, "loginlog.php", {"diu", "play_cnt", "tickets"}, {{"play_cnt", "7"}, {"tickets", "10"}}},
+      {[&] { web->SendScore("42", 900, 1800, 3000, 5700, 11000, 2, nullptr); }, "entryrank.php",
+       {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"}, {{"scoret", "11000"}, {"course", "2"}}},
+      {[&] { web->GetRank("42", 0, 0, nullptr); }, "getrank.php", {"diu", "course", "stage"}, {{"course", "0"}}},
+      {[&] { web->GetRankList("42", 100, true, 3, 0, nullptr); }, "getranklist.php", {"diu", "limit", "course", "stage"},
+       {{"diu", "0"}, {"limit", "100"}, {"course", "3"}}},
+      {[&] { web->GetRankList("42", 50, false, 0, 0, nullptr); }, "getranklist.php", {"diu", "limit", "course", "stage"},
+       {{"diu", "42"}, {"limit", "50"}}},
+      {[&] { web->EntryLBName("42", "", nullptr); }, "updatelbname.php", {"diu", "lbname"}, {{"lbname", ""}}},
+      {[&] { web->EntryLBName("42", "ダンク王", nullptr); }, "updatelbname.php", {"diu", "lbname"}, {{"lbname", "ダンク王"}}},
+      {[&] { web->DeleteRank("42"); }, "delrank.php", {"diu"}, {}},
+      {[&] { web->SendScoreHoop9("42", -5, nullptr); }, "entryrankhoop9.php", {"diu", "score"}, {{"score", "-5"}}},
+      {[&] { web->GetRankHoop9("42", nullptr); }, "getrankhoop9.php", {"diu"}, {}},
+      {[&] { web->GetRankListHoop9("42", 30, true, nullptr); }, "getranklisthoop9.php", {"diu", "limit"}, {{"diu", "0"}, {"limit", "100"}}},
+      {[&] { web->GetGiftCode("42", nullptr); }, "getgiftcode.php", {"diu"}, {}},
+      {[&] { web->UpdateGiftFin("42", nullptr); }, "updategiftfin.php", {"diu"}, {}},
+  };
+  for (const Case& c : cases) c.send();
+  ASSERT_TRUE(Await([&] { return api.requests().size() == std::size(cases); }));
+  auto requests = api.requests();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // Answers may arrive in any order; find this case's request by script and values.
+    auto it = std::find_if(requests.begin(), requests.end(), [&](const FakeApi::Request& r) {
+      if (r.script != c.script) return false;
+      for (auto& [k, v] : c.values)
+        if (std::find(r.fields.begin(), r.fields.end(), std::make_pair(k, v)) == r.fields.end()) return false;
+      return true;
+    });
+    ASSERT_NE(it, requests.end());
+    std::vector<std::string> expected = c.keys;
+    expected.push_back("rand");
+    expected.push_back("ck");
+    EXPECT_EQ(Keys(*it), expected);
+    std::vector<ParamsKeyAndValue> hashed;
+    for (std::size_t i = 0; i + 1 < it->fields.size(); ++i) hashed.push_back({it->fields[i].first, it->fields[i].second});
+    EXPECT_EQ(it->fields.back().second, WebRequestManager::HashStringForRequestParam(hashed));
+    requests.erase(it);
+  }
+}
+
+TEST_F(WebClientTest, FailuresReachTheCallbackAsNoRecord) {
+  api.Answer(200, R"({"errcd": 0, "userid": "1234", "list_score": [9, 8]})");
+  auto ok = Roundtrip([&](WebRequestCallback cb) { web->GetNewUserID(cb); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->userid, "1234");
+  EXPECT_EQ(ok->list_score, (std::vector<int>{9, 8}));
+  EXPECT_EQ(ok->userrank, 0);  // missing fields keep their defaults
+  EXPECT_TRUE(ok->list_username.empty());
+
+  api.Answer(500, R"({"errcd": 0, "userid": "99"})");
+  EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
+  api.Answer(200, "<html>maintenance</html>");
+  EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
+  api.Answer(200, R"({"errcd": 3})");
+  auto refused = Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->errcd, 3);
+
+  BuildSettings s = BuildSettings::Current();
+  s.DefaultAppSVURL = "http://127.0.0.1:9/ap/brondel/api/";  // nothing listens there
+  BuildSettings::Set(s);
+  EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
+}
+
+TEST_F(WebClientTest, ASlowServerTimesOutAfterSixSeconds) {
+  api.Answer(200, R"({"errcd": 0})", std::chrono::milliseconds(7500));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(took, 5.5);
+  EXPECT_LT(took, 7.4);
+}
+
+TEST_F(WebClientTest, AnAnswerForADestroyedOwnerIsDropped) {
+  struct Owner : engine::Component {};
+  auto& owner = engine::ActiveScene()->CreateObject("Dialog").AddComponent<Owner>();
+  int calls = 0;
+  web->GetRank("1", 0, 0, engine::BindToLife<const WebRequestData*>(owner, [&](const WebRequestData*) { ++calls; }));
+  engine::Destroy(owner.gameObject());
+  ASSERT_TRUE(Await([&] { return !api.requests().empty(); }));
+  for (int i = 0; i < 50; ++i) {
+    engine.StepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebClientTest, ConfigurationDownloadedOnceForTwoRequests) {
+  config->Awake();  // the address follows the settings of this test
+  int callbacks = 0;
+  config->ConnectConfigFile([&] { ++callbacks; });
+  config->ConnectConfigFile([&] { callbacks += 10; });  // replaces the first callback
+  ASSERT_TRUE(Await([&] { return !config->Loading; }));
+  EXPECT_EQ(api.configFetches.load(), 1);
+  EXPECT_EQ(callbacks, 10);
+  EXPECT_TRUE(config->Loaded);
+  EXPECT_FALSE(config->Error);
+  EXPECT_EQ(config->AdInsteNetworkIDs, (std::vector<int>{9, 6}));
+  EXPECT_EQ(config->AdBannerNetworkIDs, (std::vector<int>{6, 7}));  // missing: the default stays
+  EXPECT_EQ(config->GetShareText(), "Play Brondel!");
+}
+
+TEST_F(WebClientTest, ConfigurationParsing) {
+  struct Order {
+    std::vector<std::string> pair;
+    bool jp;
+    std::vector<int> expected;
+  };
+  const Order orders[] = {
+      {{"7,x,6"}, false, {7, 6}},     {{""}, false, {}},          {{"none"}, false, {}},
+      {{}, false, {1, 2}},            {{" 9 , +6,-1"}, true, {9, 6, -1}},
+      {{"6", "7,9"}, true, {6}},      {{"6", "7,9"}, false, {7, 9}},
+  };
+  for (const Order& o : orders) {
+    std::vector<int> list{1, 2};
+    WebConfig::ParseNetworkOrder(o.pair, o.jp, list);
+    EXPECT_EQ(list, o.expected);
+  }
+
+  ASSERT_TRUE(config->ApplyConfigText(R"({
+    "myadSignBoardEN": ["a.png|https://a", "b.png|x|y", "c.png"],
+    "myadVideoURLEN": ["v0.mp4", "v1.mp4", "v2.mp4"], "myadJumpURLEN": ["j0", "j1", "j2"],
+    "myadVideoURLJP": ["jv.mp4"], "myadJumpURLJP": ["jj", "extra"],
+    "intervalSecInste": [120, 90], "rewardGiftTimeMin": [45]})"));
+  EXPECT_EQ(config->listMyAdSignBoardURL, std::vector<std::string>{"a.png"});
+  EXPECT_EQ(config->GetMyadSignBoardAtRandom(), (std::pair<std::string, std::string>{"a.png", "https://a"}));
+  std::string jump = "stale";
+  EXPECT_EQ(config->GetMyAdVideoURL(1, jump), "v1.mp4");
+  EXPECT_EQ(jump, "j1");
+  EXPECT_EQ(config->GetMyAdVideoURL(5, jump), "");
+  EXPECT_EQ(jump, "");
+  EXPECT_EQ(config->GetIntervalSecInste(), 90);  // a French or English device takes the second
+  EXPECT_EQ(config->GetRewardGiftTimeMin(), 45);  // a one-element pair holds for everyone
+  EXPECT_EQ(config->BannerReloadSec, 0);
+  platform->device.SetLanguage(engine::SystemLanguage::Japanese);
+  EXPECT_EQ(config->GetIntervalSecInste(), 120);
+  EXPECT_EQ(config->GetMyAdVideoURL(0, jump), "");  // video and jump lists differ in length
+  EXPECT_FALSE(config->ApplyConfigText("not json"));
+}
