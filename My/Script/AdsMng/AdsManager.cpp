@@ -1,12 +1,27 @@
 #include "My/Script/AdsMng/AdsManager.h"
 
+#include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/WebConfig.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace {
 AdsManager* instance = nullptr;
+
+engine::DateTime Now() {
+  return engine::Engine::Current().clock().LocalNow();
+}
+
+int IntervalSecInste() {
+  AppManager* app = AppManager::Instance();
+  return app && app->WebConfig() ? app->WebConfig()->GetIntervalSecInste() : 0;
+}
 }  // namespace
 
-AdsManager* AdsManager::Instance() { return instance; }
+AdsManager* AdsManager::Instance() {
+  return instance;
+}
 
 void AdsManager::Awake() {
   if (instance && instance != this) {
@@ -14,12 +29,56 @@ void AdsManager::Awake() {
     return;
   }
   instance = this;
+  // The first interstitial of a run is due as soon as a second has passed.
+  DtInsteEndTime = Now().AddSeconds(1.0);
 }
 
 void AdsManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void AdsManager::InitializeAdSDKs() { ++initializeCalls_; }
+void AdsManager::InitializeAdSDKs() {
+  ++initializeCalls_;
+}
 
 void AdsManager::HideBanner() {}
+
+// ==== Slots used by the pause and result screens ====
+
+void AdsManager::LoadRect() {}
+
+void AdsManager::ShowRect() {
+  ++showRectCalls_;
+  if (!consentGateOpen_) return;
+  HideBanner();
+}
+
+bool AdsManager::IsHitInterstitialDisplay() const {
+  return consentGateOpen_ && IntervalSecInste() != 0 && Now() >= DtInsteEndTime;
+}
+
+void AdsManager::LoadInste() {}
+
+bool AdsManager::ShowInste(std::function<void()> /*callback*/) {
+  return false;
+}
+
+void AdsManager::SetInsteEndTime() {
+  DtInsteEndTime = Now().AddSeconds(IntervalSecInste());
+}
+
+void AdsManager::LoadReward() {}
+
+bool AdsManager::IsRewardAdsReady() const {
+  return false;
+}
+
+bool AdsManager::ShowReward(std::function<void(bool)> callbackRewardAdEnd) {
+  const DataManager* data = DataManager::Instance();
+  const bool rewardsOn = !data || data->AdsRewardOn;
+  if (!rewardsOn || !consentGateOpen_) {
+    if (callbackRewardAdEnd) callbackRewardAdEnd(false);
+    return false;
+  }
+  return false;
+}

@@ -1,0 +1,346 @@
+// The pause and result panels of the course and training stages.
+#include "My/Scenes/PauseResultPanels.h"
+
+#include <string>
+
+#include "My/Scenes/UiBuilder.h"
+#include "My/Script/Controller/Pause.h"
+#include "My/Script/Controller/Result.h"
+#include "My/Script/Manager/AppManager.h"
+#include "My/Script/UIParts/TicketButtonArea.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+
+using ui::Layout;
+
+namespace {
+constexpr glm::vec4 PanelBlue{0.09f, 0.14f, 0.29f, 0.97f};
+constexpr glm::vec4 RowBlue{0.14f, 0.21f, 0.40f, 1.0f};
+constexpr glm::vec4 Caption{0.70f, 0.76f, 0.88f, 1.0f};
+constexpr glm::vec4 Failed{0.95f, 0.33f, 0.33f, 1.0f};
+
+std::string L(const char* english, const char* japanese) {
+  return AppManager::IsJP() ? japanese : english;
+}
+
+glm::vec2 TopAt(float y) {
+  return {0.0f, y};
+}
+
+// A button whose caption shrinks to fit narrow slots.
+engine::Button& PanelButton(engine::GameObject& parent, const std::string& handler, const std::string& label,
+                            const Layout& layout, std::function<void()> onClick, glm::vec4 color,
+                            int fontSize) {
+  engine::Button& button = ui::Button(parent, handler, label, layout, std::move(onClick), color, fontSize);
+  if (auto* text = button.gameObject().GetComponentInChildren<engine::Text>(true)) {
+    text->bestFit = true;
+    text->bestFitMinSize = 24;
+    text->wrap = false;
+  }
+  return button;
+}
+
+engine::Text& Outlined(engine::Text& text, float width = 3.0f) {
+  text.outline = true;
+  text.outlineWidth = width;
+  text.outlineColor = {0.0f, 0.0f, 0.0f, 0.5f};
+  return text;
+}
+
+// Idle: hidden. Show: fades in while the plate grows to its size, then rests. Hide: fades out
+// back to idle. On real time, because the game's clock stands still behind the pause panel.
+void AddPanelAnimation(engine::GameObject& panel, engine::Transform& plate, bool withHide) {
+  auto& animator = panel.AddComponent<engine::Animator>();
+  animator.updateMode = engine::Animator::UpdateMode::UnscaledTime;
+  engine::Ref<engine::Transform> plateRef(plate);
+  auto alpha = [](engine::GameObject& o, float a) {
+    if (auto* group = o.GetComponent<engine::CanvasGroup>()) group->alpha = a;
+  };
+  constexpr double ShowSeconds = 0.25;
+  constexpr double HideSeconds = 0.18;
+  animator.AddState("Idol", {[alpha](engine::GameObject& o, double) { alpha(o, 0.0f); }, 0.0, true});
+  animator.AddState("Show", {[alpha, plateRef](engine::GameObject& o, double t) {
+                               const float k = static_cast<float>(t / ShowSeconds);
+                               alpha(o, k);
+                               if (plateRef) plateRef->SetLocalScale(glm::vec3(0.85f + 0.15f * k));
+                             },
+                             ShowSeconds, false});
+  animator.AddState("Shown", {[alpha, plateRef](engine::GameObject& o, double) {
+                                alpha(o, 1.0f);
+                                if (plateRef) plateRef->SetLocalScale(glm::vec3(1.0f));
+                              },
+                              0.0, true});
+  animator.AddTransition("Idol", "Show", "Show");
+  animator.AddExitTransition("Show", "Shown");
+  if (withHide) {
+    animator.AddState("Hide", {[alpha](engine::GameObject& o, double t) {
+                                 alpha(o, 1.0f - static_cast<float>(t / HideSeconds));
+                               },
+                               HideSeconds, false});
+    animator.AddTransition("", "Hide", "Hide");
+    animator.AddExitTransition("Hide", "Idol");
+  }
+}
+}  // namespace
+
+Pause& BuildPausePanel(engine::GameObject& canvas) {
+  // The pause button belongs to the stage's screen, at the top right, under both panels.
+  engine::Button& pauseButton =
+      ui::Button(canvas, "PushedPauseButton", "II", Layout::At({1.0f, 1.0f}, {-100, -110}, {140, 140}),
+                 nullptr, ui::colors::Blue, 60);
+  engine::GameObject& root = ui::Node(canvas, "PausePanel", Layout::Fill());
+  auto& pause = root.AddComponent<Pause>();
+  pause.canvGp = ui::Group(root);
+  engine::Ref<Pause> ref(pause);
+  pauseButton.onClick.AddListener([ref] {
+    if (ref) ref->PushedPauseButton();
+  });
+  pause.objButtonPause = pauseButton.gameObject();
+
+  // Touches stop here while the panel is open (the group decides whether it blocks).
+  ui::Image(root, "Dim", Layout::Fill(), ui::colors::Dim);
+  engine::UiImage& plate =
+      ui::Image(root, "PauseDialog", Layout::At({0.5f, 0.5f}, {0, 40}, {880, 1260}), PanelBlue);
+  engine::GameObject& dialog = plate.gameObject();
+  ui::Image(dialog, "TopBand", Layout::Row(1.0f, -8, 16), ui::colors::Orange);
+
+  engine::Text& training = ui::Label(dialog, "TrainingMode", L("TRAINING", "トレーニング"), 44,
+                                     Layout::Row(1.0f, -80, 64), ui::colors::Gold);
+  training.bold = true;
+  pause.objTrainingMode = training.gameObject();
+  Outlined(ui::Label(dialog, "Title", "PAUSE", 120, Layout::Row(1.0f, -190, 150), ui::colors::White), 5.0f)
+      .bold = true;
+  pause.textStageType = ui::Label(dialog, "TextStageType", "", 50, Layout::Row(1.0f, -290, 70), Caption);
+
+  const glm::vec2 buttonSize{660, 150};
+  PanelButton(
+      dialog, "PushedResumeButton", L("RESUME", "つづける"),
+      Layout::At({0.5f, 1.0f}, TopAt(-440), buttonSize),
+      [ref] {
+        if (ref) ref->PushedResumeButton();
+      },
+      ui::colors::Orange, 64);
+  pause.objButtonRetry = PanelButton(
+                             dialog, "PushedRetryButton", L("RETRY COURSE", "最初から"),
+                             Layout::At({0.5f, 1.0f}, TopAt(-615), buttonSize),
+                             [ref] {
+                               if (ref) ref->PushedRetryButton();
+                             },
+                             ui::colors::Orange, 56)
+                             .gameObject();
+
+  engine::Button& retryStage = PanelButton(
+      dialog, "OnClickRetryThisStage", L("RETRY THIS STAGE", "このステージをやり直す"),
+      Layout::At({0.5f, 1.0f}, TopAt(-790), buttonSize),
+      [ref] {
+        if (ref) ref->OnClickRetryThisStage();
+      },
+      ui::colors::Orange, 48);
+  if (auto* caption = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
+    ui::Place(caption->gameObject(), Layout{{0.0f, 0.40f}, {1.0f, 1.0f}, {0, -4}, {-40, 0}, {0.5f, 0.5f}});
+  pause.buttonRetryThisStage = retryStage;
+  pause.textRetryNumOfTimes = Outlined(
+      ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 36,
+                Layout{{0.0f, 0.0f}, {1.0f, 0.42f}, {0, 6}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
+  pause.ticketButtonArea = BuildTicketButtonArea(dialog, Layout::At({0.5f, 1.0f}, TopAt(-925), {300, 100}));
+
+  PanelButton(
+      dialog, "PushedExitButton", L("TITLE", "タイトルへ"),
+      Layout::At({0.5f, 1.0f}, TopAt(-1100), buttonSize),
+      [ref] {
+        if (ref) ref->PushedExitButton();
+      },
+      ui::colors::Blue, 56);
+
+  AddPanelAnimation(root, dialog.transform(), true);
+  return pause;
+}
+
+Result& BuildResultPanel(engine::GameObject& canvas) {
+  engine::GameObject& root = ui::Node(canvas, "ResultPanel", Layout::Fill());
+  auto& result = root.AddComponent<Result>();
+  engine::Ref<Result> ref(result);
+
+  engine::GameObject& panel = ui::Node(root, "Panel", Layout::Fill());
+  result.canvGp = ui::Group(panel);
+  ui::Image(panel, "Dim", Layout::Fill(), ui::colors::Dim);
+
+  // What the share picture shows: the scores and the rank, without the buttons.
+  engine::UiImage& contentPlate =
+      ui::Image(panel, "ContentArea", Layout::At({0.5f, 1.0f}, {0, -760}, {980, 1300}), PanelBlue);
+  engine::GameObject& content = contentPlate.gameObject();
+  result.rectContentArea = content.GetComponent<engine::RectTransform>();
+  ui::Image(content, "TopBand", Layout::Row(1.0f, -8, 16), ui::colors::Orange);
+
+  auto caption = [&](const std::string& name, const std::string& text,
+                     glm::vec4 color) -> engine::GameObject& {
+    engine::Text& t =
+        Outlined(ui::Label(content, name, text, 104, Layout::Row(1.0f, -110, 140), color), 5.0f);
+    t.bold = true;
+    return t.gameObject();
+  };
+  result.objTextFailed = &caption("TextFailed", L("FAILED", "失敗…"), Failed);
+  result.objTextCompleted = &caption("TextCompleted", L("COMPLETED!", "クリア！"), ui::colors::Gold);
+  result.objTextResult = &caption("TextResult", L("RESULT", "リザルト"), ui::colors::White);
+  result.textCourseNumber =
+      ui::Label(content, "TextCourseNumber", "", 46, Layout::Row(1.0f, -215, 64), Caption);
+
+  ui::Label(content, "TotalCapt", L("TOTAL SCORE", "トータルスコア"), 38, Layout::Row(1.0f, -290, 50),
+            Caption);
+  result.textScore = Outlined(
+      ui::Label(content, "TextScore", "0", 116, Layout::Row(1.0f, -380, 130), ui::colors::White), 4.0f);
+  result.textScore->bold = true;
+
+  // The three stage rows.
+  const char* stageNames[3] = {"1st", "2nd", "final"};
+  engine::Ref<engine::Text>* capts[3] = {&result.textScore1Capt, &result.textScore2Capt,
+                                         &result.textScore3Capt};
+  engine::Ref<engine::Text>* scores[3] = {&result.textScore1, &result.textScore2, &result.textScore3};
+  for (int i = 0; i < 3; ++i) {
+    const float y = -490.0f - 78.0f * static_cast<float>(i);
+    const std::string n = std::to_string(i + 1);
+    ui::Image(content, "StageRow" + n, Layout::Row(1.0f, y, 66, 90), RowBlue);
+    *capts[i] =
+        ui::Label(content, "TextScore" + n + "Capt", stageNames[i], 42,
+                  Layout::At({0.0f, 1.0f}, {270, y}, {300, 60}), Caption, engine::TextAnchor::MiddleLeft);
+    *scores[i] = ui::Label(content, "TextScore" + n, "?", 48, Layout::At({1.0f, 1.0f}, {-300, y}, {360, 60}),
+                           ui::colors::White, engine::TextAnchor::MiddleRight);
+  }
+
+  // Shot figures: a caption, the rate and the counts.
+  auto statRow = [&](const std::string& name, const std::string& label, float y,
+                     engine::Ref<engine::Text>& rate, engine::Ref<engine::Text>* count) {
+    ui::Label(content, name + "Capt", label, 40, Layout::At({0.0f, 1.0f}, {270, y}, {300, 56}), Caption,
+              engine::TextAnchor::MiddleLeft);
+    rate = ui::Label(content, "Text" + name + (count ? "Rate" : ""), "0%", 46,
+                     Layout::At({0.5f, 1.0f}, {90, y}, {260, 56}), ui::colors::White,
+                     engine::TextAnchor::MiddleRight);
+    if (count)
+      *count =
+          ui::Label(content, "Text" + name + "Num", "0/0", 40, Layout::At({1.0f, 1.0f}, {-200, y}, {220, 56}),
+                    Caption, engine::TextAnchor::MiddleRight);
+  };
+  statRow("Goal", L("GOALS", "ゴール率"), -745, result.textGoalRate, &result.textGoalNum);
+  statRow("Swish", L("SWISH", "スウィッシュ率"), -815, result.textSwishRate, &result.textSwishNum);
+  statRow("MaxCombo", L("MAX COMBO", "最大コンボ"), -885, result.textMaxCombo, nullptr);
+
+  // The rank: a big letter in its grade's colour, the bonus badge beside it.
+  engine::GameObject& rankGroup =
+      ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, -1080}, {420, 300}));
+  result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();
+  result.canvGpTextRank = ui::Group(rankGroup);
+  result.textRankCapt = ui::Label(rankGroup, "TextRankCapt", "RANK", 44, Layout::Row(1.0f, -30, 60), Caption);
+  result.textRank = Outlined(
+      ui::Label(rankGroup, "TextRank", "-", 210, Layout::Row(0.0f, 120, 240), ui::colors::White), 6.0f);
+  result.textRank->bold = true;
+
+  engine::UiImage& badge =
+      ui::Image(content, "RankBonus", Layout::At({0.5f, 1.0f}, {250, -1090}, {280, 200}), ui::colors::Gold);
+  result.rectRankBonus = badge.gameObject().GetComponent<engine::RectTransform>();
+  ui::Label(badge.gameObject(), "RankBonusCapt", L("RANK BONUS", "ランクボーナス"), 34,
+            Layout::Row(1.0f, -36, 50), PanelBlue)
+      .bold = true;
+  ui::Image(badge.gameObject(), "TicketIcon", Layout::At({0.5f, 0.0f}, {-70, 70}, {80, 54}),
+            ui::colors::Orange);
+  result.textRankBonusNum = ui::Label(badge.gameObject(), "TextRankBonusNum", "0", 80,
+                                      Layout::At({0.5f, 0.0f}, {50, 72}, {150, 100}), PanelBlue);
+  result.textRankBonusNum->bold = true;
+
+  ui::Label(content, "RankingRankCapt", L("WORLD RANK", "総合ランキング"), 38,
+            Layout::At({0.5f, 0.0f}, {-190, 60}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
+  result.textRankingRank =
+      ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {190, 60}, {360, 64}),
+                ui::colors::White, engine::TextAnchor::MiddleLeft);
+
+  // Below the content: the share preview, the tickets, then the button row.
+  engine::GameObject& preview =
+      ui::Node(panel, "RawImageShare", Layout::At({0.0f, 0.0f}, {130, 420}, {150, 200}));
+  result.rawImageShare = &preview.AddComponent<engine::RawImage>();
+  result.rawImageShare->raycastTarget = false;
+  result.ticketButtonArea = BuildTicketButtonArea(panel, Layout::At({1.0f, 0.0f}, {-190, 400}, {300, 100}));
+
+  engine::GameObject& row = ui::Node(panel, "ButtonArea", Layout::Row(0.0f, 220, 170, 30));
+  result.canvGpButtonArea = ui::Group(row);
+  const glm::vec2 slot{240, 160};
+  const Layout inRow = Layout::At({0.0f, 0.5f}, {0, 0}, slot);
+  result.objButtonBackTitle = PanelButton(
+                                  row, "PushedExitButton", L("TITLE", "タイトル"), inRow,
+                                  [ref] {
+                                    if (ref) ref->PushedExitButton();
+                                  },
+                                  ui::colors::Blue, 44)
+                                  .gameObject();
+  result.objButtonRetry = PanelButton(
+                              row, "PushedRetryButton", L("RETRY", "リトライ"), inRow,
+                              [ref] {
+                                if (ref) ref->PushedRetryButton();
+                              },
+                              ui::colors::Orange, 44)
+                              .gameObject();
+  engine::Button& retryStage = PanelButton(
+      row, "OnClickRetryThisStage", L("STAGE", "ステージ"), inRow,
+      [ref] {
+        if (ref) ref->OnClickRetryThisStage();
+      },
+      ui::colors::Orange, 40);
+  if (auto* label = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
+    ui::Place(label->gameObject(), Layout{{0.0f, 0.42f}, {1.0f, 1.0f}, {0, -4}, {-24, 0}, {0.5f, 0.5f}});
+  result.buttonRetryThisStage = retryStage;
+  result.textRetryNumOfTimes = Outlined(
+      ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 32,
+                Layout{{0.0f, 0.0f}, {1.0f, 0.45f}, {0, 8}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
+  result.objButtonNext = PanelButton(
+                             row, "PushedNextButton", L("NEXT", "次へ"), inRow,
+                             [ref] {
+                               if (ref) ref->PushedNextButton();
+                             },
+                             ui::colors::Orange, 52)
+                             .gameObject();
+  result.objButtonLB = PanelButton(
+                           row, "PushedLBButton", L("RANKING", "ランキング"), inRow,
+                           [ref] {
+                             if (ref) ref->PushedLBButton();
+                           },
+                           ui::colors::Blue, 44)
+                           .gameObject();
+  result.objButtonShare = PanelButton(
+                              row, "PushedShareButton", L("SHARE", "シェア"), inRow,
+                              [ref] {
+                                if (ref) ref->PushedShareButton();
+                              },
+                              ui::colors::Blue, 44)
+                              .gameObject();
+  result.objDummy = ui::Node(row, "Dummy", inRow);
+
+  // The extra-ticket offer, over the shot figures, clear of the button row.
+  engine::GameObject& offer =
+      ui::Node(panel, "RankBonusPlus", Layout::At({0.5f, 1.0f}, {0, -1130}, {800, 360}));
+  result.canvGpRankBonusPlus = ui::Group(offer);
+  result.rectRankBonusPlus = offer.GetComponent<engine::RectTransform>();
+  ui::Image(offer, "OfferPlate", Layout::Fill(), {0.98f, 0.55f, 0.16f, 0.98f});
+  ui::Label(offer, "OfferCapt", L("WATCH A VIDEO FOR MORE TICKETS", "動画を見てチケットをもう一度"), 38,
+            Layout::Row(1.0f, -50, 60, 20), ui::colors::White)
+      .bold = true;
+  result.textNumTicketRankBonusPlus =
+      Outlined(ui::Label(offer, "TextNumTicketRankBonusPlus", "0", 90,
+                         Layout::At({0.5f, 1.0f}, {0, -145}, {300, 110}), ui::colors::White),
+               4.0f);
+  PanelButton(
+      offer, "OnClickRankBonusTicketsClaim", L("WATCH", "動画を見る"),
+      Layout::At({0.5f, 0.0f}, {0, 80}, {420, 120}),
+      [ref] {
+        if (ref) ref->OnClickRankBonusTicketsClaim();
+      },
+      ui::colors::Blue, 48);
+  offer.SetActive(false);
+
+  AddPanelAnimation(panel, content.transform(), false);
+  panel.SetActive(false);
+  return result;
+}

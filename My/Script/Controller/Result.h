@@ -1,0 +1,115 @@
+#pragma once
+
+#include <string>
+
+#include "My/Script/Controller/CourseGameLink.h"
+#include "My/Script/DataClass/WebRequestData.h"
+#include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class GameObject;
+class RawImage;
+class RectTransform;
+class Text;
+}  // namespace engine
+class TicketButtonArea;
+
+// The panel over a course or training stage once its time is up: scores, shot figures and at the
+// end of a course its rank letter; it saves the records, sends the scores, pays the rank bonus,
+// prepares the share picture and leads on (next stage, retry, stage retry for a ticket,
+// leaderboard, share, title), through an interstitial when one is due.
+class Result : public engine::Component {
+ public:
+  static constexpr const char* ShareImageFileName = "Brondel_SS.jpg";
+  static constexpr double RetryThisStageDelaySeconds = 0.2;
+
+  // Set in the scene. The panel's canvas group carries its Animator ("Idol", "Show").
+  CourseGameLink gameCtrl;
+  engine::Ref<engine::CanvasGroup> canvGp;
+  engine::Ref<engine::GameObject> objTextFailed, objTextCompleted, objTextResult;
+  engine::Ref<engine::Text> textCourseNumber;
+  engine::Ref<engine::Text> textScore;
+  engine::Ref<engine::Text> textScore1Capt, textScore2Capt, textScore3Capt;
+  engine::Ref<engine::Text> textScore1, textScore2, textScore3;
+  engine::Ref<engine::Text> textGoalRate, textGoalNum, textSwishRate, textSwishNum, textMaxCombo;
+  engine::Ref<engine::Text> textRankCapt, textRank;
+  engine::Ref<engine::RectTransform> rectTextRank;
+  engine::Ref<engine::CanvasGroup> canvGpTextRank;
+  engine::Ref<engine::RectTransform> rectRankBonus;
+  engine::Ref<engine::Text> textRankBonusNum;
+  engine::Ref<engine::CanvasGroup> canvGpRankBonusPlus;
+  engine::Ref<engine::RectTransform> rectRankBonusPlus;
+  engine::Ref<engine::Text> textNumTicketRankBonusPlus;
+  engine::Ref<engine::Text> textRankingRank;
+  engine::Ref<engine::GameObject> objButtonBackTitle, objButtonRetry, objButtonLB, objButtonNext,
+      objButtonShare;
+  engine::Ref<engine::Button> buttonRetryThisStage;
+  engine::Ref<engine::Text> textRetryNumOfTimes;
+  engine::Ref<engine::CanvasGroup> canvGpButtonArea;
+  engine::Ref<engine::GameObject> objDummy;
+  engine::Ref<TicketButtonArea> ticketButtonArea;
+  engine::Ref<engine::RectTransform> rectContentArea;
+  engine::Ref<engine::RawImage> rawImageShare;
+
+  // State of the panel.
+  bool isInsteHit = false;
+  int tapCount = 0;
+  int numOfBonusTickets = 0;
+  engine::TexturePtr screenShot;
+
+  // State of one showing.
+  int numOfRankBonus = 0;
+  bool isShowStoreReview = false;
+  bool isDispRankBonusPlus = false;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void ShowResult();
+
+  // Buttons.
+  void PushedNextButton();
+  void PushedLBButton();
+  void PushedExitButton();
+  void PushedRetryButton();
+  void OnClickRetryThisStage();
+  void PushedShareButton();
+  void OnClickRankBonusTicketsClaim();
+
+  void SendScore();
+
+  // "77.8%" and "7/9"; "0%" and "0/0" when nothing was tried.
+  static std::string RateText(int hits, int tries);
+  static std::string RateCountText(int hits, int tries);
+  // Where the share picture is written: the platform's temporary cache folder.
+  static std::string GetPathForSaveShareImage();
+
+  // The rank bonus of this showing has been added to the wallet.
+  bool isRankBonusPaid() const { return rankBonusPaid_; }
+
+ private:
+  void ArrangeButtonRow();
+  void RunRankBonusSequence();
+  engine::Task ButtonRowAfterRankBonus();
+  void PayRankBonus();
+  void ShowRankBonusPlus(int n);
+  engine::Task EndOfGameAd(double seconds);
+  engine::Task StoreReviewAfter(double seconds);
+  engine::Task CaptureShareImage(double seconds);
+  engine::Task RetryThisStageAfterDelay();
+  void CallbackSendScore(const WebRequestData* data);
+  void Leave(bool toTitle);
+  void LeaveNow(bool toTitle);
+  void SetButtonRowInput(bool on);
+  static void CheckAndShowStoreReview();
+
+  bool rankBonusDue_ = false;
+  bool rankBonusPaid_ = false;
+  bool isRetryingThisStage_ = false;
+  bool isRankBonusPlusClaimed_ = false;
+};
