@@ -1,12 +1,15 @@
 // The game's part of the state dump: phase, open dialog, run state, stored fields and keys.
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <variant>
 
 #include "My/Brondel.h"
 #include "My/Script/Controller/ControllerBase.h"
+#include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
 
 namespace {
@@ -86,6 +89,29 @@ nlohmann::json StoredFields(const DataManager& d) {
       {"dicStageBestScore", d.dicStageBestScore},
   };
 }
+const char* StageStateName(GameController::GameState s) {
+  switch (s) {
+    case GameController::GameState::READY: return "READY";
+    case GameController::GameState::PLAYING: return "PLAYING";
+    case GameController::GameState::GAMEEND: return "GAMEEND";
+    case GameController::GameState::RESULT: return "RESULT";
+    case GameController::GameState::NEXTSTAGE: return "NEXTSTAGE";
+  }
+  return "?";
+}
+
+// The stage being played, while a stage scene is up.
+nlohmann::json StageState(const GameController& c) {
+  const int timeLeft = c.startTime > 0.0f ? std::max(0, c.TimeLeftAt(engine::Time::time())) : c.playTime;
+  nlohmann::json hoop = nullptr;
+  if (c.objGoal) {
+    const glm::vec3 p = c.objGoal->transform().position();
+    hoop = {p.x, p.y, p.z};
+  }
+  return {{"state", StageStateName(c.state)}, {"score", c.score},         {"combo", c.combo},
+          {"numShot", c.numShot},             {"numGoal", c.numGoal},     {"numSwish", c.numSwish},
+          {"numMaxCombo", c.numMaxCombo},     {"timeLeft", timeLeft},     {"hoop", hoop}};
+}
 }  // namespace
 
 void DumpGameState(nlohmann::json& game) {
@@ -100,6 +126,7 @@ void DumpGameState(nlohmann::json& game) {
     game["fields"] = StoredFields(*d);
     game["userId"] = d->UserID;
   }
+  if (const GameController* stage = engine::FindObjectOfType<GameController>()) game["stage"] = StageState(*stage);
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

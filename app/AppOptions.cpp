@@ -93,6 +93,10 @@ const std::vector<Option>& Options() {
          o.screenshots.push_back(r);
          return std::string();
        }},
+      {"--start", "GAME", "once the title is up start course:N | training:TYPE,LIMIT,BASE | custom:T1,T2,T3 | hoops",
+       [](AppOptions& o, const std::string& v) { return ParseAutomationStart(v, o.start); }},
+      {"--bot", nullptr, "a bot plays the stages through the pointer (grab, flick, release)",
+       [](AppOptions& o, const std::string&) { o.bot = true; return std::string(); }},
       {"--help", nullptr, "show this help",
        [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }},
   };

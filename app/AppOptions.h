@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "My/Script/Util/AutomationStart.h"
 #include "engine/core/DateTime.h"
 
 namespace app {
@@ -33,6 +34,8 @@ struct AppOptions {
   std::string scriptFile;
   std::string dumpStateFile;
   std::vector<ScreenshotRequest> screenshots;
+  AutomationStart start;  // --start
+  bool bot = false;  // a bot plays the stages through the pointer
   bool help = false;
 
   // The manual clock drives headless and virtual-clock runs.

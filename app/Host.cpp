@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/audio/AudioService.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
@@ -46,6 +47,9 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
   platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_), engine_->jobs());
   ui_ = std::make_unique<engine::EventSystem>(*engine_);
+  // One world for the whole run; every stage's balls, hoops and zones join it.
+  physics_ = std::make_unique<engine::PhysicsWorld>();
+  engine_->AddSystem(*physics_);
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
@@ -54,7 +58,8 @@ Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make
 Host::~Host() {
   if (renderer_) engine_->RemoveSystem(*renderer_);
   ui_.reset();
-  engine_.reset();
+  engine_.reset();  // bodies leave the world as their objects go
+  physics_.reset();
   renderer_.reset();  // the GL context goes before its window
   audio_.reset();
   platform_.reset();

@@ -21,6 +21,7 @@ class AudioService;
 class PlatformServices;
 class Renderer;
 class EventSystem;
+class PhysicsWorld;
 }
 
 namespace app {
@@ -65,6 +66,7 @@ class Host {
   std::unique_ptr<engine::AudioService> audio_;
   std::unique_ptr<engine::Renderer> renderer_;
   std::unique_ptr<engine::EventSystem> ui_;
+  std::unique_ptr<engine::PhysicsWorld> physics_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;

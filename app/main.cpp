@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/Host.h"
 #include "My/Brondel.h"
+#include "My/Script/Util/Automation.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   host.AddDumpSection("game", DumpGameState);
+  std::unique_ptr<Automation> automation;
+  if (host.options().start.kind != AutomationStart::Kind::None || host.options().bot)
+    automation = std::make_unique<Automation>(host.engine(), host.options().start, host.options().bot);
   StartBrondel(host.engine(), host.options().settingsFile);
   return host.Run();
 }

@@ -1,0 +1,455 @@
+// "Stage1" … "Stage6": one court per stage type, with the hoop, the launcher and the HUD.
+#include "My/Scenes/StageScene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "My/Scenes/Scenes.h"
+#include "My/Scenes/StageSceneArt.h"
+#include "My/Scenes/UiBuilder.h"
+#include "My/Scenes/WidgetBuilders.h"
+#include "My/Script/Controller/GameController.h"
+#include "My/Script/Manager/AppManager.h"
+#include "My/Script/Objects/Area.h"
+#include "My/Script/Objects/Ball.h"
+#include "My/Script/Objects/Goal.h"
+#include "My/Script/Objects/GoalRIng.h"
+#include "My/Script/Objects/GoalUnderSquare.h"
+#include "My/Script/Objects/GoalUpperSquare.h"
+#include "My/Script/Objects/Launcher.h"
+#include "My/Script/Objects/WallMatChanger.h"
+#include "My/Script/UIParts/EffectText.h"
+#include "My/Script/UIParts/EffectTextFixed.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshGenerators.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/ui/AnimatedText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+
+using ui::Layout;
+namespace L = stage_layout;
+
+namespace {
+
+constexpr int IgnoreRaycastLayer = 2;
+
+// Surfaces, as the ball feels them.
+engine::PhysicMaterial Surface(
+    float bounciness, float friction = 0.6f,
+    engine::PhysicMaterialCombine bounce = engine::PhysicMaterialCombine::Average) {
+  engine::PhysicMaterial m;
+  m.bounciness = bounciness;
+  m.dynamicFriction = friction;
+  m.staticFriction = friction;
+  m.bounceCombine = bounce;
+  return m;
+}
+
+engine::Material Paint(glm::vec3 color, float specular = 0.25f, float shininess = 24.0f) {
+  engine::Material m;
+  m.color = glm::vec4(color, 1.0f);
+  m.specular = specular;
+  m.shininess = shininess;
+  return m;
+}
+
+engine::GameObject& Object(engine::Scene& scene, const std::string& name, glm::vec3 position,
+                           engine::Transform* parent = nullptr) {
+  engine::GameObject& o = scene.CreateObject(name, parent);
+  o.transform().SetLocalPosition(position);
+  return o;
+}
+
+// A box that is seen and felt alike.
+engine::GameObject& SolidBox(engine::Scene& scene, const std::string& name, glm::vec3 position,
+                             glm::vec3 size, const engine::Material& look, const engine::PhysicMaterial& feel,
+                             engine::Transform* parent = nullptr) {
+  engine::GameObject& o = Object(scene, name, position, parent);
+  o.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), look);
+  auto& box = o.AddComponent<engine::BoxCollider>();
+  box.size = size;
+  box.material = feel;
+  return o;
+}
+
+engine::GameObject& Zone(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size,
+                         engine::Transform* parent = nullptr) {
+  engine::GameObject& o = Object(scene, name, position, parent);
+  // Taps are cast through zones to the ball and the signs behind them.
+  o.SetLayer(IgnoreRaycastLayer);
+  auto& box = o.AddComponent<engine::BoxCollider>();
+  box.size = size;
+  box.isTrigger = true;
+  return o;
+}
+
+void OutOfBounds(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size) {
+  Zone(scene, name, position, size).AddComponent<Area>();
+}
+
+// A thin sign facing the player, a little in front of the wall.
+engine::GameObject& Sign(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec2 size,
+                         const engine::TexturePtr& picture, engine::Transform* parent = nullptr) {
+  engine::GameObject& o = Object(scene, name, position, parent);
+  o.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
+  engine::Material m;
+  m.texture = picture;
+  m.unlit = true;
+  o.AddComponent<engine::MeshRenderer>(engine::MakePlane(size.x, size.y), m);
+  // Taps find signs by ray; the plane's collider is a thin slab in its own (rotated) frame.
+  auto& box = o.AddComponent<engine::BoxCollider>();
+  box.size = {size.x, 0.05f, size.y};
+  box.material = Surface(0.6f);
+  return o;
+}
+
+engine::Prefab BallPrefab(bool colorBall) {
+  auto mesh = engine::MakeSphere(L::BallRadius, 32, 16);
+  engine::Material look;
+  look.texture = stage_art::BallTexture(colorBall);
+  look.specular = 0.18f;
+  look.shininess = 16.0f;
+  look.rim = 0.2f;
+  return [mesh, look](engine::GameObject& o) {
+    o.SetLayer(engine::LayerOf("NewBall"));
+    auto& renderer = o.AddComponent<engine::MeshRenderer>(mesh, look);
+    renderer.castShadow = true;
+    auto& sphere = o.AddComponent<engine::SphereCollider>();
+    sphere.radius = L::BallRadius;
+    sphere.material = Surface(0.8f);
+    auto& body = o.AddComponent<engine::Rigidbody>();
+    body.mass = 0.6f;
+    // Air slows the lob enough that one flick length covers a band of distances, not a point.
+    body.drag = 0.6f;
+    body.angularDrag = 0.3f;
+    // The launcher's backspin is well above the default clamp.
+    body.maxAngularVelocity = 25.0f;
+    o.AddComponent<Ball>();
+  };
+}
+
+struct Goals {
+  engine::GameObject* root = nullptr;
+  GoalUnderSquare* under = nullptr;
+};
+
+Goals BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors) {
+  engine::GameObject& root = Object(scene, "Goal", L::GoalRoot);
+  root.AddComponent<Goal>();
+  engine::Transform* t = &root.transform();
+  const engine::PhysicMaterial rim = Surface(0.6f);
+
+  // The pole stands behind the board; its foot is the base the swinging hoop watches.
+  engine::GameObject& base = Object(scene, "GoalBase", {0.0f, 0.0f, 2.0f}, t);
+  base.AddComponent<engine::MeshRenderer>(engine::MakeBox({1.6f, 0.3f, 1.6f}), Paint(colors.accent * 0.5f));
+  engine::GameObject& pole = Object(scene, "Pole", {0.0f, 3.7f, 0.0f}, &base.transform());
+  pole.AddComponent<engine::MeshRenderer>(engine::MakeCylinder(0.22f, 7.4f),
+                                          Paint({0.25f, 0.27f, 0.30f}, 0.5f, 48.0f));
+  pole.AddComponent<engine::BoxCollider>().size = {0.44f, 7.4f, 0.44f};
+  SolidBox(scene, "Arm", {0.0f, 7.0f, 1.05f}, {0.3f, 0.3f, 1.9f}, Paint({0.25f, 0.27f, 0.30f}, 0.5f), rim, t);
+
+  engine::GameObject& board =
+      SolidBox(scene, "BackBoard", {0.0f, 7.4f, 0.075f}, {5.0f, 3.3f, 0.15f}, engine::Material{}, rim, t);
+  engine::Material glass;
+  glass.texture = stage_art::BackboardTexture(colors);
+  glass.specular = 0.6f;
+  glass.shininess = 64.0f;
+  board.GetComponent<engine::MeshRenderer>()->material = glass;
+  // The picture goes on a plane just in front of the board so it reads the right way round.
+  engine::GameObject& face = Object(scene, "BoardFace", {0.0f, 5.75f, -0.005f}, t);
+  face.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
+  face.transform().SetLocalPosition({0.0f, 7.4f, -0.005f});
+  face.AddComponent<engine::MeshRenderer>(engine::MakePlane(5.0f, 3.3f), glass);
+
+  // The ring's colliders sit on a circle of the ring object's space; turned to face the player,
+  // that circle is centred right in front of the board.
+  engine::GameObject& ring =
+      Object(scene, "Ring", {GoalRIng::CenterX, L::RingHeight - GoalRIng::CenterY, 0.0f}, t);
+  ring.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+  ring.AddComponent<GoalRIng>().material = rim;
+  engine::GameObject& hoop = Object(scene, "RingMesh", L::RingCenterLocal, t);
+  hoop.AddComponent<engine::MeshRenderer>(engine::MakeTorus(GoalRIng::RingRadius, 0.06f, 64, 12),
+                                          Paint({0.95f, 0.30f, 0.08f}, 0.7f, 64.0f));
+  SolidBox(scene, "RingBracket", {0.0f, L::RingHeight - 0.05f, -0.06f}, {0.5f, 0.14f, 0.12f},
+           Paint({0.95f, 0.30f, 0.08f}, 0.6f), rim, t);
+
+  // The net funnels an off-centre ball without bouncing it; a clean one passes untouched.
+  engine::GameObject& net = Object(scene, "GoalNet", L::RingCenterLocal, t);
+  engine::NetShape shape;
+  shape.topRadius = GoalRIng::RingRadius;
+  shape.bottomRadius = 0.72f;
+  shape.height = 1.4f;
+  shape.strands = 16;
+  shape.rings = 6;
+  shape.thickness = 0.028f;
+  engine::Material string = Paint({0.98f, 0.98f, 0.98f}, 0.1f);
+  string.doubleSided = true;
+  net.AddComponent<engine::MeshRenderer>(engine::MakeNet(shape), string);
+  const engine::PhysicMaterial slack = Surface(0.0f, 0.3f, engine::PhysicMaterialCombine::Minimum);
+  for (int i = 0; i < 12; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 12.0f;
+    auto& knot = net.AddComponent<engine::SphereCollider>();
+    knot.radius = 0.08f;
+    knot.center = {0.86f * std::sin(a), -0.8f, 0.86f * std::cos(a)};
+    knot.material = slack;
+  }
+
+  Zone(scene, "GoalUpperSquare", L::RingCenterLocal + glm::vec3(0.0f, 0.55f, 0.0f), {1.5f, 0.4f, 1.5f}, t)
+      .AddComponent<GoalUpperSquare>();
+  auto& under = Zone(scene, "GoalUnderSquare", L::RingCenterLocal + glm::vec3(0.0f, -0.75f, 0.0f),
+                     {0.9f, 0.3f, 0.9f}, t)
+                    .AddComponent<GoalUnderSquare>();
+
+  engine::GameObject& sparks =
+      Object(scene, "GoalEffect", L::RingCenterLocal + glm::vec3(0.0f, -0.3f, 0.0f), t);
+  auto& burst = sparks.AddComponent<engine::ParticleBurst>();
+  burst.count = 48;
+  burst.lifetime = 0.9f;
+  burst.speedMin = 2.5f;
+  burst.speedMax = 6.0f;
+  burst.spread = 0.8f;
+  burst.startSize = 0.45f;
+  burst.endSize = 0.08f;
+  burst.startColor = {1.0f, 0.92f, 0.45f, 1.0f};
+  burst.endColor = {glm::vec3(colors.accent), 0.0f};
+  under.ps = &burst;
+  return {&root, &under};
+}
+
+void BuildSigns(engine::Scene& scene, const stage_art::CourtColors& colors) {
+  const glm::vec3 ink{1.0f, 1.0f, 1.0f};
+  struct Caption {
+    const char* en;
+    const char* jp;
+    float x;
+  };
+  const Caption captions[] = {
+      {"BRONDEL", "\xE3\x83\x96\xE3\x83\xAD\xE3\x83\xB3\xE3\x83\x87\xE3\x83\xAB", -5.2f},  // ブロンデル
+      {"SWISH x3", "\xE3\x82\xB9\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5 x3",
+       5.2f},  // スウィッシュ
+  };
+  for (int jp = 0; jp < 2; ++jp) {
+    engine::GameObject& group = Object(scene, jp ? "SignBoardGroupJP" : "SignBoardGroup", {0.0f, 0.0f, 0.0f});
+    for (const Caption& c : captions) {
+      const std::string text = jp ? c.jp : c.en;
+      Sign(scene, std::string("Sign_") + c.en, {c.x, 3.1f, 27.9f}, {3.6f, 1.2f},
+           stage_art::SignTexture(text, colors.accent * 0.85f, ink, 400, 128), &group.transform());
+    }
+  }
+  Sign(scene, "Tovrin", {-5.2f, 1.4f, 27.9f}, {3.6f, 1.0f},
+       stage_art::SignTexture("TOVRIN", {0.12f, 0.14f, 0.2f}, {1.0f, 0.85f, 0.3f}, 400, 104));
+  Sign(
+      scene, "MyAdSignBoard", {5.2f, 1.4f, 27.9f}, {3.6f, 1.0f},
+      stage_art::SignTexture(AppManager::IsJP() ? "\xE3\x81\x8A\xE7\x9F\xA5\xE3\x82\x89\xE3\x81\x9B" : "NEWS",
+                             {0.95f, 0.95f, 0.95f}, colors.accent * 0.7f, 400, 104))
+      .SetTag("SignBoardMyAd");
+}
+
+template <class G>
+G& Quiet(G& graphic) {
+  graphic.raycastTarget = false;  // HUD pieces must never stop a grab of the ball
+  return graphic;
+}
+
+engine::AnimatedText& BigAnnouncement(engine::GameObject& canvas, const std::string& name,
+                                      const std::string& text, glm::vec4 color, double hold) {
+  engine::Text& label =
+      Quiet(ui::Label(canvas, name, text, 190, Layout::At({0.5f, 0.5f}, {0, 120}, {1040, 260}), color));
+  label.bold = true;
+  label.outline = true;
+  label.outlineWidth = 8.0f;
+  label.effectAlpha = 0.0f;
+  auto& anim = label.gameObject().AddComponent<engine::AnimatedText>();
+  anim.duration = 0.3;
+  anim.popFrom = 0.2f;
+  anim.holdTime = hold;
+  anim.fadeOutDuration = 0.2;
+  label.gameObject().SetActive(false);
+  return anim;
+}
+
+EffectText& Popup(engine::GameObject& canvas, const std::string& name, const std::string& text, int size,
+                  glm::vec2 at, glm::vec4 color) {
+  EffectText& fx =
+      ui::PopupText(canvas, name, text, size, Layout::At({0.5f, 0.5f}, at, {720, size * 1.4f}), color);
+  if (auto* label = fx.GetComponent<engine::Text>()) {
+    Quiet(*label);
+    label->outlineWidth = 5.0f;
+  }
+  return fx;
+}
+
+void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under) {
+  const bool jp = AppManager::IsJP();
+  engine::GameObject& canvas = ui::Canvas(scene, "StageCanvas", 0);
+  ctrl.graphicRaycaster = canvas.GetComponent<engine::GraphicRaycaster>();
+  const glm::vec4 soft{0.85f, 0.88f, 0.95f, 1.0f};
+
+  Quiet(ui::Image(canvas, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
+  engine::Ref<GameController> ref(ctrl);
+  engine::Button& pause = ui::Button(
+      canvas, "PushedPause", "II", Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}),
+      [ref] {
+        if (ref) ref->PushedPause();
+      },
+      ui::colors::Orange, 64);
+  ctrl.btnPause = pause.gameObject();
+
+  engine::Text& stage =
+      Quiet(ui::Label(canvas, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {300, -85}, {220, 80})));
+  stage.bold = true;
+  stage.outline = true;
+  ctrl.textStage = stage;
+
+  Quiet(ui::Label(canvas, "LabelScore", jp ? "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2" : "SCORE", 40,
+                  Layout::At({0.5f, 1.0f}, {40, -45}, {360, 56}), soft));
+  engine::Text& score =
+      Quiet(ui::Label(canvas, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {520, 120})));
+  score.bold = true;
+  score.outline = true;
+  score.outlineWidth = 4.0f;
+  ctrl.textScore = score;
+
+  Quiet(ui::Label(canvas, "LabelTime", jp ? "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\xA0" : "TIME", 40,
+                  Layout::At({1.0f, 1.0f}, {-150, -45}, {260, 56}), soft));
+  EffectTextFixed& time = ui::FixedEffectLabel(canvas, "TextTimeLeft", "30", 104,
+                                               Layout::At({1.0f, 1.0f}, {-150, -135}, {260, 120}));
+  if (auto* t = time.GetComponent<engine::Text>()) Quiet(*t);
+  ctrl.textTimeLeft = time;
+
+  engine::GameObject& targetLabel =
+      ui::Node(canvas, "TargetLabel", Layout::At({0.5f, 1.0f}, {-150, -300}, {420, 70}));
+  Quiet(ui::Image(targetLabel, "Plate", Layout::Fill(), {0.05f, 0.06f, 0.10f, 0.45f}));
+  Quiet(ui::Label(targetLabel, "Caption", jp ? "\xE7\x9B\xAE\xE6\xA8\x99" : "TARGET", 40,
+                  Layout::At({0.0f, 0.5f}, {100, 0}, {200, 60}), ui::colors::Gold));
+  ctrl.objTargetLabel = targetLabel;
+  engine::Text& target = Quiet(
+      ui::Label(canvas, "TextTargetScore", "1,000", 56, Layout::At({0.5f, 1.0f}, {-50, -300}, {240, 70})));
+  target.bold = true;
+  ctrl.textTargetScore = target;
+  engine::Text& reached =
+      Quiet(ui::Label(canvas, "TargetComp", jp ? "\xE9\x81\x94\xE6\x88\x90!" : "CLEAR!", 56,
+                      Layout::At({0.5f, 1.0f}, {200, -300}, {260, 70}), ui::colors::Gold));
+  reached.bold = true;
+  reached.outline = true;
+  ctrl.objTargetComp = reached.gameObject();
+
+  ctrl.animTextReady =
+      BigAnnouncement(canvas, "AnimTextReady", jp ? "\xE3\x82\x88\xE3\x83\xBC\xE3\x81\x84" : "READY?",
+                      ui::colors::White, 0.35);
+  ctrl.animTextStart = BigAnnouncement(canvas, "AnimTextStart",
+                                       jp ? "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88!" : "START!",
+                                       ui::colors::Orange, 0.45);
+
+  // Goal pop-ups float above the hoop's place on screen.
+  under.textPoint = Popup(canvas, "TextPoint", "", 120, {0, 330}, ui::colors::Gold);
+  under.textSwish =
+      Popup(canvas, "TextSwish",
+            jp ? "\xE3\x82\xB9\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5!" : "SWISH!", 104,
+            {0, 440}, {0.35f, 0.95f, 1.0f, 1.0f});
+  under.textComboNumText = Popup(canvas, "TextComboNum", "", 116, {-170, 545}, {1.0f, 0.45f, 0.25f, 1.0f});
+  under.textComboText = Popup(canvas, "TextCombo", jp ? "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x9C" : "COMBO", 80,
+                              {90, 540}, {1.0f, 0.45f, 0.25f, 1.0f});
+}
+
+}  // namespace
+
+void BuildStageScene(engine::Scene& scene, int stageType) {
+  const stage_art::CourtColors& colors = stage_art::ColorsFor(stageType);
+  const int ballLayer = engine::LayerOf("Ball"), newBallLayer = engine::LayerOf("NewBall");
+  // The ball waiting in the launcher is out of play: flying balls pass it by.
+  if (ballLayer >= 0 && newBallLayer >= 0) engine::Physics::IgnoreLayerCollision(ballLayer, newBallLayer);
+
+  engine::GameObject& controllerObject = scene.CreateObject("GameController");
+  auto& ctrl = controllerObject.AddComponent<GameController>();
+
+  // Camera and light.
+  engine::GameObject& cameraObject = Object(scene, "Main Camera", L::CameraPosition);
+  cameraObject.SetTag("MainCamera");
+  cameraObject.transform().SetLocalEulerAngles({L::CameraPitch, 0.0f, 0.0f});
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = L::CameraFov;
+  camera.backgroundColor = glm::vec4(colors.sky, 1.0f);
+  camera.farClipPlane = 200.0f;
+  engine::GameObject& sun = Object(scene, "Directional Light", {0.0f, 20.0f, 0.0f});
+  sun.transform().SetLocalEulerAngles({55.0f, -25.0f, 0.0f});
+  auto& light = sun.AddComponent<engine::Light>();
+  light.color = colors.light;
+  light.intensity = colors.lightIntensity;
+  light.ambientColor = colors.ambient;
+  light.shadowStrength = 0.6f;
+  light.shadowFadeHeight = 8.0f;
+
+  // The court.
+  engine::GameObject& floor = Object(scene, "Floor", {0.0f, 0.0f, 25.0f});
+  engine::Material wood;
+  wood.texture = stage_art::CourtTexture(colors);
+  wood.specular = 0.3f;
+  wood.shininess = 40.0f;
+  floor.AddComponent<engine::MeshRenderer>(engine::MakePlane(30.0f, 60.0f, 8), wood);
+  auto& floorBox = floor.AddComponent<engine::BoxCollider>();
+  floorBox.size = {30.0f, 1.0f, 60.0f};
+  floorBox.center = {0.0f, -0.5f, 0.0f};
+  floorBox.material = Surface(0.8f);
+
+  WallMatChanger& wall = BuildHoopWall(scene, "Wall", {0.0f, 6.0f, 28.5f}, {34.0f, 12.0f, 1.0f});
+  auto& wallBox = wall.gameObject().AddComponent<engine::BoxCollider>();
+  wallBox.size = {34.0f, 12.0f, 1.0f};
+  wallBox.material = Surface(0.6f);
+  // Low stands frame the court on both sides.
+  for (float side : {-1.0f, 1.0f}) {
+    SolidBox(scene, side < 0 ? "StandLeft" : "StandRight", {side * 12.5f, 1.2f, 16.0f}, {1.2f, 2.4f, 26.0f},
+             Paint(colors.accent * 0.75f, 0.2f), Surface(0.5f));
+    SolidBox(scene, side < 0 ? "StandLeftTop" : "StandRightTop", {side * 13.5f, 3.0f, 16.0f},
+             {1.2f, 6.0f, 26.0f}, Paint(colors.paint * 0.6f, 0.1f), Surface(0.5f));
+  }
+  BuildSigns(scene, colors);
+
+  // Balls leaving the court end here.
+  OutOfBounds(scene, "AreaLeft", {-9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
+  OutOfBounds(scene, "AreaRight", {9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
+  OutOfBounds(scene, "AreaFront", {0.0f, 8.0f, 1.2f}, {40.0f, 30.0f, 1.0f});
+  OutOfBounds(scene, "AreaBack", {0.0f, 8.0f, 33.0f}, {40.0f, 30.0f, 1.0f});
+  OutOfBounds(scene, "AreaBottom", {0.0f, -6.0f, 25.0f}, {80.0f, 1.0f, 90.0f});
+
+  Goals goal = BuildGoal(scene, colors);
+
+  // The launcher: a tray the new ball rolls along to the shot point.
+  engine::GameObject& pad = SolidBox(scene, "LaunchPad", {0.0f, 1.9f, 4.4f}, {1.3f, 0.3f, 4.2f},
+                                     Paint(colors.accent, 0.4f, 32.0f), Surface(0.0f, 0.6f));
+  for (float side : {-1.0f, 1.0f})
+    Object(scene, side < 0 ? "PadRailLeft" : "PadRailRight", {side * 0.72f, 2.15f, 4.4f})
+        .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.14f, 0.22f, 4.2f}),
+                                            Paint(colors.accent * 0.6f, 0.5f));
+  Object(scene, "PadStand", {0.0f, 0.9f, 4.4f})
+      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.5f, 1.7f, 0.5f}),
+                                          Paint({0.2f, 0.21f, 0.24f}, 0.4f));
+  (void)pad;
+  engine::GameObject& shotPoint = Object(scene, "ShotPoint", L::ShotPoint);
+  engine::GameObject& balls = scene.CreateObject("Balls");
+
+  auto& launcher = cameraObject.AddComponent<Launcher>();
+  launcher.ballTemplate = BallPrefab(false);
+  launcher.ballCLTemplate = BallPrefab(true);
+  launcher.shotPoint = shotPoint;
+  launcher.tfBalls = balls;
+  launcher.gameCtrl = ctrl;
+  launcher.thisCamera = camera;
+  launcher.SetEnabled(false);
+
+  ctrl.objGoal = goal.root;
+  ctrl.scriptLauncher = launcher;
+  BuildHud(scene, ctrl, *goal.under);
+}

@@ -1,0 +1,209 @@
+#include "My/Scenes/StageSceneArt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/TextRasterizer.h"
+
+namespace stage_art {
+namespace {
+constexpr float Pi = 3.14159265358979f;
+
+std::uint8_t Byte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void Put(engine::Image& image, int x, int y, glm::vec3 c, float a = 1.0f) {
+  std::uint8_t* p = image.Pixel(x, y);
+  p[0] = Byte(c.r);
+  p[1] = Byte(c.g);
+  p[2] = Byte(c.b);
+  p[3] = Byte(a);
+}
+
+engine::TexturePtr Paint(int w, int h, const std::function<glm::vec3(float u, float v, int x, int y)>& f) {
+  engine::Image image(w, h, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Put(image, x, y, f((x + 0.5f) / w, (y + 0.5f) / h, x, y));
+  return std::make_shared<engine::Texture>(std::move(image));
+}
+
+// Cheap repeatable grain for wood and plates.
+float Hash(int x, int y) {
+  unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Distance from p to the outline of a box of half extents b (negative inside).
+float BoxDistance(glm::vec2 p, glm::vec2 b) {
+  const glm::vec2 d = glm::abs(p) - b;
+  return glm::length(glm::max(d, glm::vec2(0.0f))) + std::min(std::max(d.x, d.y), 0.0f);
+}
+}  // namespace
+
+const CourtColors& ColorsFor(int stageType) {
+  static const std::array<CourtColors, 6> table{{
+      // A: a warm gym in the afternoon.
+      {{0.80f, 0.58f, 0.36f},
+       {0.78f, 0.30f, 0.16f},
+       {0.97f, 0.96f, 0.92f},
+       {0.98f, 0.52f, 0.12f},
+       {0.55f, 0.75f, 0.95f},
+       {1.0f, 0.95f, 0.86f},
+       {0.48f, 0.47f, 0.52f},
+       1.05f},
+      // B: the cool blue arena.
+      {{0.74f, 0.62f, 0.46f},
+       {0.16f, 0.36f, 0.72f},
+       {0.96f, 0.97f, 1.0f},
+       {0.22f, 0.52f, 0.96f},
+       {0.30f, 0.45f, 0.75f},
+       {0.92f, 0.95f, 1.0f},
+       {0.42f, 0.46f, 0.58f},
+       1.0f},
+      // C: green school court, the hoop swings.
+      {{0.78f, 0.64f, 0.42f},
+       {0.16f, 0.55f, 0.32f},
+       {1.0f, 0.98f, 0.90f},
+       {0.20f, 0.72f, 0.38f},
+       {0.62f, 0.84f, 0.70f},
+       {1.0f, 0.98f, 0.90f},
+       {0.44f, 0.50f, 0.46f},
+       1.0f},
+      // D: purple evening court, the hoop drives back and forth.
+      {{0.60f, 0.46f, 0.36f},
+       {0.50f, 0.22f, 0.62f},
+       {0.98f, 0.92f, 1.0f},
+       {0.72f, 0.34f, 0.92f},
+       {0.30f, 0.20f, 0.42f},
+       {1.0f, 0.84f, 0.80f},
+       {0.40f, 0.34f, 0.50f},
+       0.95f},
+      // E: sunset, the hoop circles.
+      {{0.84f, 0.56f, 0.34f},
+       {0.90f, 0.42f, 0.12f},
+       {1.0f, 0.95f, 0.85f},
+       {0.98f, 0.36f, 0.30f},
+       {0.98f, 0.62f, 0.40f},
+       {1.0f, 0.82f, 0.62f},
+       {0.52f, 0.40f, 0.40f},
+       1.05f},
+      // F: night court under blue lights, the hoop floats.
+      {{0.46f, 0.42f, 0.46f},
+       {0.10f, 0.30f, 0.52f},
+       {0.55f, 0.95f, 1.0f},
+       {0.20f, 0.85f, 0.95f},
+       {0.06f, 0.08f, 0.18f},
+       {0.70f, 0.80f, 1.0f},
+       {0.26f, 0.30f, 0.45f},
+       0.9f},
+  }};
+  const int i = std::clamp(stageType, 1, 6) - 1;
+  return table[static_cast<std::size_t>(i)];
+}
+
+engine::TexturePtr CourtTexture(const CourtColors& c) {
+  // The floor plane is 30 × 60 units; u runs along x, v along z from -5 to 55. The hoop hangs
+  // over z = 23.4, so the key and the arcs are drawn around that point.
+  constexpr float Width = 30.0f, Depth = 60.0f, ZStart = -5.0f, Hoop = 23.4f;
+  auto texture = Paint(512, 1024, [&](float u, float v, int x, int y) {
+    const float wx = (u - 0.5f) * Width, wz = ZStart + (1.0f - v) * Depth;  // first row is the far end
+    // Planks along z, each a little different, with dark seams.
+    const int plank = static_cast<int>(std::floor((wx + 15.0f) / 0.75f));
+    const float inPlank = std::fmod(wx + 15.0f, 0.75f);
+    const int board = static_cast<int>(std::floor((wz + 7.0f * Hash(plank, 3)) / 6.0f));
+    float shade = 0.92f + 0.12f * Hash(plank, board) + 0.04f * (Hash(x, y) - 0.5f);
+    if (inPlank < 0.04f) shade *= 0.78f;
+    glm::vec3 col = c.wood * shade;
+    const glm::vec2 p{wx, wz - Hoop};
+    // The key: a painted lane from the baseline towards the player.
+    const float key = BoxDistance(p - glm::vec2(0.0f, -4.2f), {3.0f, 4.2f});
+    if (key < 0.0f) col = glm::mix(col, c.paint * shade, 0.85f);
+    const float line = 0.09f;
+    bool onLine = std::abs(key) < line;
+    const float freeThrow = std::abs(glm::length(p - glm::vec2(0.0f, -8.4f)) - 3.0f);
+    onLine |= freeThrow < line && p.y < -8.4f;
+    const float three = std::abs(glm::length(p) - 13.0f);
+    onLine |= three < line && p.y < 0.0f;
+    onLine |= std::abs(std::abs(wx) - 12.0f) < line && wz > Hoop - 13.0f;
+    const float center = std::abs(glm::length(glm::vec2(wx, wz - (Hoop - 24.0f))) - 3.0f);
+    onLine |= center < line;
+    onLine |= std::abs(wz - (Hoop - 24.0f)) < line && std::abs(wx) < 12.0f;
+    if (onLine) col = c.lines;
+    return col;
+  });
+  return texture;
+}
+
+engine::TexturePtr BallTexture(bool colorBall) {
+  const glm::vec3 leather = colorBall ? glm::vec3(0.98f, 0.80f, 0.12f) : glm::vec3(0.93f, 0.42f, 0.10f);
+  const glm::vec3 other = colorBall ? glm::vec3(0.20f, 0.55f, 0.98f) : leather;
+  const glm::vec3 seam{0.08f, 0.05f, 0.04f};
+  return Paint(256, 128, [&](float u, float v, int x, int y) {
+    const float lon = u * 2.0f * Pi, lat = (v - 0.5f) * Pi;
+    const glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+    // Two great circles and two curved seams, as on a real ball.
+    const float w = 0.035f;
+    bool onSeam = std::abs(n.x) < w || std::abs(n.y) < w;
+    onSeam |= std::abs(std::abs(n.z) - 0.72f - 0.18f * n.x * n.x) < w * 0.9f;
+    const float pebble = 0.94f + 0.08f * Hash(x, y);
+    const glm::vec3 base = colorBall && (n.x * n.y > 0.0f) ? other : leather;
+    return onSeam ? seam : base * pebble;
+  });
+}
+
+engine::TexturePtr BackboardTexture(const CourtColors& c) {
+  // 5 × 3.3 units; the shooter's square sits above the ring, the ring 0.75 above the bottom.
+  return Paint(320, 212, [&](float u, float v, int, int) {
+    const glm::vec2 p{(u - 0.5f) * 5.0f, (1.0f - v) * 3.3f};  // first row is the top
+    glm::vec3 col{0.97f, 0.98f, 1.0f};
+    const float frame = BoxDistance(p - glm::vec2(0.0f, 1.65f), {2.5f, 1.65f});
+    if (frame > -0.12f) col = c.accent;
+    const float square = std::abs(BoxDistance(p - glm::vec2(0.0f, 1.45f), {0.95f, 0.7f}));
+    if (square < 0.07f) col = c.accent;
+    return col;
+  });
+}
+
+engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
+                               int height) {
+  auto texture = Paint(width, height, [&](float u, float v, int, int) {
+    const float edge = std::min(std::min(u, 1.0f - u) * width, std::min(v, 1.0f - v) * height);
+    return edge < 6.0f ? plate * 0.7f : plate * (0.95f + 0.1f * v);
+  });
+  engine::EventSystem* events = engine::EventSystem::current();
+  if (!events || caption.empty()) return texture;
+  engine::TextRasterizer rasterizer(events->fonts());
+  engine::TextStyle style;
+  style.pixelSize = static_cast<int>(height * 0.55f);
+  style.bold = true;
+  engine::TextRaster raster = rasterizer.Render(caption, style);
+  if (raster.fill.Empty()) return texture;
+  // Shrink the caption until it fits the plate.
+  if (raster.fill.width > width - 24) {
+    style.pixelSize = std::max(8, style.pixelSize * (width - 24) / raster.fill.width);
+    raster = rasterizer.Render(caption, style);
+  }
+  engine::Image image = texture->image();
+  const int ox = (width - raster.fill.width) / 2, oy = (height - raster.fill.height) / 2;
+  for (int y = 0; y < raster.fill.height; ++y)
+    for (int x = 0; x < raster.fill.width; ++x) {
+      const int tx = ox + x, ty = oy + y;
+      if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+      const std::uint8_t* src = raster.fill.Pixel(x, y);
+      const float a = src[raster.fill.channels - 1] / 255.0f;
+      if (a <= 0.0f) continue;
+      // Text rows run top-down, like the texture's.
+      std::uint8_t* out = image.Pixel(tx, ty);
+      for (int ch = 0; ch < 3; ++ch) out[ch] = Byte(glm::mix(out[ch] / 255.0f, ink[ch], a));
+    }
+  texture->SetImage(std::move(image));
+  return texture;
+}
+
+}  // namespace stage_art

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/render/Texture.h"
+
+// Pictures painted once for the stage scenes: the court floor, the basketballs, the backboard
+// and the signs around the court.
+namespace stage_art {
+
+struct CourtColors {
+  glm::vec3 wood;    // the boards of the floor
+  glm::vec3 paint;   // the key under the hoop
+  glm::vec3 lines;   // court lines
+  glm::vec3 accent;  // the launcher, the frame of the board, the side stands
+  glm::vec3 sky;     // the camera's clear colour above the wall
+  glm::vec3 light;   // sunlight colour
+  glm::vec3 ambient;
+  float lightIntensity;
+};
+// Stage types A … F each have their own court.
+const CourtColors& ColorsFor(int stageType);
+
+engine::TexturePtr CourtTexture(const CourtColors& colors);
+engine::TexturePtr BallTexture(bool colorBall);
+engine::TexturePtr BackboardTexture(const CourtColors& colors);
+// A sign with a caption on a coloured plate; without fonts (a bare test engine) the plate only.
+engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
+                               int height);
+
+}  // namespace stage_art

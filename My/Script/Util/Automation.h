@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Ref.h"
+#include "My/Script/Util/AutomationStart.h"
+
+namespace engine {
+class Engine;
+class Camera;
+class GameObject;
+}  // namespace engine
+class Launcher;
+class GameController;
+
+// Plays like a player does, through the pointer: grabs the ready ball, flicks it for a chosen
+// number of frames and lets go where its own ballistic guess says the hoop will be. It reads the
+// launcher's tuning and the camera and hoop poses, never the scoring.
+class ShotBot {
+ public:
+  explicit ShotBot(std::uint32_t seed = 7);
+  // Spread of the release point in pixels and how often the flick is a frame off; 0 and 0 make
+  // a bot that hardly ever misses a still hoop.
+  float releaseJitterPx = 8.0f;
+  float flickSlipChance = 0.12f;
+  float aimAbovePx = 110.0f;
+  int shotsTaken = 0;
+
+  // Once per frame, before the components run; pushes pointer events for the next frame.
+  void Step(engine::Engine& engine);
+  // Screen point to release at so that a flick of `seconds` from the launcher reaches `target`
+  // (world) on its way down, at `camera`. Public for the tests and the benchmark.
+  static glm::vec2 AimFor(const Launcher& launcher, const engine::Camera& camera, const glm::vec3& shotPoint,
+                          const glm::vec3& target, float seconds, float* flightSeconds = nullptr);
+  // How far (z) the farthest throw of a flick of `seconds` carries at the target's height.
+  static float FarthestReach(const Launcher& launcher, const engine::Camera& camera,
+                             const glm::vec3& shotPoint, const glm::vec3& target, float seconds);
+
+ private:
+  enum class Phase { Idle, Pressed, Flicking, Released };
+  void Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera);
+  void SampleHoop(double now, const glm::vec3& ring);
+  glm::vec3 PredictHoop(double ahead) const;
+
+  Phase phase_ = Phase::Idle;
+  int framesLeft_ = 0;
+  int flickFrames_ = 0;
+  glm::vec2 press_{0.0f}, release_{0.0f};
+  std::mt19937 rng_;
+  // Recent ring centres, for leading a moving hoop.
+  std::array<glm::vec3, 3> hoop_{};
+  std::array<double, 3> hoopTime_{};
+  int hoopSamples_ = 0;
+  double lastSample_ = -1.0;
+  engine::Ref<Launcher> launcher_;
+};
+
+// Starts the requested game once the title has faded in, and runs the bot if asked.
+class Automation final : public engine::EngineSystem {
+ public:
+  Automation(engine::Engine& engine, AutomationStart start, bool bot);
+  ~Automation() override;
+  void BeginFrame() override;
+  bool started() const { return started_; }
+  const ShotBot* bot() const { return bot_.get(); }
+
+  // The run-state preparation the menus make, then the scene change. False when the title is
+  // not up yet or the request is empty.
+  static bool StartRequested(const AutomationStart& start);
+
+ private:
+  engine::Engine& engine_;
+  AutomationStart start_;
+  std::unique_ptr<ShotBot> bot_;
+  bool started_ = false;
+};

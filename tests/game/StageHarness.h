@@ -1,0 +1,135 @@
+#pragma once
+
+// The whole game in one process on the manual clock, brought to a stage the way the menus do:
+// "Base", the title, then the requested game. Shared by the gameplay tests and the benchmark.
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "My/Scenes/Scenes.h"
+#include "My/Scenes/StageScene.h"
+#include "My/Script/Controller/GameController.h"
+#include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/Manager/DataManager.h"
+#include "My/Script/Objects/Ball.h"
+#include "My/Script/Objects/Launcher.h"
+#include "My/Script/Util/Automation.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+
+class StageHarness {
+ public:
+  StageHarness()
+      : dir_(MakeDir()),
+        engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
+        ui_(engine_),
+        audio_(engine_, engine::AudioSystem::CreateRecording()) {
+    engine::Screen::Set(540, 960);
+    engine_.AddSystem(physics_);
+    BuildSettings s;
+    s.DefaultAppSVURL = "http://127.0.0.1:9/ap/brondel/api/";
+    s.URLBase = "http://127.0.0.1:9/ap/adorder/";
+    s.KeyForHashHead = "brd4";
+    s.KeyForHashTail = "k8Tq2zWm";
+    s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
+    s.URLTovrinHPWorkEN = "https://example.invalid/en/";
+    BuildSettings::Set(s);
+    platform_ = std::make_unique<engine::PlatformServices>(
+        engine::Device(), engine::Folders::Under(dir_, dir_ + "/assets"), engine_.jobs());
+    if (const char* assets = std::getenv("BRONDEL_ASSET_DIR")) platform_->folders.SetAssets(assets);
+    engine::Layers::Define(8, "Ball");
+    engine::Layers::Define(9, "NewBall");
+    RegisterGameScenes(engine_.scenes());
+  }
+  ~StageHarness() {
+    platform_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Boots to the title and starts `start`; true once its stage is up and the launcher is live.
+  bool Play(const AutomationStart& start, int frameLimit = 1200) {
+    engine_.scenes().LoadScene("Base");
+    if (!Until(
+            [] {
+              const DataManager* d = DataManager::Instance();
+              return d && d->IsTitleAlreadyShown;
+            },
+            frameLimit))
+      return false;
+    Frames(2);
+    if (!Automation::StartRequested(start)) return false;
+    return Until([this] { return controller() && controller()->state == GameController::GameState::PLAYING; },
+                 frameLimit);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_.StepFrame();
+  }
+  template <class F>
+  bool Until(F&& condition, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (condition()) return true;
+      engine_.StepFrame();
+    }
+    return condition();
+  }
+
+  GameController* controller() const { return engine::FindObjectOfType<GameController>(); }
+  Launcher* launcher() const { return engine::FindObjectOfType<Launcher>(); }
+  engine::Camera& camera() const { return *launcher()->thisCamera; }
+  glm::vec3 ringCenter() const { return controller()->objGoal->transform().Find("RingMesh")->position(); }
+  glm::vec2 ScreenOf(const glm::vec3& world) const { return glm::vec2(camera().WorldToScreenPoint(world)); }
+
+  // Waits for the ready ball, grabs it, moves a little and lets go at `release` after
+  // `flickFrames` frames from that first movement. False when no ball got ready.
+  bool Flick(glm::vec2 release, int flickFrames) {
+    Launcher* l = launcher();
+    if (!Until([l] { return l->state == LauncherState::Ready && l->objBall; }, 200)) return false;
+    const glm::vec2 press = ScreenOf(l->objBall->transform().position());
+    Push(engine::PointerAction::Down, press);
+    Frames(1);
+    Push(engine::PointerAction::Move, press + glm::vec2(0.0f, 10.0f));
+    Frames(1);
+    for (int i = 1; i < flickFrames; ++i) {
+      Push(engine::PointerAction::Move, glm::mix(press, release, static_cast<float>(i) / flickFrames));
+      Frames(1);
+    }
+    Push(engine::PointerAction::Move, release);
+    Push(engine::PointerAction::Up, release);
+    Frames(1);
+    return true;
+  }
+  void Push(engine::PointerAction action, glm::vec2 at) { engine_.input().Push({action, at}); }
+
+  engine::Engine& engine() { return engine_; }
+  engine::PhysicsWorld& physics() { return physics_; }
+  engine::AudioSystem& audio() { return audio_.audio(); }
+  const std::string& dataDir() const { return dir_; }
+
+ private:
+  static std::string MakeDir() {
+    static int counter = 0;
+    auto d = std::filesystem::temp_directory_path() /
+             ("brondel_stage_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d.string();
+  }
+
+  std::string dir_;
+  engine::Engine engine_;
+  engine::PhysicsWorld physics_;
+  engine::EventSystem ui_;
+  engine::AudioService audio_;
+  std::unique_ptr<engine::PlatformServices> platform_;
+};
