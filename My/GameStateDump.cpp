@@ -5,6 +5,8 @@
 
 #include "My/Brondel.h"
 #include "My/Script/Controller/ControllerBase.h"
+#include "My/Script/Controller/Result.h"
+#include "engine/ui/Text.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
@@ -127,6 +129,17 @@ void DumpGameState(nlohmann::json& game) {
     game["userId"] = d->UserID;
   }
   if (const GameController* stage = engine::FindObjectOfType<GameController>()) game["stage"] = StageState(*stage);
+  // The result panel as the player reads it, while it is up.
+  if (const Result* result = engine::FindObjectOfType<Result>()) {
+    auto text = [](const engine::Ref<engine::Text>& t) {
+      return t && t->gameObject().activeInHierarchy() ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+    };
+    game["result"] = {{"score", text(result->textScore)},
+                      {"rank", text(result->textRank)},
+                      {"position", text(result->textRankingRank)},
+                      {"goalRate", text(result->textGoalRate)},
+                      {"swishRate", text(result->textSwishRate)}};
+  }
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

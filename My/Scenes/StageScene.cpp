@@ -5,11 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "My/Scenes/PauseResultPanels.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/StageSceneArt.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Scenes/WidgetBuilders.h"
+#include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/Pause.h"
+#include "My/Script/Controller/Result.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Objects/Area.h"
 #include "My/Script/Objects/Ball.h"
@@ -158,7 +162,9 @@ Goals BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors) {
   pole.AddComponent<engine::MeshRenderer>(engine::MakeCylinder(0.22f, 7.4f),
                                           Paint({0.25f, 0.27f, 0.30f}, 0.5f, 48.0f));
   pole.AddComponent<engine::BoxCollider>().size = {0.44f, 7.4f, 0.44f};
-  SolidBox(scene, "Arm", {0.0f, 7.0f, 1.05f}, {0.3f, 0.3f, 1.9f}, Paint({0.25f, 0.27f, 0.30f}, 0.5f), rim, t);
+  // The arm behind the board is only seen: a ball that flew over the board falls past it.
+  Object(scene, "Arm", {0.0f, 7.0f, 1.05f}, t)
+      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.3f, 0.3f, 1.9f}), Paint({0.25f, 0.27f, 0.30f}, 0.5f));
 
   engine::GameObject& board =
       SolidBox(scene, "BackBoard", {0.0f, 7.4f, 0.075f}, {5.0f, 3.3f, 0.15f}, engine::Material{}, rim, t);
@@ -298,14 +304,6 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   const glm::vec4 soft{0.85f, 0.88f, 0.95f, 1.0f};
 
   Quiet(ui::Image(canvas, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
-  engine::Ref<GameController> ref(ctrl);
-  engine::Button& pause = ui::Button(
-      canvas, "PushedPause", "II", Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}),
-      [ref] {
-        if (ref) ref->PushedPause();
-      },
-      ui::colors::Orange, 64);
-  ctrl.btnPause = pause.gameObject();
 
   engine::Text& stage =
       Quiet(ui::Label(canvas, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {300, -85}, {220, 80})));
@@ -362,6 +360,16 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   under.textComboNumText = Popup(canvas, "TextComboNum", "", 116, {-170, 545}, {1.0f, 0.45f, 0.25f, 1.0f});
   under.textComboText = Popup(canvas, "TextCombo", jp ? "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x9C" : "COMBO", 80,
                               {90, 540}, {1.0f, 0.45f, 0.25f, 1.0f});
+
+  // Pause first, result second: the result draws on top and answers first to taps by name.
+  Pause& pause = BuildPausePanel(canvas);
+  Result& result = BuildResultPanel(canvas);
+  pause.gameCtrl = LinkCourseGame(ctrl);
+  result.gameCtrl = LinkCourseGame(ctrl);
+  ctrl.btnPause = pause.objButtonPause;
+  ctrl.scriptResult = result;
+  // The time sits at the top right, so the pause button takes the top left of the bar.
+  if (pause.objButtonPause) ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
 }
 
 }  // namespace

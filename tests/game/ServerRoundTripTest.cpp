@@ -117,3 +117,29 @@ TEST_F(ServerRoundTrip, FirstStartGetsAUserIdAndTheSecondSendsTheLoginLog) {
   EXPECT_EQ(QueryInt(dir / "server.db", "SELECT COUNT(*) FROM users"), 1);
   EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);
 }
+
+TEST_F(ServerRoundTrip, ABotPlaysCourseOneToItsFinalResultAndTheServerRanksIt) {
+  StartGame("first.json");  // the user id
+  const std::string command = std::string(BRONDEL_BINARY) + " --headless --start course:1 --bot --seconds 200 --data-dir " +
+                              (dir / "game").string() + " --settings " + (dir / "settings.json").string() +
+                              " --dump-state " + (dir / "course.json").string() + " > " + (dir / "course.log").string() + " 2>&1";
+  ASSERT_EQ(RunCommand(command), 0);
+  const nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "course.json"));
+  const nlohmann::json& run = dump["game"]["run"];
+  EXPECT_EQ(dump["activeScene"], "Stage3");  // it went on through stages 1, 2 and 3
+  EXPECT_EQ(dump["game"]["phase"], "GameResult");
+  EXPECT_TRUE(run["isEndCourse"].get<bool>());
+  const int total = run["totalScore"];
+  EXPECT_EQ(total, run["score1"].get<int>() + run["score2"].get<int>() + run["score3"].get<int>());
+  EXPECT_GT(run["score1"].get<int>(), 0);
+  EXPECT_GT(run["score3"].get<int>(), 0);
+  // The grade, the stored best and the overall position the server gave.
+  const nlohmann::json& result = dump["game"]["result"];
+  ASSERT_TRUE(result["rank"].is_string());
+  EXPECT_FALSE(result["rank"].get<std::string>().empty());
+  EXPECT_EQ(dump["game"]["prefs"]["CourseBest_1"], total);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT score FROM scores WHERE board = 1"), total);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT score FROM scores WHERE board = 0"), total);
+  ASSERT_TRUE(result["position"].is_string()) << result.dump();
+  EXPECT_EQ(result["position"], "1");  // the only player on this server
+}

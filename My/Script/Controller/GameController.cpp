@@ -1,4 +1,5 @@
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/Result.h"
 
 #include <cmath>
 #include <string>
@@ -252,7 +253,11 @@ void GameController::BallOutTest() {
   if (Launcher* launcher = scriptLauncher.Get(); launcher && launcher->tfBalls) {
     for (const auto& child : launcher->tfBalls->children()) {
       if (!child->activeInHierarchy() || child->IsDestroyQueued()) continue;
-      if (child->CompareTag("activeball") && child->transform().position().y > InFlightHeight) return;
+      if (!child->CompareTag("activeball") || child->transform().position().y <= InFlightHeight) continue;
+      // A ball that came to rest up high (on the board's edge) will never come down: it must not
+      // hold the stage's end for ever.
+      if (const auto* body = child->GetComponent<engine::Rigidbody>(); body && body->IsSleeping()) continue;
+      return;
     }
   }
   AppManager::currentGamePhase = GamePhase::GameResult;
@@ -280,8 +285,11 @@ void GameController::BallOutTest() {
     if (score >= targetScore) data->isStageCompleted = true;
   }
   state = GameState::RESULT;
-  if (!scriptResult)
+  if (scriptResult) {
+    scriptResult->ShowResult();
+  } else {
     engine::Log::Info("stage over with " + std::to_string(score) + " points; no result screen in this scene");
+  }
   if (data && data->isEndCourse && data->LogMng)
     data->LogMng->InsertOrUpdateCourseRecord(data->currentCourse, true, data->numOfRetry);
   StartCoroutine(AfterResultShown());

@@ -16,6 +16,7 @@ class Text;
 }  // namespace engine
 class EffectTextFixed;
 class Launcher;
+class Result;
 
 // Runs one timed stage of a course or of training: the ready and start sequence, the countdown,
 // the score and counters, the hoop's motion, the sweep of balls off the floor, the wait for the
@@ -46,7 +47,7 @@ class GameController : public ControllerBase {
   engine::Ref<engine::GameObject> objTargetComp;
   // The pause screen, the result screen and the tutorial overlay join the stage later; until
   // then these stay empty and the stage rests in RESULT after its last ball.
-  engine::Ref<engine::GameObject> scriptResult;
+  engine::Ref<Result> scriptResult;
   engine::Ref<engine::GameObject> tutorialCtrl;
 
   GameState state = GameState::READY;

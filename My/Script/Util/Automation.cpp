@@ -1,5 +1,6 @@
 #include "My/Script/Util/Automation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "My/Scenes/CourseTable.h"
@@ -14,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
@@ -341,5 +343,29 @@ void Automation::BeginFrame() {
     if (StartRequested(start_))
       if (SoundManager* sound = SoundManager::Instance()) sound->FadeOutBGMTitle();
   }
-  if (bot_) bot_->Step(engine_);
+  if (bot_) {
+    bot_->Step(engine_);
+    LeadOnFromResult();
+  }
+}
+
+void Automation::LeadOnFromResult() {
+  if (releaseAt_) {
+    engine_.input().Push({engine::PointerAction::Up, *releaseAt_, -1});
+    releaseAt_.reset();
+    return;
+  }
+  engine::EventSystem* ui = engine::EventSystem::current();
+  const auto next = ui ? ui->LocateActiveUi("PushedNextButton") : std::nullopt;
+  const auto names = ui ? ui->ActiveButtonNames() : std::vector<std::string>{};
+  if (!next || std::find(names.begin(), names.end(), "PushedNextButton") == names.end()) {
+    nextSeenAt_ = -1.0;
+    return;
+  }
+  const double now = engine::Time::realtimeSinceStartup();
+  if (nextSeenAt_ < 0.0) nextSeenAt_ = now;
+  if (now - nextSeenAt_ < 1.5) return;
+  engine_.input().Push({engine::PointerAction::Down, *next, -1});
+  releaseAt_ = *next;
+  nextSeenAt_ = -1.0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -75,8 +76,14 @@ class Automation final : public engine::EngineSystem {
   static bool StartRequested(const AutomationStart& start);
 
  private:
+  // After a completed stage the bot reads the result a moment, then taps "next" as a player
+  // would; after a final or failed result it stays on the panel.
+  void LeadOnFromResult();
+
   engine::Engine& engine_;
   AutomationStart start_;
   std::unique_ptr<ShotBot> bot_;
   bool started_ = false;
+  double nextSeenAt_ = -1.0;
+  std::optional<glm::vec2> releaseAt_;
 };
