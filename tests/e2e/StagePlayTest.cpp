@@ -62,29 +62,26 @@ TEST_F(StagePlay, TheBotPlaysStageOneToItsEndWithGoalsASwishAndACombo) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::ifstream in(dump);
   const nlohmann::json j = nlohmann::json::parse(in);
-  EXPECT_EQ(j["scenes"], nlohmann::json::parse(R"(["Base", "Stage1"])"));
-  const auto& stage = j["game"]["stage"];
-  ASSERT_TRUE(stage.is_object()) << j["game"].dump();
-  EXPECT_EQ(stage["state"], "RESULT");
-  EXPECT_EQ(stage["timeLeft"], 0);
-  EXPECT_GE(stage["numShot"].get<int>(), 10);
-  EXPECT_GE(stage["numGoal"].get<int>(), 3);
-  EXPECT_GE(stage["numSwish"].get<int>(), 1);
-  EXPECT_GE(stage["numMaxCombo"].get<int>(), 2);
-  EXPECT_EQ(stage["hoop"].size(), 3u);
+  // Stage 1 is over by now; a completed stage 1 leads the bot on to stage 2 (scene "Stage2" in
+  // course 1), so stage 1 is read from the run state and the play log.
   const auto& run = j["game"]["run"];
   EXPECT_EQ(run["currentCourse"], 1);
-  EXPECT_EQ(run["score1"], stage["score"]);
-  EXPECT_EQ(run["numOfShot"], stage["numShot"]);
-  EXPECT_EQ(run["numOfGoal"], stage["numGoal"]);
-  EXPECT_EQ(run["numOfMaxCombo"], stage["numMaxCombo"]);
-  EXPECT_EQ(j["game"]["phase"], "GameResult");
+  const int score1 = run["score1"];
+  EXPECT_GE(score1, 1000);
+  EXPECT_EQ(j["activeScene"], "Stage2");
+  EXPECT_GE(run["numOfShot"].get<int>(), 10);
+  EXPECT_GE(run["numOfGoal"].get<int>(), 3);
+  EXPECT_GE(run["numOfSwish"].get<int>(), 1);
+  EXPECT_GE(run["numOfMaxCombo"].get<int>(), 2);
+  const auto& stage = j["game"]["stage"];
+  ASSERT_TRUE(stage.is_object()) << j["game"].dump();
+  EXPECT_EQ(stage["hoop"].size(), 3u);
 
   const fs::path log = dir / "data" / "ldata";
   EXPECT_EQ(Scalar(log, "SELECT COUNT(*) FROM t_course_record WHERE course_number = 1;"), 1);
-  EXPECT_EQ(Scalar(log, "SELECT score FROM t_stage_record;"), stage["score"].get<long long>());
-  EXPECT_EQ(Scalar(log, "SELECT swishes FROM t_stage_record;"), stage["numSwish"].get<long long>());
-  EXPECT_EQ(Scalar(log, "SELECT is_retire_end FROM t_stage_record;"), 0);
+  EXPECT_EQ(Scalar(log, "SELECT score FROM t_stage_record ORDER BY rowid LIMIT 1;"), score1);
+  EXPECT_EQ(Scalar(log, "SELECT swishes FROM t_stage_record ORDER BY rowid LIMIT 1;"), run["numOfSwish"].get<long long>());
+  EXPECT_EQ(Scalar(log, "SELECT is_retire_end FROM t_stage_record ORDER BY rowid LIMIT 1;"), 0);
 }
 
 TEST_F(StagePlay, MalformedStartRequestsStopBeforeTheRun) {
