@@ -15,5 +15,10 @@ if [ -x "$dir/bin/brondel-server" ]; then
   "$dir/bin/brondel-server" --settings "$dir/assets/settings.json" --db "$data/brondel.sqlite" &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  # The game asks for its user id at once: give the server a moment to listen.
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/8765) 2>/dev/null && break
+    sleep 0.1
+  done
 fi
 "$dir/bin/brondel" "$@"
