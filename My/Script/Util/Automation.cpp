@@ -67,78 +67,82 @@ Flight Fly(glm::vec3 p, glm::vec3 v, float drag, float targetY, float targetZ) {
 }
 }  // namespace
 
+namespace {
+// How far a flick of one strength carries, by where on the screen it is let go.
+struct ThrowModel {
+  const Launcher& launcher;
+  const engine::Camera& camera;
+  glm::vec3 shotPoint, target;
+  float power, drag;
+
+  ThrowModel(const Launcher& l, const engine::Camera& c, const glm::vec3& from, const glm::vec3& to, float seconds)
+      : launcher(l), camera(c), shotPoint(from), target(to), power(l.ShotPowerFor(seconds)), drag(0.0f) {
+    if (l.objBall)
+      if (const auto* body = l.objBall->GetComponent<engine::Rigidbody>()) drag = body->drag;
+  }
+  glm::vec3 Velocity(glm::vec2 release) const {
+    return launcher.ShotDirection(camera, release, power, shotPoint) * power;
+  }
+  Flight FlightOf(glm::vec2 release) const { return Fly(shotPoint, Velocity(release), drag, target.y, target.z); }
+  // z where the ball comes down to the target's height; far short when it never gets there.
+  float Reach(glm::vec2 release) const {
+    const Flight f = FlightOf(release);
+    return f.reached ? f.z : -1000.0f;
+  }
+  // Releasing higher lifts the shot: it carries further up to the farthest throw, then shorter.
+  // The screen height of that farthest throw, in the column `x`.
+  float FarthestReleaseY(float x, float aroundY) const {
+    float lo = aroundY - 700.0f, hi = aroundY + 700.0f;
+    for (int i = 0; i < 40; ++i) {
+      const float a = lo + (hi - lo) / 3.0f, b = hi - (hi - lo) / 3.0f;
+      if (Reach({x, a}) < Reach({x, b})) {
+        lo = a;
+      } else {
+        hi = b;
+      }
+    }
+    return 0.5f * (lo + hi);
+  }
+};
+}  // namespace
+
 ShotBot::ShotBot(std::uint32_t seed) : rng_(seed) {}
 
 glm::vec2 ShotBot::AimFor(const Launcher& launcher, const engine::Camera& camera, const glm::vec3& shotPoint,
                           const glm::vec3& target, float seconds, float* flightSeconds) {
-  const float power = launcher.ShotPowerFor(seconds);
-  float drag = 0.0f;
-  if (launcher.objBall)
-    if (const auto* body = launcher.objBall->GetComponent<engine::Rigidbody>()) drag = body->drag;
+  const ThrowModel model(launcher, camera, shotPoint, target, seconds);
   const glm::vec2 onTarget = glm::vec2(camera.WorldToScreenPoint(target));
   float x = onTarget.x;
-  auto reach = [&](float y) {
-    const glm::vec3 d = launcher.ShotDirection(camera, {x, y}, power, shotPoint);
-    const Flight f = Fly(shotPoint, d * power, drag, target.y, target.z);
-    return f.reached ? f.z : -1000.0f;
-  };
-  // Releasing higher lifts the shot: it carries further up to the farthest throw, then shorter.
-  float lo = onTarget.y - 700.0f, hi = onTarget.y + 700.0f;
-  for (int i = 0; i < 40; ++i) {
-    const float a = lo + (hi - lo) / 3.0f, b = hi - (hi - lo) / 3.0f;
-    if (reach(a) < reach(b))
-      lo = a;
-    else
-      hi = b;
-  }
-  const float farthest = 0.5f * (lo + hi);
+  const float farthest = model.FarthestReleaseY(x, onTarget.y);
   float y = farthest;
   for (int pass = 0; pass < 2; ++pass) {
     // The flatter of the two throws that land on the target.
     float low = farthest - 900.0f, high = farthest;
     for (int i = 0; i < 40; ++i) {
       const float mid = 0.5f * (low + high);
-      if (reach(mid) < target.z)
+      if (model.Reach({x, mid}) < target.z) {
         low = mid;
-      else
+      } else {
         high = mid;
+      }
     }
     y = 0.5f * (low + high);
     // Sideways the ball keeps the column of its release point's aim; correct for the target's x.
-    const glm::vec3 v = launcher.ShotDirection(camera, {x, y}, power, shotPoint) * power;
+    const glm::vec3 v = model.Velocity({x, y});
     if (std::abs(v.z) < 1e-3f) break;
     const float xAt = shotPoint.x + v.x / v.z * (target.z - shotPoint.z);
     const float pxPerUnit = std::abs(camera.WorldToScreenPoint(target + glm::vec3(1, 0, 0)).x - onTarget.x);
     x += (target.x - xAt) * pxPerUnit;
   }
-  if (flightSeconds) {
-    const glm::vec3 d = launcher.ShotDirection(camera, {x, y}, power, shotPoint);
-    *flightSeconds = Fly(shotPoint, d * power, drag, target.y, target.z).seconds;
-  }
+  if (flightSeconds) *flightSeconds = model.FlightOf({x, y}).seconds;
   return {x, y};
 }
 
 float ShotBot::FarthestReach(const Launcher& launcher, const engine::Camera& camera,
                              const glm::vec3& shotPoint, const glm::vec3& target, float seconds) {
-  const float power = launcher.ShotPowerFor(seconds);
-  float drag = 0.0f;
-  if (launcher.objBall)
-    if (const auto* body = launcher.objBall->GetComponent<engine::Rigidbody>()) drag = body->drag;
+  const ThrowModel model(launcher, camera, shotPoint, target, seconds);
   const glm::vec2 onTarget = glm::vec2(camera.WorldToScreenPoint(target));
-  auto reach = [&](float y) {
-    const glm::vec3 d = launcher.ShotDirection(camera, {onTarget.x, y}, power, shotPoint);
-    const Flight f = Fly(shotPoint, d * power, drag, target.y, target.z);
-    return f.reached ? f.z : -1000.0f;
-  };
-  float lo = onTarget.y - 700.0f, hi = onTarget.y + 700.0f;
-  for (int i = 0; i < 40; ++i) {
-    const float a = lo + (hi - lo) / 3.0f, b = hi - (hi - lo) / 3.0f;
-    if (reach(a) < reach(b))
-      lo = a;
-    else
-      hi = b;
-  }
-  return reach(0.5f * (lo + hi));
+  return model.Reach({onTarget.x, model.FarthestReleaseY(onTarget.x, onTarget.y)});
 }
 
 void ShotBot::SampleHoop(double now, const glm::vec3& ring) {
