@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,7 +19,7 @@
 class GameTest : public ::testing::Test {
  protected:
   explicit GameTest(std::string serverBase = "http://127.0.0.1:9/ap/brondel/api/")
-      : dir(MakeDir()), engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
+      : dir(MakeTestDir("brondel_game")), engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
     BuildSettings s;
     s.DefaultAppSVURL = serverBase;
     s.URLBase = "http://127.0.0.1:9/ap/adorder/";
@@ -50,15 +52,6 @@ class GameTest : public ::testing::Test {
       engine.StepFrame();
     }
     return condition();
-  }
-
-  static std::string MakeDir() {
-    static int counter = 0;
-    auto d = std::filesystem::temp_directory_path() /
-             ("brondel_game_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d.string();
   }
 
   std::string dir;

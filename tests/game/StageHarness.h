@@ -9,6 +9,7 @@
 #include <string>
 
 #include "My/Scenes/Scenes.h"
+#include "TestDir.h"
 #include "My/Scenes/StageScene.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/BuildSettings.h"
@@ -30,7 +31,7 @@
 class StageHarness {
  public:
   StageHarness()
-      : dir_(MakeDir()),
+      : dir_(MakeTestDir("brondel_stage")),
         engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
         ui_(engine_),
         audio_(engine_, engine::AudioSystem::CreateRecording()) {
@@ -117,15 +118,6 @@ class StageHarness {
   const std::string& dataDir() const { return dir_; }
 
  private:
-  static std::string MakeDir() {
-    static int counter = 0;
-    auto d = std::filesystem::temp_directory_path() /
-             ("brondel_stage_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d.string();
-  }
-
   std::string dir_;
   engine::Engine engine_;
   engine::PhysicsWorld physics_;
