@@ -1,18 +1,18 @@
 // The game's part of the state dump: phase, open dialog, run state, stored fields and keys.
-#include <nlohmann/json.hpp>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "My/Brondel.h"
 #include "My/Script/Controller/ControllerBase.h"
-#include "My/Script/Controller/Result.h"
-#include "engine/ui/Text.h"
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/Result.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/ui/Text.h"
 
 namespace {
 nlohmann::json RunState(const DataManager& d) {
@@ -93,11 +93,16 @@ nlohmann::json StoredFields(const DataManager& d) {
 }
 const char* StageStateName(GameController::GameState s) {
   switch (s) {
-    case GameController::GameState::READY: return "READY";
-    case GameController::GameState::PLAYING: return "PLAYING";
-    case GameController::GameState::GAMEEND: return "GAMEEND";
-    case GameController::GameState::RESULT: return "RESULT";
-    case GameController::GameState::NEXTSTAGE: return "NEXTSTAGE";
+    case GameController::GameState::READY:
+      return "READY";
+    case GameController::GameState::PLAYING:
+      return "PLAYING";
+    case GameController::GameState::GAMEEND:
+      return "GAMEEND";
+    case GameController::GameState::RESULT:
+      return "RESULT";
+    case GameController::GameState::NEXTSTAGE:
+      return "NEXTSTAGE";
   }
   return "?";
 }
@@ -110,16 +115,23 @@ nlohmann::json StageState(const GameController& c) {
     const glm::vec3 p = c.objGoal->transform().position();
     hoop = {p.x, p.y, p.z};
   }
-  return {{"state", StageStateName(c.state)}, {"score", c.score},         {"combo", c.combo},
-          {"numShot", c.numShot},             {"numGoal", c.numGoal},     {"numSwish", c.numSwish},
-          {"numMaxCombo", c.numMaxCombo},     {"timeLeft", timeLeft},     {"hoop", hoop}};
+  return {{"state", StageStateName(c.state)},
+          {"score", c.score},
+          {"combo", c.combo},
+          {"numShot", c.numShot},
+          {"numGoal", c.numGoal},
+          {"numSwish", c.numSwish},
+          {"numMaxCombo", c.numMaxCombo},
+          {"timeLeft", timeLeft},
+          {"hoop", hoop}};
 }
 }  // namespace
 
 void DumpGameState(nlohmann::json& game) {
   game["phase"] = GamePhaseName(AppManager::currentGamePhase);
   game["dialog"] = nullptr;
-  if (AppManager* app = AppManager::Instance(); app && app->baseController && !app->baseController->sceneDialog.empty()) {
+  if (AppManager* app = AppManager::Instance();
+      app && app->baseController && !app->baseController->sceneDialog.empty()) {
     if (engine::Engine::Current().scenes().GetSceneByName(app->baseController->sceneDialog))
       game["dialog"] = app->baseController->sceneDialog;
   }
@@ -128,7 +140,8 @@ void DumpGameState(nlohmann::json& game) {
     game["fields"] = StoredFields(*d);
     game["userId"] = d->UserID;
   }
-  if (const GameController* stage = engine::FindObjectOfType<GameController>()) game["stage"] = StageState(*stage);
+  if (const GameController* stage = engine::FindObjectOfType<GameController>())
+    game["stage"] = StageState(*stage);
   // The result panel as the player reads it, while it is up.
   if (const Result* result = engine::FindObjectOfType<Result>()) {
     auto text = [](const engine::Ref<engine::Text>& t) {

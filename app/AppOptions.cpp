@@ -28,21 +28,34 @@ struct Option {
 const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       {"--headless", nullptr, "no window, no sound: null renderer and audio, manual clock as fast as it goes",
-       [](AppOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+       [](AppOptions& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+       }},
       {"--virtual-clock", nullptr, "a window, but on the manual clock with fixed frame steps, unpaced",
-       [](AppOptions& o, const std::string&) { o.virtualClock = true; return std::string(); }},
+       [](AppOptions& o, const std::string&) {
+         o.virtualClock = true;
+         return std::string();
+       }},
       {"--fps", "N", "frame rate of the loop and the manual clock (default: the game's target, 30)",
        [](AppOptions& o, const std::string& v) {
-         return ToInt(v, o.fps) && o.fps > 0 && o.fps <= 1000 ? std::string() : "--fps needs a frame rate from 1 to 1000";
+         return ToInt(v, o.fps) && o.fps > 0 && o.fps <= 1000 ? std::string()
+                                                              : "--fps needs a frame rate from 1 to 1000";
        }},
       {"--seconds", "N", "stop after N seconds on the frame clock (the time scale does not slow it)",
        [](AppOptions& o, const std::string& v) {
          return ToDouble(v, o.seconds) && o.seconds > 0 ? std::string() : "--seconds needs a positive number";
        }},
       {"--data-dir", "DIR", "folder for stored settings and the play log (default: XDG data home)",
-       [](AppOptions& o, const std::string& v) { o.dataDir = v; return std::string(); }},
+       [](AppOptions& o, const std::string& v) {
+         o.dataDir = v;
+         return std::string();
+       }},
       {"--settings", "FILE", "build settings file to use instead of assets/settings.json",
-       [](AppOptions& o, const std::string& v) { o.settingsFile = v; return std::string(); }},
+       [](AppOptions& o, const std::string& v) {
+         o.settingsFile = v;
+         return std::string();
+       }},
       {"--lang", "en|ja", "system language the game sees",
        [](AppOptions& o, const std::string& v) {
          if (v != "en" && v != "ja") return std::string("--lang takes en or ja");
@@ -52,8 +65,9 @@ const std::vector<Option>& Options() {
       {"--screen", "WxH", "screen size in pixels (default 540x960)",
        [](AppOptions& o, const std::string& v) {
          const auto x = v.find('x');
-         if (x == std::string::npos || !ToInt(v.substr(0, x), o.screenWidth) || !ToInt(v.substr(x + 1), o.screenHeight) ||
-             o.screenWidth < 16 || o.screenHeight < 16 || o.screenWidth > 8192 || o.screenHeight > 8192)
+         if (x == std::string::npos || !ToInt(v.substr(0, x), o.screenWidth) ||
+             !ToInt(v.substr(x + 1), o.screenHeight) || o.screenWidth < 16 || o.screenHeight < 16 ||
+             o.screenWidth > 8192 || o.screenHeight > 8192)
            return std::string("--screen needs WIDTHxHEIGHT, e.g. 540x960");
          return std::string();
        }},
@@ -70,7 +84,8 @@ const std::vector<Option>& Options() {
              return std::string("--safe-area needs four whole numbers X,Y,W,H");
            start = comma + 1;
          }
-         if (a.width <= 0 || a.height <= 0 || a.x < 0 || a.y < 0) return std::string("--safe-area needs a non-empty rectangle");
+         if (a.width <= 0 || a.height <= 0 || a.x < 0 || a.y < 0)
+           return std::string("--safe-area needs a non-empty rectangle");
          o.safeArea = a;
          return std::string();
        }},
@@ -80,25 +95,39 @@ const std::vector<Option>& Options() {
          return o.clockStart ? std::string() : "--clock-start needs YYYY-MM-DDTHH:MM:SS";
        }},
       {"--script", "FILE", "input script: timed pointer events, taps on UI objects, dumps, screenshots",
-       [](AppOptions& o, const std::string& v) { o.scriptFile = v; return std::string(); }},
+       [](AppOptions& o, const std::string& v) {
+         o.scriptFile = v;
+         return std::string();
+       }},
       {"--dump-state", "FILE", "write the state as JSON to FILE at exit",
-       [](AppOptions& o, const std::string& v) { o.dumpStateFile = v; return std::string(); }},
+       [](AppOptions& o, const std::string& v) {
+         o.dumpStateFile = v;
+         return std::string();
+       }},
       {"--screenshot", "T:FILE", "save a screenshot at T seconds (repeatable; needs a renderer)",
        [](AppOptions& o, const std::string& v) {
          const auto colon = v.find(':');
          ScreenshotRequest r;
-         if (colon == std::string::npos || !ToDouble(v.substr(0, colon), r.time) || r.time < 0 || colon + 1 >= v.size())
+         if (colon == std::string::npos || !ToDouble(v.substr(0, colon), r.time) || r.time < 0 ||
+             colon + 1 >= v.size())
            return std::string("--screenshot needs T:FILE, e.g. 1.5:shot.png");
          r.file = v.substr(colon + 1);
          o.screenshots.push_back(r);
          return std::string();
        }},
-      {"--start", "GAME", "once the title is up start course:N | training:TYPE,LIMIT,BASE | custom:T1,T2,T3 | hoops",
+      {"--start", "GAME",
+       "once the title is up start course:N | training:TYPE,LIMIT,BASE | custom:T1,T2,T3 | hoops",
        [](AppOptions& o, const std::string& v) { return ParseAutomationStart(v, o.start); }},
       {"--bot", nullptr, "a bot plays the stages through the pointer (grab, flick, release)",
-       [](AppOptions& o, const std::string&) { o.bot = true; return std::string(); }},
+       [](AppOptions& o, const std::string&) {
+         o.bot = true;
+         return std::string();
+       }},
       {"--help", nullptr, "show this help",
-       [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }},
+       [](AppOptions& o, const std::string&) {
+         o.help = true;
+         return std::string();
+       }},
   };
   return options;
 }
@@ -134,7 +163,8 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (result.options.headless && result.options.virtualClock) result.error = "--headless and --virtual-clock exclude each other";
+  if (result.options.headless && result.options.virtualClock)
+    result.error = "--headless and --virtual-clock exclude each other";
   return result;
 }
 

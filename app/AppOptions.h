@@ -35,7 +35,7 @@ struct AppOptions {
   std::string dumpStateFile;
   std::vector<ScreenshotRequest> screenshots;
   AutomationStart start;  // --start
-  bool bot = false;  // a bot plays the stages through the pointer
+  bool bot = false;       // a bot plays the stages through the pointer
   bool help = false;
 
   // The manual clock drives headless and virtual-clock runs.

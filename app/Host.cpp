@@ -3,21 +3,21 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/input/SdlEventPump.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/core/Log.h"
-#include "engine/core/Screen.h"
-#include "engine/input/SdlEventPump.h"
 
 namespace app {
 namespace {
@@ -33,8 +33,10 @@ engine::Device MakeDevice(const AppOptions& o) {
   engine::Device device = engine::Device::Detect();
   if (auto lang = engine::Device::ParseLanguageOption(o.lang)) device.SetLanguage(*lang);
   device.SetScreenSize(o.screenWidth, o.screenHeight);
-  if (o.safeArea) device.SetSafeArea(engine::ScreenRect{static_cast<float>(o.safeArea->x), static_cast<float>(o.safeArea->y),
-                                            static_cast<float>(o.safeArea->width), static_cast<float>(o.safeArea->height)});
+  if (o.safeArea)
+    device.SetSafeArea(
+        engine::ScreenRect{static_cast<float>(o.safeArea->x), static_cast<float>(o.safeArea->y),
+                           static_cast<float>(o.safeArea->width), static_cast<float>(o.safeArea->height)});
   return device;
 }
 
@@ -43,9 +45,11 @@ engine::Folders MakeFolders(const AppOptions& o) {
 }
 }  // namespace
 
-Host::Host(AppOptions options) : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
+Host::Host(AppOptions options)
+    : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
-  platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_), engine_->jobs());
+  platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_),
+                                                         engine_->jobs());
   ui_ = std::make_unique<engine::EventSystem>(*engine_);
   // One world for the whole run; every stage's balls, hoops and zones join it.
   physics_ = std::make_unique<engine::PhysicsWorld>();
@@ -106,16 +110,17 @@ bool Host::Prepare(std::string& error) {
         SDL_StopTextInput();
         return;
       }
-      SDL_Rect rect{static_cast<int>(r.x), engine::Screen::height() - static_cast<int>(r.y + r.w), static_cast<int>(r.z),
-                    static_cast<int>(r.w)};
+      SDL_Rect rect{static_cast<int>(r.x), engine::Screen::height() - static_cast<int>(r.y + r.w),
+                    static_cast<int>(r.z), static_cast<int>(r.w)};
       SDL_SetTextInputRect(&rect);
       SDL_StartTextInput();
     };
     SDL_StopTextInput();
   }
   // Headless runs record what would have sounded; a desktop without a sound device runs silent.
-  audio_ = std::make_unique<engine::AudioService>(
-      *engine_, options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice());
+  audio_ = std::make_unique<engine::AudioService>(*engine_, options_.headless
+                                                                ? engine::AudioSystem::CreateRecording()
+                                                                : engine::AudioSystem::CreateForDevice());
   return true;
 }
 
@@ -146,14 +151,16 @@ void Host::AfterFrame() {
   }
   renderer_->Present();
   const double now = engine::Time::Seconds(engine_->timeState().realNanos);
-  while (nextScreenshot_ < options_.screenshots.size() && options_.screenshots[nextScreenshot_].time <= now + 1e-9)
+  while (nextScreenshot_ < options_.screenshots.size() &&
+         options_.screenshots[nextScreenshot_].time <= now + 1e-9)
     SaveScreenshot(options_.screenshots[nextScreenshot_++].file);
 }
 
 bool Host::SaveScreenshot(const std::string& file) {
   if (renderer_->SaveScreenshot(file)) return true;
   // Logging is the game's to switch off; a screenshot asked for on the command line must not vanish silently.
-  std::fprintf(stderr, "brondel: screenshot '%s' not taken%s\n", file.c_str(), window_ ? "" : " (no renderer in --headless)");
+  std::fprintf(stderr, "brondel: screenshot '%s' not taken%s\n", file.c_str(),
+               window_ ? "" : " (no renderer in --headless)");
   return false;
 }
 
@@ -185,11 +192,13 @@ int Host::Run() {
     // past the answer it is waiting for.
     if (e.manualClock()) {
       if (e.jobs().Count() > 0)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate()));
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate()));
     } else {
       nextFrame += std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
       const auto current = Clock::now();
-      if (nextFrame < current - std::chrono::milliseconds(100)) nextFrame = current;  // fell behind: don't rush
+      if (nextFrame < current - std::chrono::milliseconds(100))
+        nextFrame = current;  // fell behind: don't rush
       std::this_thread::sleep_until(nextFrame);
     }
   }

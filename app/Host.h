@@ -22,7 +22,7 @@ class PlatformServices;
 class Renderer;
 class EventSystem;
 class PhysicsWorld;
-}
+}  // namespace engine
 
 namespace app {
 

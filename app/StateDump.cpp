@@ -4,8 +4,8 @@
 
 #include "app/Host.h"
 #include "engine/audio/AudioService.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/core/Log.h"
+#include "engine/ui/EventSystem.h"
 
 namespace app {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppOptions.h"
-#include "app/Host.h"
 #include "My/Brondel.h"
 #include "My/Script/Util/Automation.h"
+#include "app/AppOptions.h"
+#include "app/Host.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -37,7 +37,9 @@ void Frame(benchmark::State& state) {
   engine::Scene* scene = engine.scenes().LoadScene("Bench");
   auto roots = scene->GetRootGameObjects();
   for (int i = 0; i < tweens; ++i)
-    engine.tweens().Move(roots[i % roots.size()]->transform(), {1, 2, 3}, 1.0).SetLoops(-1, engine::LoopType::Yoyo);
+    engine.tweens()
+        .Move(roots[i % roots.size()]->transform(), {1, 2, 3}, 1.0)
+        .SetLoops(-1, engine::LoopType::Yoyo);
   engine.StepFrame();
   for (auto _ : state) engine.StepFrame();
   state.counters["components"] = components;

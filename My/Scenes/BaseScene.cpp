@@ -27,7 +27,8 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   dialog.canvGpBG = ui::Group(bg.gameObject());
   engine::GameObject& bgObject = bg.gameObject();
 
-  engine::UiImage& panel = ui::Image(bgObject, "Dialog", Layout::At({0.5f, 0.5f}, {0, 0}, {900, 760}), ui::colors::Panel);
+  engine::UiImage& panel =
+      ui::Image(bgObject, "Dialog", Layout::At({0.5f, 0.5f}, {0, 0}, {900, 760}), ui::colors::Panel);
   dialog.rectDialog = panel.GetComponent<engine::RectTransform>();
   engine::GameObject& p = panel.gameObject();
   dialog.textTitle = ui::Label(p, "Title", "", 60, Layout::Row(1.0f, -90, 100, 40), ui::colors::Gold);
@@ -37,9 +38,12 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   dialog.canvGpButtons = ui::Group(buttons);
   auto make = [&](const char* handler, bool red, float x, float width, void (CommonMessageDialog::*press)()) {
     engine::Ref<CommonMessageDialog> ref(dialog);
-    engine::Button& b = ui::Button(buttons, handler, "", Layout::At({0.5f, 0.5f}, {x, 0}, {width, 130}),
-                                   [ref, press] { if (ref) (ref.Get()->*press)(); },
-                                   red ? ui::colors::Red : ui::colors::Blue);
+    engine::Button& b = ui::Button(
+        buttons, handler, "", Layout::At({0.5f, 0.5f}, {x, 0}, {width, 130}),
+        [ref, press] {
+          if (ref) (ref.Get()->*press)();
+        },
+        red ? ui::colors::Red : ui::colors::Blue);
     return &b;
   };
   // Place 1 sits left of place 2 when both show; a lone first button takes the middle.
@@ -51,7 +55,10 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   dialog.objButtonRed1 = r1->gameObject();
   dialog.objButton2 = b2->gameObject();
   dialog.objButtonRed2 = r2->gameObject();
-  auto label = [](engine::Button* b) { return engine::Ref<engine::Text>(b->gameObject().transform().GetChild(0).gameObject().GetComponent<engine::Text>()); };
+  auto label = [](engine::Button* b) {
+    return engine::Ref<engine::Text>(
+        b->gameObject().transform().GetChild(0).gameObject().GetComponent<engine::Text>());
+  };
   dialog.textButton1 = label(b1);
   dialog.textButtonRed1 = label(r1);
   dialog.textButton2 = label(b2);

@@ -14,6 +14,7 @@ void BuildPlaceholderStageScene(engine::Scene& scene) {
   ui::Image(canvas, "Background", Layout::Fill(), {0.12f, 0.20f, 0.30f, 1.0f});
   ui::Label(canvas, "SceneName", scene.name(), 120, Layout::Row(0.5f, 200, 200), ui::colors::White);
   engine::Ref<PlaceholderStageController> ref(controller);
-  ui::Button(canvas, "OnClickExit", "TITLE", Layout::At({0.5f, 0.5f}, {0, -200}, {560, 160}),
-             [ref] { if (ref) ref->OnClickExit(); });
+  ui::Button(canvas, "OnClickExit", "TITLE", Layout::At({0.5f, 0.5f}, {0, -200}, {560, 160}), [ref] {
+    if (ref) ref->OnClickExit();
+  });
 }

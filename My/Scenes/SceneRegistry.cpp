@@ -6,6 +6,7 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
   scenes.Register("Base", BuildBaseScene);
   scenes.Register("Title", BuildTitleScene);
   for (int type = 1; type <= 6; ++type)
-    scenes.Register("Stage" + std::to_string(type), [type](engine::Scene& scene) { BuildStageScene(scene, type); });
+    scenes.Register("Stage" + std::to_string(type),
+                    [type](engine::Scene& scene) { BuildStageScene(scene, type); });
   scenes.Register("Hoops9-1", BuildPlaceholderStageScene);
 }

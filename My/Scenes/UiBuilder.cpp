@@ -66,14 +66,15 @@ engine::GameObject& Node(engine::GameObject& parent, const std::string& name, co
   return o;
 }
 
-engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout, glm::vec4 color) {
+engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout,
+                       glm::vec4 color) {
   auto& image = Node(parent, name, layout).AddComponent<engine::UiImage>();
   image.color = color;
   return image;
 }
 
-engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, int fontSize,
-                    const Layout& layout, glm::vec4 color, engine::TextAnchor alignment) {
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text,
+                    int fontSize, const Layout& layout, glm::vec4 color, engine::TextAnchor alignment) {
   auto& label = Node(parent, name, layout).AddComponent<engine::Text>();
   label.text = text;
   label.fontSize = fontSize;

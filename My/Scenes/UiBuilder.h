@@ -47,13 +47,15 @@ inline constexpr glm::vec4 Grey{0.55f, 0.58f, 0.64f, 1.0f};
 }  // namespace colors
 
 // A screen-overlay canvas scaled from the 1080×1920 reference, with a raycaster when it takes input.
-engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder, bool takesInput = true);
+engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder,
+                           bool takesInput = true);
 // An empty rectangle (a group or container).
 engine::GameObject& Node(engine::GameObject& parent, const std::string& name, const Layout& layout);
 engine::RectTransform& Place(engine::GameObject& object, const Layout& layout);
-engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout, glm::vec4 color);
-engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, int fontSize,
-                    const Layout& layout, glm::vec4 color = colors::White,
+engine::UiImage& Image(engine::GameObject& parent, const std::string& name, const Layout& layout,
+                       glm::vec4 color);
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text,
+                    int fontSize, const Layout& layout, glm::vec4 color = colors::White,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
 // A rounded-looking button: a coloured plate with a centred label, named after its handler.
 engine::Button& Button(engine::GameObject& parent, const std::string& handlerName, const std::string& label,

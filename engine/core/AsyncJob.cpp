@@ -6,7 +6,9 @@
 
 namespace engine {
 
-JobRunner::~JobRunner() { CancelAll(); }
+JobRunner::~JobRunner() {
+  CancelAll();
+}
 
 JobId JobRunner::Add(std::unique_ptr<AsyncJob> job) {
   JobId id = nextId_++;

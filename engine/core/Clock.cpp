@@ -19,7 +19,9 @@ double SystemUnixSeconds() {
 RealClock::RealClock(std::optional<DateTime> localStart, int utcOffsetSeconds)
     : startNanos_(SteadyNanos()), localStart_(localStart), utcOffsetSeconds_(utcOffsetSeconds) {}
 
-std::int64_t RealClock::NowNanos() const { return SteadyNanos() - startNanos_; }
+std::int64_t RealClock::NowNanos() const {
+  return SteadyNanos() - startNanos_;
+}
 
 DateTime RealClock::UtcNow() const {
   if (localStart_) return {LocalNow().ticks - utcOffsetSeconds_ * DateTime::TicksPerSecond};

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -27,6 +29,8 @@ void Component::StartCoroutine(Task task) {
   Engine::Current().coroutines().Start(this, Life(), std::move(task));
 }
 
-void Component::StopAllCoroutines() { Engine::Current().coroutines().StopAllFor(this); }
+void Component::StopAllCoroutines() {
+  Engine::Current().coroutines().StopAllFor(this);
+}
 
 }  // namespace engine

@@ -35,10 +35,12 @@ std::int64_t NowNanos(WaitKind kind) {
 }  // namespace detail
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
-  detail::SuspendCurrent(h, {WaitKind::GameSeconds, detail::NowNanos(WaitKind::GameSeconds) + ToNanos(seconds), {}});
+  detail::SuspendCurrent(
+      h, {WaitKind::GameSeconds, detail::NowNanos(WaitKind::GameSeconds) + ToNanos(seconds), {}});
 }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
-  detail::SuspendCurrent(h, {WaitKind::RealSeconds, detail::NowNanos(WaitKind::RealSeconds) + ToNanos(seconds), {}});
+  detail::SuspendCurrent(
+      h, {WaitKind::RealSeconds, detail::NowNanos(WaitKind::RealSeconds) + ToNanos(seconds), {}});
 }
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
   detail::SuspendCurrent(h, {WaitKind::NextFrame, 0, {}});
@@ -137,11 +139,20 @@ void CoroutineScheduler::ResumeFrame(std::uint64_t frame) {
     if (r.waitSetFrame >= frame) continue;  // a wait begun this frame ends at the earliest next frame
     bool ready = false;
     switch (r.wait.kind) {
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::GameSeconds: ready = t.gameNanos + EpsilonNanos >= r.wait.untilNanos; break;
-      case WaitKind::RealSeconds: ready = t.realNanos + EpsilonNanos >= r.wait.untilNanos; break;
-      case WaitKind::EndOfFrame: break;
-      case WaitKind::Until: ready = !r.wait.predicate || r.wait.predicate(); break;
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::GameSeconds:
+        ready = t.gameNanos + EpsilonNanos >= r.wait.untilNanos;
+        break;
+      case WaitKind::RealSeconds:
+        ready = t.realNanos + EpsilonNanos >= r.wait.untilNanos;
+        break;
+      case WaitKind::EndOfFrame:
+        break;
+      case WaitKind::Until:
+        ready = !r.wait.predicate || r.wait.predicate();
+        break;
     }
     if (ready) Resume(r);
   }

@@ -35,7 +35,9 @@ Civil CivilFromDays(std::int64_t daysFrom0001) {
   return {y, m, d};
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -58,8 +60,8 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
   if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
     return std::nullopt;
   if (copy.size() != 19) return std::nullopt;
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 ||
-      s > 59 || h < 0 || mi < 0 || s < 0)
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59 || h < 0 ||
+      mi < 0 || s < 0)
     return std::nullopt;
   return FromCivil(y, mo, d, h, mi, s);
 }
@@ -72,14 +74,28 @@ double DateTime::ToUnixSeconds() const {
   return static_cast<double>(ticks - UnixEpochTicks) / TicksPerSecond;
 }
 
-int DateTime::Year() const { return CivilFromDays(ticks / TicksPerDay).year; }
-int DateTime::Month() const { return CivilFromDays(ticks / TicksPerDay).month; }
-int DateTime::Day() const { return CivilFromDays(ticks / TicksPerDay).day; }
-int DateTime::Hour() const { return static_cast<int>(ticks % TicksPerDay / (3600 * TicksPerSecond)); }
-int DateTime::Minute() const { return static_cast<int>(ticks % (3600 * TicksPerSecond) / (60 * TicksPerSecond)); }
-int DateTime::Second() const { return static_cast<int>(ticks % (60 * TicksPerSecond) / TicksPerSecond); }
+int DateTime::Year() const {
+  return CivilFromDays(ticks / TicksPerDay).year;
+}
+int DateTime::Month() const {
+  return CivilFromDays(ticks / TicksPerDay).month;
+}
+int DateTime::Day() const {
+  return CivilFromDays(ticks / TicksPerDay).day;
+}
+int DateTime::Hour() const {
+  return static_cast<int>(ticks % TicksPerDay / (3600 * TicksPerSecond));
+}
+int DateTime::Minute() const {
+  return static_cast<int>(ticks % (3600 * TicksPerSecond) / (60 * TicksPerSecond));
+}
+int DateTime::Second() const {
+  return static_cast<int>(ticks % (60 * TicksPerSecond) / TicksPerSecond);
+}
 // 0001-01-01 was a Monday.
-int DateTime::DayOfWeek() const { return static_cast<int>((ticks / TicksPerDay + 1) % 7); }
+int DateTime::DayOfWeek() const {
+  return static_cast<int>((ticks / TicksPerDay + 1) % 7);
+}
 
 DateTime DateTime::AddSeconds(double seconds) const {
   return {ticks + static_cast<std::int64_t>(std::llround(seconds * TicksPerSecond))};
@@ -87,8 +103,8 @@ DateTime DateTime::AddSeconds(double seconds) const {
 
 std::string DateTime::ToIsoString() const {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", Year(), Month(), Day(), Hour(),
-                Minute(), Second());
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", Year(), Month(), Day(), Hour(), Minute(),
+                Second());
   return buf;
 }
 

@@ -16,8 +16,7 @@ struct DateTime {
 
   std::int64_t ticks = 0;
 
-  static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0,
-                            int second = 0);
+  static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
   // "YYYY-MM-DDTHH:MM:SS"; nullopt when malformed or out of range.
   static std::optional<DateTime> Parse(std::string_view text);
   // Seconds since 1970-01-01 00:00:00 (either zone) to ticks.

@@ -44,10 +44,16 @@ Engine& Engine::Current() {
   return *currentEngine;
 }
 
-Engine* Engine::TryCurrent() { return currentEngine; }
+Engine* Engine::TryCurrent() {
+  return currentEngine;
+}
 
-void Engine::AddSystem(EngineSystem& system) { systems_.push_back(&system); }
-void Engine::RemoveSystem(EngineSystem& system) { std::erase(systems_, &system); }
+void Engine::AddSystem(EngineSystem& system) {
+  systems_.push_back(&system);
+}
+void Engine::RemoveSystem(EngineSystem& system) {
+  std::erase(systems_, &system);
+}
 
 int Engine::frameRate() const {
   const int fps = fixedFrameRate_ > 0 ? fixedFrameRate_ : time_.targetFrameRate;
@@ -81,7 +87,8 @@ void Engine::AdvanceTime() {
   time_.deltaRealNanos = realDelta;
   time_.realNanos += realDelta;
   const std::int64_t capped = std::min(realDelta, time_.maxDeltaNanos);
-  time_.deltaGameNanos = static_cast<std::int64_t>(std::llround(static_cast<double>(capped) * time_.timeScale));
+  time_.deltaGameNanos =
+      static_cast<std::int64_t>(std::llround(static_cast<double>(capped) * time_.timeScale));
   time_.gameNanos += time_.deltaGameNanos;
   ++time_.frameCount;
 }
@@ -253,7 +260,8 @@ void Engine::DestroyImmediate(GameObject& object) {
   std::unique_ptr<GameObject> owned;
   if (GameObject* parent = object.parent_) {
     auto& siblings = parent->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
     if (it != siblings.end()) {
       owned = std::move(*it);
       siblings.erase(it);

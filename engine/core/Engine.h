@@ -106,7 +106,9 @@ class Engine {
 };
 
 // The game's shorthands.
-inline Scene* ActiveScene() { return Engine::Current().scenes().GetActiveScene(); }
+inline Scene* ActiveScene() {
+  return Engine::Current().scenes().GetActiveScene();
+}
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {

@@ -87,7 +87,8 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
   std::vector<GameObject*> out;
   for (Scene* scene : Engine::Current().scenes().RunningScenes())
     for (GameObject* root : scene->GetRootGameObjects())
-      CollectActive(*root, [&](const GameObject& o) { return o.tag() == tag; }, out);
+      CollectActive(
+          *root, [&](const GameObject& o) { return o.tag() == tag; }, out);
   return out;
 }
 
@@ -107,8 +108,12 @@ GameObject& Instantiate(const Prefab& prefab, std::string name, Transform* paren
   return object;
 }
 
-void Destroy(GameObject& object) { Engine::Current().QueueDestroy(object); }
-void Destroy(Component& component) { Engine::Current().QueueDestroy(component); }
+void Destroy(GameObject& object) {
+  Engine::Current().QueueDestroy(object);
+}
+void Destroy(Component& component) {
+  Engine::Current().QueueDestroy(component);
+}
 
 void DontDestroyOnLoad(GameObject& object) {
   if (object.parentObject()) {

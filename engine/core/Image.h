@@ -14,10 +14,13 @@ struct Image {
   std::vector<std::uint8_t> pixels;
 
   Image() = default;
-  Image(int w, int h, int c) : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h * c) {}
+  Image(int w, int h, int c)
+      : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h * c) {}
 
   bool Empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
-  std::uint8_t* Pixel(int x, int y) { return pixels.data() + (static_cast<std::size_t>(y) * width + x) * channels; }
+  std::uint8_t* Pixel(int x, int y) {
+    return pixels.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+  }
   const std::uint8_t* Pixel(int x, int y) const {
     return pixels.data() + (static_cast<std::size_t>(y) * width + x) * channels;
   }

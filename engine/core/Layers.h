@@ -24,6 +24,8 @@ class Layers {
   static std::array<std::string, Count>& Table();
 };
 
-inline int LayerOf(std::string_view name) { return Layers::NameToLayer(name); }
+inline int LayerOf(std::string_view name) {
+  return Layers::NameToLayer(name);
+}
 
 }  // namespace engine

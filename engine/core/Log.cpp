@@ -9,10 +9,14 @@ std::atomic<bool> logEnabled{true};
 
 const char* LevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -24,7 +28,11 @@ void Log::Write(LogLevel level, std::string_view message) {
                message.data());
 }
 
-void Log::SetEnabled(bool enabled) { logEnabled.store(enabled, std::memory_order_relaxed); }
-bool Log::Enabled() { return logEnabled.load(std::memory_order_relaxed); }
+void Log::SetEnabled(bool enabled) {
+  logEnabled.store(enabled, std::memory_order_relaxed);
+}
+bool Log::Enabled() {
+  return logEnabled.load(std::memory_order_relaxed);
+}
 
 }  // namespace engine

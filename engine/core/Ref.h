@@ -21,8 +21,8 @@ class Ref {
   Ref(T* target) : target_(target), life_(target ? target->Life() : nullptr) {}
   Ref(T& target) : target_(&target), life_(target.Life()) {}
   template <class U>
-    requires std::convertible_to<U*, T*>
-  Ref(const Ref<U>& other) : target_(other.Get()), life_(other.Get() ? other.Get()->Life() : nullptr) {}
+  requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+      : target_(other.Get()), life_(other.Get() ? other.Get()->Life() : nullptr) {}
 
   T* Get() const { return life_ && life_->alive ? target_ : nullptr; }
   explicit operator bool() const { return Get() != nullptr; }

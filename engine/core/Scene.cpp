@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+  roots_.clear();
+}
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   auto object = std::make_unique<GameObject>(std::move(name), *this);

@@ -30,7 +30,9 @@ void SceneManager::Register(const std::string& name, SceneBuilder builder) {
   builders_[name] = std::move(builder);
 }
 
-bool SceneManager::IsRegistered(const std::string& name) const { return builders_.count(name) > 0; }
+bool SceneManager::IsRegistered(const std::string& name) const {
+  return builders_.count(name) > 0;
+}
 
 std::unique_ptr<Scene> SceneManager::Build(const std::string& name) {
   auto it = builders_.find(name);

@@ -13,7 +13,7 @@ struct TimeState {
   std::int64_t realNanos = 0;       // unscaled, since the engine started
   std::int64_t deltaGameNanos = 0;  // this frame
   std::int64_t deltaRealNanos = 0;
-  std::int64_t fixedNanos = 0;      // game time of the last fixed step
+  std::int64_t fixedNanos = 0;               // game time of the last fixed step
   std::int64_t fixedStepNanos = 20'000'000;  // 50 physics steps a second
   std::int64_t maxDeltaNanos = 333'333'333;  // a long frame never simulates more than this
   double timeScale = 1.0;
@@ -41,9 +41,7 @@ class Time {
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
 
-  static double Seconds(std::int64_t nanos) {
-    return static_cast<double>(nanos) / TimeState::NanosPerSecond;
-  }
+  static double Seconds(std::int64_t nanos) { return static_cast<double>(nanos) / TimeState::NanosPerSecond; }
 };
 
 }  // namespace engine

@@ -44,7 +44,9 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 }
 }  // namespace
 
-void Transform::Changed() { ++version_; }
+void Transform::Changed() {
+  ++version_;
+}
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
@@ -58,8 +60,12 @@ void Transform::SetLocalScale(const glm::vec3& s) {
   localScale_ = s;
   Changed();
 }
-glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+glm::vec3 Transform::localEulerAngles() const {
+  return EulerFromQuat(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+  SetLocalRotation(QuatFromEuler(degrees));
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -78,7 +84,9 @@ glm::quat Transform::rotation() const {
   return localRotation_;
 }
 
-glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+glm::vec3 Transform::eulerAngles() const {
+  return EulerFromQuat(rotation());
+}
 
 glm::vec3 Transform::lossyScale() const {
   if (Transform* p = parent()) return p->lossyScale() * localScale_;
@@ -101,7 +109,9 @@ void Transform::SetRotation(const glm::quat& r) {
   }
 }
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+  SetRotation(QuatFromEuler(degrees));
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -116,9 +126,13 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject().children_.size()); }
+int Transform::childCount() const {
+  return static_cast<int>(gameObject().children_.size());
+}
 
-Transform& Transform::GetChild(int index) const { return gameObject().children_.at(index)->transform(); }
+Transform& Transform::GetChild(int index) const {
+  return gameObject().children_.at(index)->transform();
+}
 
 Transform* Transform::Find(std::string_view path) const {
   const GameObject* current = &gameObject();

@@ -4,14 +4,22 @@
 
 namespace engine {
 
-void Input::Push(const PointerEvent& event) { pending_.push_back(event); }
-void Input::PushText(const std::string& utf8) { pendingText_ += utf8; }
+void Input::Push(const PointerEvent& event) {
+  pending_.push_back(event);
+}
+void Input::PushText(const std::string& utf8) {
+  pendingText_ += utf8;
+}
 void Input::PushComposition(const std::string& utf8) {
   pendingComposition_ = utf8;
   compositionChanged_ = true;
 }
-void Input::PushEnter() { pendingEnter_ = true; }
-void Input::PushBackspace() { ++pendingBackspaces_; }
+void Input::PushEnter() {
+  pendingEnter_ = true;
+}
+void Input::PushBackspace() {
+  ++pendingBackspaces_;
+}
 
 void Input::BeginFrame() {
   downThisFrame_ = upThisFrame_ = false;

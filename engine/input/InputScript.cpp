@@ -98,7 +98,9 @@ ParsedScript ParseInputScript(const std::string& text) {
       }
       case Syntax::Args::Name:
       case Syntax::Args::File:
-        if (args.size() != 1) return fail("'" + name + "' needs exactly one " + (syntax->args == Syntax::Args::Name ? "object name" : "file name"));
+        if (args.size() != 1)
+          return fail("'" + name + "' needs exactly one " +
+                      (syntax->args == Syntax::Args::Name ? "object name" : "file name"));
         cmd.argument = args[0];
         break;
       case Syntax::Args::Rest:

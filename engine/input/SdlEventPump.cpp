@@ -27,7 +27,9 @@ void SdlEventPump::Poll() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: engine_.RequestQuit(); break;
+      case SDL_QUIT:
+        engine_.RequestQuit();
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -53,17 +55,21 @@ void SdlEventPump::Poll() {
         input.Push({a, p, static_cast<int>(e.tfinger.fingerId & 0x7fffffff)});
         break;
       }
-      case SDL_TEXTINPUT: input.PushText(e.text.text); break;
-      case SDL_TEXTEDITING: input.PushComposition(e.edit.text); break;
+      case SDL_TEXTINPUT:
+        input.PushText(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        input.PushComposition(e.edit.text);
+        break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.PushEnter();
         if (e.key.keysym.sym == SDLK_BACKSPACE) input.PushBackspace();
         break;
       case SDL_WINDOWEVENT: {
-        const bool toBackground = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                  e.window.event == SDL_WINDOWEVENT_MINIMIZED;
-        const bool toForeground = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                  e.window.event == SDL_WINDOWEVENT_RESTORED;
+        const bool toBackground =
+            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+        const bool toForeground =
+            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED;
         if (toBackground && !background_) {
           background_ = true;
           engine_.NotifyApplicationPause(true);
@@ -73,7 +79,8 @@ void SdlEventPump::Poll() {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -23,16 +23,21 @@ double EvaluateEase(Ease ease, double t) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2.0 - t);
-    case Ease::InOutQuad: return t < 0.5 ? 2.0 * t * t : -1.0 + (4.0 - 2.0 * t) * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0 - t);
+    case Ease::InOutQuad:
+      return t < 0.5 ? 2.0 * t * t : -1.0 + (4.0 - 2.0 * t) * t;
     case Ease::OutBack: {
       constexpr double s = 1.70158;
       const double u = t - 1.0;
       return u * u * ((s + 1.0) * u + s) + 1.0;
     }
-    case Ease::OutBounce: return OutBounce(t);
+    case Ease::OutBounce:
+      return OutBounce(t);
   }
   return t;
 }

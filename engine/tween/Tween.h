@@ -18,8 +18,14 @@ using TweenHandle = std::uint64_t;
 // made. Keep its handle() rather than the reference: the tween is freed when it ends.
 class Tween {
  public:
-  Tween& SetEase(Ease ease) { ease_ = ease; return *this; }
-  Tween& SetDelay(double seconds) { delay_ = seconds; return *this; }
+  Tween& SetEase(Ease ease) {
+    ease_ = ease;
+    return *this;
+  }
+  Tween& SetDelay(double seconds) {
+    delay_ = seconds;
+    return *this;
+  }
   // loops < 0 repeats for ever; Yoyo plays forward, then back (ping-pong).
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
     loops_ = loops == 0 ? 1 : loops;
@@ -27,11 +33,20 @@ class Tween {
     return *this;
   }
   // true: runs on real time, unaffected by the time scale (fades of scenes and dialogs).
-  Tween& SetUpdate(bool realTime) { realTime_ = realTime; return *this; }
-  Tween& SetId(int id) { id_ = id; return *this; }
+  Tween& SetUpdate(bool realTime) {
+    realTime_ = realTime;
+    return *this;
+  }
+  Tween& SetId(int id) {
+    id_ = id;
+    return *this;
+  }
   // The tween is dropped, without completing, once this object is destroyed.
   Tween& SetLink(const Object& target);
-  Tween& OnComplete(std::function<void()> action) { onComplete_ = std::move(action); return *this; }
+  Tween& OnComplete(std::function<void()> action) {
+    onComplete_ = std::move(action);
+    return *this;
+  }
 
   TweenHandle handle() const { return handle_; }
   int id() const { return id_; }

@@ -54,21 +54,30 @@ Tween& TweenManager::DelayedCall(double delay, std::function<void()> action) {
 Tween& TweenManager::Move(Transform& tf, const glm::vec3& to, double duration) {
   Ref<Transform> ref(tf);
   return To([ref] { return ref ? ref->position() : glm::vec3(0.0f); },
-            [ref](const glm::vec3& v) { if (ref) ref->SetPosition(v); }, to, duration)
+            [ref](const glm::vec3& v) {
+              if (ref) ref->SetPosition(v);
+            },
+            to, duration)
       .SetLink(tf);
 }
 
 Tween& TweenManager::LocalMove(Transform& tf, const glm::vec3& to, double duration) {
   Ref<Transform> ref(tf);
   return To([ref] { return ref ? ref->localPosition() : glm::vec3(0.0f); },
-            [ref](const glm::vec3& v) { if (ref) ref->SetLocalPosition(v); }, to, duration)
+            [ref](const glm::vec3& v) {
+              if (ref) ref->SetLocalPosition(v);
+            },
+            to, duration)
       .SetLink(tf);
 }
 
 Tween& TweenManager::Scale(Transform& tf, const glm::vec3& to, double duration) {
   Ref<Transform> ref(tf);
   return To([ref] { return ref ? ref->localScale() : glm::vec3(1.0f); },
-            [ref](const glm::vec3& v) { if (ref) ref->SetLocalScale(v); }, to, duration)
+            [ref](const glm::vec3& v) {
+              if (ref) ref->SetLocalScale(v);
+            },
+            to, duration)
       .SetLink(tf);
 }
 
@@ -76,7 +85,10 @@ Tween& TweenManager::Rotate(Transform& tf, const glm::vec3& eulerDegrees, double
   // Rotations interpolate in euler angles from the current ones, which is what a spin wants.
   Ref<Transform> ref(tf);
   return To([ref] { return ref ? ref->eulerAngles() : glm::vec3(0.0f); },
-            [ref](const glm::vec3& v) { if (ref) ref->SetEulerAngles(v); }, eulerDegrees, duration)
+            [ref](const glm::vec3& v) {
+              if (ref) ref->SetEulerAngles(v);
+            },
+            eulerDegrees, duration)
       .SetLink(tf);
 }
 
@@ -139,7 +151,8 @@ void TweenManager::KillAll() {
 }
 
 bool TweenManager::IsTweening(int id) const {
-  return std::any_of(tweens_.begin(), tweens_.end(), [id](const auto& t) { return !t->finished_ && t->id_ == id; });
+  return std::any_of(tweens_.begin(), tweens_.end(),
+                     [id](const auto& t) { return !t->finished_ && t->id_ == id; });
 }
 
 bool TweenManager::IsRunning(TweenHandle handle) const {
@@ -202,4 +215,3 @@ void TweenManager::Update(double gameDelta, double realDelta) {
 }
 
 }  // namespace engine
-

@@ -15,8 +15,7 @@ class Transform;
 // tween counts game time (stops while the time scale is 0) or real time.
 class TweenManager {
  public:
-  Tween& To(std::function<float()> getter, std::function<void(float)> setter, float to,
-            double duration);
+  Tween& To(std::function<float()> getter, std::function<void(float)> setter, float to, double duration);
   Tween& To(std::function<glm::vec3()> getter, std::function<void(const glm::vec3&)> setter,
             const glm::vec3& to, double duration);
   // A plain value from `from` to `to`, each step handed to `setter`.

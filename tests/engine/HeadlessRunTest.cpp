@@ -45,13 +45,15 @@ class HeadlessRun : public ::testing::Test {
 
 TEST_F(HeadlessRun, DumpMatchesTwoSecondsAtTheTargetFrameRate) {
   const fs::path dump = dir / "out.json";
-  GameRun r = RunGame("--headless --seconds 2 --data-dir " + (dir / "data").string() + " --dump-state " + dump.string());
+  GameRun r = RunGame("--headless --seconds 2 --data-dir " + (dir / "data").string() + " --dump-state " +
+                      dump.string());
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const auto j = ReadJson(dump);
   EXPECT_EQ(j["frame"], 60);
   EXPECT_DOUBLE_EQ(j["time"].get<double>(), 2.0);
   EXPECT_DOUBLE_EQ(j["realTime"].get<double>(), 2.0);
-  for (const char* key : {"scenes", "activeScene", "sounds", "buttons", "game"}) EXPECT_TRUE(j.contains(key)) << key;
+  for (const char* key : {"scenes", "activeScene", "sounds", "buttons", "game"})
+    EXPECT_TRUE(j.contains(key)) << key;
   // A first start on an empty folder: the title is up and the store holds its first values.
   EXPECT_EQ(j["scenes"], nlohmann::json::parse(R"(["Base", "Title"])"));
   EXPECT_EQ(j["game"]["phase"], "Title");
@@ -65,13 +67,14 @@ TEST_F(HeadlessRun, DumpMatchesTwoSecondsAtTheTargetFrameRate) {
 
 TEST_F(HeadlessRun, TheSameScriptGivesTheSameDumpTwice) {
   const fs::path script = dir / "play.txt";
-  std::ofstream(script) << "0.2 down 270 800\n0.3 move 270 500\n0.35 up 270 400\n0.5 dump " << (dir / "mid.json").string()
-                        << "\n1.0 background\n1.2 foreground\n";
+  std::ofstream(script) << "0.2 down 270 800\n0.3 move 270 500\n0.35 up 270 400\n0.5 dump "
+                        << (dir / "mid.json").string() << "\n1.0 background\n1.2 foreground\n";
   std::string dumps[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path dump = dir / ("run" + std::to_string(i) + ".json");
     GameRun r = RunGame("--headless --seconds 1.5 --fps 60 --clock-start 2026-03-01T09:05:07 --data-dir " +
-                    (dir / ("data" + std::to_string(i))).string() + " --script " + script.string() + " --dump-state " + dump.string());
+                        (dir / ("data" + std::to_string(i))).string() + " --script " + script.string() +
+                        " --dump-state " + dump.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     dumps[i] = ReadJson(dump).dump();
   }
@@ -103,7 +106,8 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
   }
   GameRun help = RunGame("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir", "--settings", "--lang",
-                             "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot"})
+  for (const char* option :
+       {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir", "--settings", "--lang",
+        "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }

@@ -26,15 +26,19 @@ TEST(JobRunner, JobsFinishCancelAndMayCancelEachOtherFromCallbacks) {
   engine::JobRunner runner;
   int finished = 0;
   bool abandoned = false, selfAbandoned = false;
-  engine::JobId slow = runner.Add(std::make_unique<CountdownJob>(10, [&] { ++finished; }, &abandoned));
+  engine::JobId slow = runner.Add(std::make_unique<CountdownJob>(
+      10, [&] { ++finished; }, &abandoned));
   // Its completion cancels the slow job and itself-by-id (already finishing), and adds a new job.
   engine::JobId quick = 0;
-  quick = runner.Add(std::make_unique<CountdownJob>(2, [&] {
-    ++finished;
-    EXPECT_TRUE(runner.Cancel(slow));
-    runner.Cancel(quick);
-    runner.Add(std::make_unique<CountdownJob>(1, [&] { ++finished; }));
-  }, &selfAbandoned));
+  quick = runner.Add(std::make_unique<CountdownJob>(
+      2,
+      [&] {
+        ++finished;
+        EXPECT_TRUE(runner.Cancel(slow));
+        runner.Cancel(quick);
+        runner.Add(std::make_unique<CountdownJob>(1, [&] { ++finished; }));
+      },
+      &selfAbandoned));
   runner.StepAll();
   EXPECT_EQ(runner.Count(), 2u);
   runner.StepAll();  // quick finishes here

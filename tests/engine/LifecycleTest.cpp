@@ -8,7 +8,8 @@ TEST_F(EngineTest, StartRunsOnceBeforeTheFirstUpdate) {
   scene->CreateObject("a").AddComponent<Recorder>(&log, "a");
   EXPECT_EQ(log, (Log{"a:Awake", "a:OnEnable"}));
   Frames(2);
-  EXPECT_EQ(log, (Log{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"}));
+  EXPECT_EQ(
+      log, (Log{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"}));
 }
 
 TEST_F(EngineTest, InactiveObjectsWakeWhenFirstActivated) {
@@ -29,7 +30,8 @@ TEST_F(EngineTest, InactiveObjectsWakeWhenFirstActivated) {
 
 TEST_F(EngineTest, DisabledComponentWakesButDoesNotStartUntilEnabled) {
   GameObject& o = scene->CreateObject("o");
-  engine::Instantiate([&](GameObject& root) { root.AddComponent<Recorder>(&log, "r").SetEnabled(false); }, "r");
+  engine::Instantiate([&](GameObject& root) { root.AddComponent<Recorder>(&log, "r").SetEnabled(false); },
+                      "r");
   (void)o;
   Frames(2);
   EXPECT_EQ(log, (Log{"r:Awake"}));
@@ -45,7 +47,8 @@ struct FieldReader : engine::Component {
 };
 
 TEST_F(EngineTest, TemplateFieldsAreSetBeforeAwake) {
-  GameObject& made = engine::Instantiate([](GameObject& root) { root.AddComponent<FieldReader>().value = 7; }, "made");
+  GameObject& made =
+      engine::Instantiate([](GameObject& root) { root.AddComponent<FieldReader>().value = 7; }, "made");
   EXPECT_EQ(made.GetComponent<FieldReader>()->seenAtAwake, 7);
 }
 
@@ -120,12 +123,16 @@ TEST_F(EngineTest, EulerAnglesRoundTrip) {
     o.transform().SetEulerAngles(e);
     const glm::quat q = o.transform().rotation();
     o.transform().SetEulerAngles(o.transform().eulerAngles());
-    EXPECT_NEAR(std::abs(glm::dot(q, o.transform().rotation())), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+    EXPECT_NEAR(std::abs(glm::dot(q, o.transform().rotation())), 1.0f, 1e-4f)
+        << e.x << "," << e.y << "," << e.z;
   }
 }
 
 TEST_F(EngineTest, ObjectsMarkedToSurviveOutliveTheirScene) {
-  engine.scenes().Register("Level", [](engine::Scene& s) { s.CreateObject("keeper"); s.CreateObject("temp"); });
+  engine.scenes().Register("Level", [](engine::Scene& s) {
+    s.CreateObject("keeper");
+    s.CreateObject("temp");
+  });
   engine.scenes().LoadScene("Level");
   engine::DontDestroyOnLoad(*GameObject::Find("keeper"));
   engine.scenes().UnloadSceneAsync("Level");

@@ -7,7 +7,8 @@ struct Marker : engine::Component {
 
 TEST_F(EngineTest, HeldActivationShowsNothingOfTheSceneUntilAllowed) {
   Marker::awakened = 0;
-  engine.scenes().Register("Stage1", [](engine::Scene& s) { s.CreateObject("Court").AddComponent<Marker>(); });
+  engine.scenes().Register("Stage1",
+                           [](engine::Scene& s) { s.CreateObject("Court").AddComponent<Marker>(); });
   std::vector<std::string> loaded;
   engine.scenes().AddSceneLoaded([&](engine::Scene& s) { loaded.push_back(s.name()); });
   auto op = engine.scenes().LoadSceneAsync("Stage1");

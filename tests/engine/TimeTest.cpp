@@ -83,7 +83,8 @@ TEST_F(EngineTest, WaitsEndOnTheFrameThatReachesThem) {
     double seconds;
     std::uint64_t frames;
   };
-  for (const Case& c : {Case{60, 0.2, 12}, Case{30, 0.3, 9}, Case{30, 0.4, 12}, Case{60, 1.0, 60}, Case{50, 0.02, 1}}) {
+  for (const Case& c :
+       {Case{60, 0.2, 12}, Case{30, 0.3, 9}, Case{30, 0.4, 12}, Case{60, 1.0, 60}, Case{50, 0.02, 1}}) {
     engine.FixFrameRate(c.fps);
     Frames(1);
     auto& w = scene->CreateObject("w").AddComponent<Stopwatch>();
@@ -122,7 +123,8 @@ TEST_F(EngineTest, CoroutinesRunToTheirFirstWaitAtOnceAndAwaitInnerSequences) {
   EXPECT_EQ(s.log.back(), "inner end");
   s.ready = true;
   Frames(1);
-  EXPECT_EQ(s.log, (std::vector<std::string>{"outer 1", "inner start", "inner end", "ready", "end of frame"}));
+  EXPECT_EQ(s.log,
+            (std::vector<std::string>{"outer 1", "inner start", "inner end", "ready", "end of frame"}));
   EXPECT_EQ(engine.coroutines().Count(), 0u);
 }
 

@@ -7,7 +7,8 @@ using engine::Ease;
 using engine::LoopType;
 
 TEST(Ease, CurvesStartAtZeroAndReachOne) {
-  for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutBack, Ease::OutBounce}) {
+  for (Ease e :
+       {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutBack, Ease::OutBounce}) {
     EXPECT_EQ(engine::EvaluateEase(e, 0.0), 0.0);
     EXPECT_EQ(engine::EvaluateEase(e, 1.0), 1.0);
   }
@@ -29,16 +30,18 @@ TEST_F(EngineTest, TweensReachTheirEndValues) {
     float expectedEnd;
   };
   const Case cases[] = {
-      {Ease::Linear, 1, LoopType::Restart, 10.0f},  {Ease::OutBack, 1, LoopType::Restart, 10.0f},
+      {Ease::Linear, 1, LoopType::Restart, 10.0f},    {Ease::OutBack, 1, LoopType::Restart, 10.0f},
       {Ease::OutBounce, 1, LoopType::Restart, 10.0f}, {Ease::Linear, 2, LoopType::Yoyo, 0.0f},
-      {Ease::OutQuad, 3, LoopType::Yoyo, 10.0f},    {Ease::Linear, 3, LoopType::Restart, 10.0f},
+      {Ease::OutQuad, 3, LoopType::Yoyo, 10.0f},      {Ease::Linear, 3, LoopType::Restart, 10.0f},
   };
   for (const Case& c : cases) {
     float value = -1.0f;
     bool completed = false;
-    engine.tweens().Value(0.0f, 10.0f, 0.35, [&](float v) { value = v; }).SetEase(c.ease).SetLoops(c.loops, c.type).OnComplete([&] {
-      completed = true;
-    });
+    engine.tweens()
+        .Value(0.0f, 10.0f, 0.35, [&](float v) { value = v; })
+        .SetEase(c.ease)
+        .SetLoops(c.loops, c.type)
+        .OnComplete([&] { completed = true; });
     Frames(static_cast<int>(std::ceil(0.35 * c.loops * 30)) + 1);
     EXPECT_TRUE(completed);
     EXPECT_EQ(value, c.expectedEnd) << static_cast<int>(c.ease) << " loops " << c.loops;
@@ -47,7 +50,10 @@ TEST_F(EngineTest, TweensReachTheirEndValues) {
 
 TEST_F(EngineTest, PingPongTurnsAtItsEnds) {
   float value = 0.0f, highest = 0.0f;
-  engine.tweens().Value(0.0f, 1.0f, 0.5, [&](float v) { value = v; }).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+  engine.tweens()
+      .Value(0.0f, 1.0f, 0.5, [&](float v) { value = v; })
+      .SetEase(Ease::Linear)
+      .SetLoops(-1, LoopType::Yoyo);
   Frames(15);  // 0.5 s: at the top
   EXPECT_NEAR(value, 1.0f, 1e-4f);
   for (int i = 0; i < 15; ++i) {

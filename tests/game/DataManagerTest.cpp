@@ -49,7 +49,10 @@ TEST_F(DataManagerTest, MigrationOfTheOlderStore) {
   const Case cases[] = {
       {R"({"RunCounter": 0})", nullptr, true, 0.7f, {-1, -1, -1, -1}},
       {R"({})", "500,600", false, 0.7f, {-1, -1, -1, -1}},
-      {R"({"RunCounter": 12, "SoundOff": 1, "StageAppeared": 4, "WallFloorPtn": 2})", "1200,abc", true, 0.0f,
+      {R"({"RunCounter": 12, "SoundOff": 1, "StageAppeared": 4, "WallFloorPtn": 2})",
+       "1200,abc",
+       true,
+       0.0f,
        {1200, 0, -1, -1}},
       {R"({"RunCounter": 3})", "100,200,300,400", true, 0.7f, {100, 200, 300, 400}},
   };
@@ -61,13 +64,15 @@ TEST_F(DataManagerTest, MigrationOfTheOlderStore) {
     WriteLegacy(c.legacy);
     StartPlatform();
     if (c.courseBestScores) prefs().SetString(StoredKeys::CourseBestScores, c.courseBestScores);
-    engine.scenes().Register("Data", [](engine::Scene& s) { s.CreateObject("DataManager").AddComponent<DataManager>(); });
+    engine.scenes().Register(
+        "Data", [](engine::Scene& s) { s.CreateObject("DataManager").AddComponent<DataManager>(); });
     engine::Scene* scene = engine.scenes().LoadScene("Data");
     DataManager& d = *DataManager::Instance();
     EXPECT_EQ(prefs().GetInt(StoredKeys::IsMigratedVer3), c.migrates ? 1 : 0);
     EXPECT_FLOAT_EQ(d.SEVolume, c.seVolume);
     EXPECT_FLOAT_EQ(d.BGMVolume, 0.5f);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(d.dicCourseBestScore.at(std::to_string(i + 1)), c.bests[i]) << "course " << i + 1;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(d.dicCourseBestScore.at(std::to_string(i + 1)), c.bests[i]) << "course " << i + 1;
     if (c.migrates) {
       EXPECT_EQ(d.PlayCnt, platform->legacyPrefs.GetInt("RunCounter"));
       EXPECT_EQ(d.appearedStageType, platform->legacyPrefs.GetInt("StageAppeared"));
@@ -110,7 +115,8 @@ TEST_F(DataManagerTest, SwitchesReadOnlyExactlyOneAsOnExceptTheHoopsMark) {
 TEST_F(DataManagerTest, ASecondDataManagerDestroysItself) {
   DataManager& first = Load();
   first.numOfTicketFree = 3;
-  engine.scenes().Register("Again", [](engine::Scene& s) { s.CreateObject("DataManager2").AddComponent<DataManager>(); });
+  engine.scenes().Register(
+      "Again", [](engine::Scene& s) { s.CreateObject("DataManager2").AddComponent<DataManager>(); });
   engine.scenes().LoadScene("Again");
   Frames(1);
   EXPECT_EQ(DataManager::Instance(), &first);
@@ -119,8 +125,11 @@ TEST_F(DataManagerTest, ASecondDataManagerDestroysItself) {
 }
 
 TEST(DummyUserName, Base36TagAfterTheFirstTwoDigits) {
-  const std::pair<int, const char*> cases[] = {
-      {0, "User-000000"}, {35, "User-00000Z"}, {12345, "User-0009IX"}, {36, "User-000010"}, {-5, "User-000000"}};
+  const std::pair<int, const char*> cases[] = {{0, "User-000000"},
+                                               {35, "User-00000Z"},
+                                               {12345, "User-0009IX"},
+                                               {36, "User-000010"},
+                                               {-5, "User-000000"}};
   for (auto [uid, name] : cases) EXPECT_EQ(DataManager::DummyUserName(uid), name) << uid;
 }
 

@@ -19,7 +19,8 @@
 class GameTest : public ::testing::Test {
  protected:
   explicit GameTest(std::string serverBase = "http://127.0.0.1:9/ap/brondel/api/")
-      : dir(MakeTestDir("brondel_game")), engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
+      : dir(MakeTestDir("brondel_game")),
+        engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
     BuildSettings s;
     s.DefaultAppSVURL = serverBase;
     s.URLBase = "http://127.0.0.1:9/ap/adorder/";
@@ -38,8 +39,8 @@ class GameTest : public ::testing::Test {
   // Restarting the platform is how a test sees what a later start of the game would read.
   void StartPlatform() {
     platform.reset();
-    platform = std::make_unique<engine::PlatformServices>(engine::Device(), engine::Folders::Under(dir, dir + "/assets"),
-                                                          engine.jobs());
+    platform = std::make_unique<engine::PlatformServices>(
+        engine::Device(), engine::Folders::Under(dir, dir + "/assets"), engine.jobs());
   }
   void WriteLegacy(const std::string& json) { std::ofstream(dir + "/legacy_prefs.json") << json; }
   void Frames(int n) {

@@ -73,12 +73,14 @@ class ServerRoundTrip : public ::testing::Test {
     std::ofstream(dir / "settings.json") << settings.dump(2);
     server = fork();
     if (server == 0) {
-      const std::string p = std::to_string(port), s = (dir / "settings.json").string(), db = (dir / "server.db").string();
+      const std::string p = std::to_string(port), s = (dir / "settings.json").string(),
+                        db = (dir / "server.db").string();
       execl(BRONDEL_SERVER, BRONDEL_SERVER, "--port", p.c_str(), "--settings", s.c_str(), "--db", db.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 500 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !Accepts(port); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Accepts(port)) << "the server did not start";
   }
   void TearDown() override {
@@ -90,9 +92,10 @@ class ServerRoundTrip : public ::testing::Test {
   }
   nlohmann::json StartGame(const char* dumpName) {
     const fs::path dump = dir / dumpName;
-    const std::string command = std::string(BRONDEL_BINARY) + " --headless --seconds 3 --data-dir " + (dir / "game").string() +
-                                " --settings " + (dir / "settings.json").string() + " --dump-state " + dump.string() +
-                                " > " + (dir / "game.log").string() + " 2>&1";
+    const std::string command = std::string(BRONDEL_BINARY) + " --headless --seconds 3 --data-dir " +
+                                (dir / "game").string() + " --settings " + (dir / "settings.json").string() +
+                                " --dump-state " + dump.string() + " > " + (dir / "game.log").string() +
+                                " 2>&1";
     EXPECT_EQ(RunCommand(command), 0);
     return nlohmann::json::parse(std::ifstream(dump));
   }
@@ -120,9 +123,10 @@ TEST_F(ServerRoundTrip, FirstStartGetsAUserIdAndTheSecondSendsTheLoginLog) {
 
 TEST_F(ServerRoundTrip, ABotPlaysCourseOneToItsFinalResultAndTheServerRanksIt) {
   StartGame("first.json");  // the user id
-  const std::string command = std::string(BRONDEL_BINARY) + " --headless --start course:1 --bot --seconds 200 --data-dir " +
-                              (dir / "game").string() + " --settings " + (dir / "settings.json").string() +
-                              " --dump-state " + (dir / "course.json").string() + " > " + (dir / "course.log").string() + " 2>&1";
+  const std::string command =
+      std::string(BRONDEL_BINARY) + " --headless --start course:1 --bot --seconds 200 --data-dir " +
+      (dir / "game").string() + " --settings " + (dir / "settings.json").string() + " --dump-state " +
+      (dir / "course.json").string() + " > " + (dir / "course.log").string() + " 2>&1";
   ASSERT_EQ(RunCommand(command), 0);
   const nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "course.json"));
   const nlohmann::json& run = dump["game"]["run"];

@@ -25,8 +25,12 @@ struct ProbeController : ControllerBase {
 };
 
 struct ProbeDialog : DialogBaseController {
-  void DoStartDialog() override { if (ProbeController::log) ProbeController::log->push_back("DoStartDialog"); }
-  void DoDialogShown() override { if (ProbeController::log) ProbeController::log->push_back("DoDialogShown"); }
+  void DoStartDialog() override {
+    if (ProbeController::log) ProbeController::log->push_back("DoStartDialog");
+  }
+  void DoDialogShown() override {
+    if (ProbeController::log) ProbeController::log->push_back("DoDialogShown");
+  }
 };
 
 class StartupTest : public GameTest {
@@ -34,13 +38,15 @@ class StartupTest : public GameTest {
   StartupTest() : ui(engine), audio(engine, engine::AudioSystem::CreateRecording()) {
     ProbeController::log = &events;
     RegisterGameScenes(engine.scenes());
-    engine.scenes().Register("Probe", [](engine::Scene& s) { s.CreateObject("ProbeController").AddComponent<ProbeController>(); });
+    engine.scenes().Register(
+        "Probe", [](engine::Scene& s) { s.CreateObject("ProbeController").AddComponent<ProbeController>(); });
     engine.scenes().Register("Empty", [](engine::Scene& s) { s.CreateObject("Nothing"); });
     engine.scenes().Register("ProbeDialog", [](engine::Scene& s) {
       auto& root = s.CreateObject("Dialog");
       auto& dialog = root.AddComponent<ProbeDialog>();
       dialog.canvGpBG = s.CreateObject("BG", &root.transform()).AddComponent<engine::CanvasGroup>();
-      dialog.canvGpDialogBase = s.CreateObject("Panel", &root.transform()).AddComponent<engine::CanvasGroup>();
+      dialog.canvGpDialogBase =
+          s.CreateObject("Panel", &root.transform()).AddComponent<engine::CanvasGroup>();
     });
   }
   ~StartupTest() override { ProbeController::log = nullptr; }
@@ -168,7 +174,8 @@ TEST_F(StartupTest, MessageDialogButtonsAndPopIn) {
   BootToTitle();
   CommonMessageDialog& dialog = *app().commonMsgDlg;
   int presses = 0;
-  app().ShowCommonMessageDialog("Retry?", "No", false, [&] { ++presses; }, "Stage", "Yes", true, nullptr);
+  app().ShowCommonMessageDialog(
+      "Retry?", "No", false, [&] { ++presses; }, "Stage", "Yes", true, nullptr);
   Frames(1);  // its first showing waits for its start
   EXPECT_TRUE(dialog.objButton1->activeSelf());
   EXPECT_FALSE(dialog.objButtonRed1->activeSelf());

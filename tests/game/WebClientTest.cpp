@@ -27,8 +27,9 @@ class FakeApi {
         auto amp = body.find('&', start);
         std::string pair = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
         auto eq = pair.find('=');
-        fields.emplace_back(httplib::detail::decode_url(pair.substr(0, eq), true),
-                            eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
+        fields.emplace_back(
+            httplib::detail::decode_url(pair.substr(0, eq), true),
+            eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
         if (amp == std::string::npos) break;
         start = amp + 1;
       }
@@ -156,20 +157,41 @@ TEST_F(WebClientTest, EveryScriptSendsItsFieldsInOrderThenRandAndCheckValue) {
   };
   const Case cases[] = {
       {[&] { web->GetNewUserID(nullptr); }, "newuid.php", {"os", "dvname", "lang_jp"}, {{"lang_jp", "0"}}},
-      {[&] { web->SendLoginLog("42", 7, 10); }, "loginlog.php", {"diu", "play_cnt", "tickets"}, {{"play_cnt", "7"}, {"tickets", "10"}}},
-      {[&] { web->SendScore("42", 900, 1800, 3000, 5700, 11000, 2, nullptr); }, "entryrank.php",
-       {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"}, {{"scoret", "11000"}, {"course", "2"}}},
-      {[&] { web->GetRank("42", 0, 0, nullptr); }, "getrank.php", {"diu", "course", "stage"}, {{"course", "0"}}},
-      {[&] { web->GetRankList("42", 100, true, 3, 0, nullptr); }, "getranklist.php", {"diu", "limit", "course", "stage"},
+      {[&] { web->SendLoginLog("42", 7, 10); },
+       "loginlog.php",
+       {"diu", "play_cnt", "tickets"},
+       {{"play_cnt", "7"}, {"tickets", "10"}}},
+      {[&] { web->SendScore("42", 900, 1800, 3000, 5700, 11000, 2, nullptr); },
+       "entryrank.php",
+       {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"},
+       {{"scoret", "11000"}, {"course", "2"}}},
+      {[&] { web->GetRank("42", 0, 0, nullptr); },
+       "getrank.php",
+       {"diu", "course", "stage"},
+       {{"course", "0"}}},
+      {[&] { web->GetRankList("42", 100, true, 3, 0, nullptr); },
+       "getranklist.php",
+       {"diu", "limit", "course", "stage"},
        {{"diu", "0"}, {"limit", "100"}, {"course", "3"}}},
-      {[&] { web->GetRankList("42", 50, false, 0, 0, nullptr); }, "getranklist.php", {"diu", "limit", "course", "stage"},
+      {[&] { web->GetRankList("42", 50, false, 0, 0, nullptr); },
+       "getranklist.php",
+       {"diu", "limit", "course", "stage"},
        {{"diu", "42"}, {"limit", "50"}}},
       {[&] { web->EntryLBName("42", "", nullptr); }, "updatelbname.php", {"diu", "lbname"}, {{"lbname", ""}}},
-      {[&] { web->EntryLBName("42", "ダンク王", nullptr); }, "updatelbname.php", {"diu", "lbname"}, {{"lbname", "ダンク王"}}},
+      {[&] { web->EntryLBName("42", "ダンク王", nullptr); },
+       "updatelbname.php",
+       {"diu", "lbname"},
+       {{"lbname", "ダンク王"}}},
       {[&] { web->DeleteRank("42"); }, "delrank.php", {"diu"}, {}},
-      {[&] { web->SendScoreHoop9("42", -5, nullptr); }, "entryrankhoop9.php", {"diu", "score"}, {{"score", "-5"}}},
+      {[&] { web->SendScoreHoop9("42", -5, nullptr); },
+       "entryrankhoop9.php",
+       {"diu", "score"},
+       {{"score", "-5"}}},
       {[&] { web->GetRankHoop9("42", nullptr); }, "getrankhoop9.php", {"diu"}, {}},
-      {[&] { web->GetRankListHoop9("42", 30, true, nullptr); }, "getranklisthoop9.php", {"diu", "limit"}, {{"diu", "0"}, {"limit", "100"}}},
+      {[&] { web->GetRankListHoop9("42", 30, true, nullptr); },
+       "getranklisthoop9.php",
+       {"diu", "limit"},
+       {{"diu", "0"}, {"limit", "100"}}},
       {[&] { web->GetGiftCode("42", nullptr); }, "getgiftcode.php", {"diu"}, {}},
       {[&] { web->UpdateGiftFin("42", nullptr); }, "updategiftfin.php", {"diu"}, {}},
   };
@@ -191,7 +213,8 @@ TEST_F(WebClientTest, EveryScriptSendsItsFieldsInOrderThenRandAndCheckValue) {
     expected.push_back("ck");
     EXPECT_EQ(Keys(*it), expected);
     std::vector<ParamsKeyAndValue> hashed;
-    for (std::size_t i = 0; i + 1 < it->fields.size(); ++i) hashed.push_back({it->fields[i].first, it->fields[i].second});
+    for (std::size_t i = 0; i + 1 < it->fields.size(); ++i)
+      hashed.push_back({it->fields[i].first, it->fields[i].second});
     EXPECT_EQ(it->fields.back().second, WebRequestManager::HashStringForRequestParam(hashed));
     requests.erase(it);
   }
@@ -234,7 +257,8 @@ TEST_F(WebClientTest, AnAnswerForADestroyedOwnerIsDropped) {
   struct Owner : engine::Component {};
   auto& owner = engine::ActiveScene()->CreateObject("Dialog").AddComponent<Owner>();
   int calls = 0;
-  web->GetRank("1", 0, 0, engine::BindToLife<const WebRequestData*>(owner, [&](const WebRequestData*) { ++calls; }));
+  web->GetRank("1", 0, 0,
+               engine::BindToLife<const WebRequestData*>(owner, [&](const WebRequestData*) { ++calls; }));
   engine::Destroy(owner.gameObject());
   ASSERT_TRUE(Await([&] { return !api.requests().empty(); }));
   for (int i = 0; i < 50; ++i) {
@@ -266,9 +290,13 @@ TEST_F(WebClientTest, ConfigurationParsing) {
     std::vector<int> expected;
   };
   const Order orders[] = {
-      {{"7,x,6"}, false, {7, 6}},     {{""}, false, {}},          {{"none"}, false, {}},
-      {{}, false, {1, 2}},            {{" 9 , +6,-1"}, true, {9, 6, -1}},
-      {{"6", "7,9"}, true, {6}},      {{"6", "7,9"}, false, {7, 9}},
+      {{"7,x,6"}, false, {7, 6}},
+      {{""}, false, {}},
+      {{"none"}, false, {}},
+      {{}, false, {1, 2}},
+      {{" 9 , +6,-1"}, true, {9, 6, -1}},
+      {{"6", "7,9"}, true, {6}},
+      {{"6", "7,9"}, false, {7, 9}},
   };
   for (const Order& o : orders) {
     std::vector<int> list{1, 2};
@@ -288,7 +316,7 @@ TEST_F(WebClientTest, ConfigurationParsing) {
   EXPECT_EQ(jump, "j1");
   EXPECT_EQ(config->GetMyAdVideoURL(5, jump), "");
   EXPECT_EQ(jump, "");
-  EXPECT_EQ(config->GetIntervalSecInste(), 90);  // a French or English device takes the second
+  EXPECT_EQ(config->GetIntervalSecInste(), 90);   // a French or English device takes the second
   EXPECT_EQ(config->GetRewardGiftTimeMin(), 45);  // a one-element pair holds for everyone
   EXPECT_EQ(config->BannerReloadSec, 0);
   platform->device.SetLanguage(engine::SystemLanguage::Japanese);

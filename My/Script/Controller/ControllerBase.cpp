@@ -10,12 +10,15 @@
 #include "engine/ui/GraphicRaycaster.h"
 
 namespace {
-engine::SceneManager& Scenes() { return engine::Engine::Current().scenes(); }
+engine::SceneManager& Scenes() {
+  return engine::Engine::Current().scenes();
+}
 }  // namespace
 
 void ControllerBase::Awake() {
   if (!AppManager::Instance() || AppManager::currentGamePhase == GamePhase::Launch) {
-    engine::Log::Info("controller of '" + gameObject().scene().name() + "' removed: the application is not up");
+    engine::Log::Info("controller of '" + gameObject().scene().name() +
+                      "' removed: the application is not up");
     removed_ = true;
     engine::Destroy(gameObject());
     return;
@@ -56,18 +59,20 @@ void ControllerBase::OnDialogLoaded(engine::Scene& scene) {
     if ((dialog = root->GetComponentInChildren<DialogBaseController>(true))) break;
   if (dialog) {
     const std::string name = scene.name();
-    dialog->ShowDialog(
-        engine::BindToLife<>(*this, [this] { if (callbackShown) callbackShown(); }),
-        engine::BindToLife<>(*this,
-                             [this] {
-                               if (callbackStartHidden) callbackStartHidden();
-                               ShowOrHideObjectsAtUIOverlay(true);
-                             }),
-        engine::BindToLife<>(*this, [this, name] {
-          SetUIRaycasterOnOff(true);
-          if (callbackHidden) callbackHidden();
-          Scenes().UnloadSceneAsync(name);
-        }));
+    dialog->ShowDialog(engine::BindToLife<>(*this,
+                                            [this] {
+                                              if (callbackShown) callbackShown();
+                                            }),
+                       engine::BindToLife<>(*this,
+                                            [this] {
+                                              if (callbackStartHidden) callbackStartHidden();
+                                              ShowOrHideObjectsAtUIOverlay(true);
+                                            }),
+                       engine::BindToLife<>(*this, [this, name] {
+                         SetUIRaycasterOnOff(true);
+                         if (callbackHidden) callbackHidden();
+                         Scenes().UnloadSceneAsync(name);
+                       }));
   } else {
     engine::Log::Warning("dialog scene '" + scene.name() + "' has no dialog controller");
   }
@@ -80,6 +85,9 @@ void ControllerBase::ShowOrHideObjectsAtUIOverlay(bool isShow) {
     if (isShow) group->gameObject().SetActive(true);
     engine::Ref<engine::CanvasGroup> ref = group;
     auto& tween = FadeCanvasGroup(*group, isShow ? 1.0f : 0.0f, TimeForHideAtUI, true);
-    if (!isShow) tween.OnComplete([ref] { if (ref) ref->gameObject().SetActive(false); });
+    if (!isShow)
+      tween.OnComplete([ref] {
+        if (ref) ref->gameObject().SetActive(false);
+      });
   }
 }

@@ -34,8 +34,8 @@ class ControllerBase : public engine::Component {
   // The scene's fade-in has ended.
   virtual void EndFadeIn() {}
 
-  void LoadDialogScene(const std::string& sceneName, std::function<void()> shown, std::function<void()> startHidden,
-                       std::function<void()> hidden);
+  void LoadDialogScene(const std::string& sceneName, std::function<void()> shown,
+                       std::function<void()> startHidden, std::function<void()> hidden);
   void SetUIRaycasterOnOff(bool isOn);
   void ShowOrHideObjectsAtUIOverlay(bool isShow);
 

@@ -65,6 +65,9 @@ void DialogBaseController::HideDialogNoFadeOut() {
   if (callbackStartHidden) callbackStartHidden();
   engine::Engine::Current()
       .tweens()
-      .DelayedCall(0.01, [this] { if (callbackHidden) callbackHidden(); })
+      .DelayedCall(0.01,
+                   [this] {
+                     if (callbackHidden) callbackHidden();
+                   })
       .SetLink(*this);
 }

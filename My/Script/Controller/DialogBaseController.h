@@ -28,7 +28,8 @@ class DialogBaseController : public engine::Component {
 
   void Start() override;
 
-  void ShowDialog(std::function<void()> shown, std::function<void()> startHidden, std::function<void()> hidden);
+  void ShowDialog(std::function<void()> shown, std::function<void()> startHidden,
+                  std::function<void()> hidden);
   void HideDialog();
   // The scene change takes over (a dialog that starts a game): no fade-out.
   void HideDialogNoFadeOut();

@@ -17,7 +17,9 @@ namespace {
 AppManager* instance = nullptr;
 }  // namespace
 
-AppManager* AppManager::Instance() { return instance; }
+AppManager* AppManager::Instance() {
+  return instance;
+}
 
 bool AppManager::IsJP() {
   const engine::PlatformServices* platform = engine::PlatformServices::Current();
@@ -76,7 +78,10 @@ void AppManager::LoadWebConfig() {
 void AppManager::CallbackWebConfigLoaded() {
   if (webConfig_ && webConfig_->Error) {
     // Game time: a paused game does not count down to the next try.
-    engine::Engine::Current().tweens().DelayedCall(retryWebConfigDelaySec, [this] { LoadWebConfig(); }).SetLink(*this);
+    engine::Engine::Current()
+        .tweens()
+        .DelayedCall(retryWebConfigDelaySec, [this] { LoadWebConfig(); })
+        .SetLink(*this);
     retryWebConfigDelaySec = std::min(retryWebConfigDelaySec * 2.0f, 300.0f);
     return;
   }
@@ -114,7 +119,9 @@ void AppManager::SendLoginLog() {
   webRequest_->SendLoginLog(data->UserID, data->PlayCnt, data->numOfTicketFree);
 }
 
-void AppManager::SetTargetFrameRate(bool isEco) { engine::Time::SetTargetFrameRate(isEco ? 30 : 60); }
+void AppManager::SetTargetFrameRate(bool isEco) {
+  engine::Time::SetTargetFrameRate(isEco ? 30 : 60);
+}
 
 void AppManager::CallbackNativeSystemCheck(const std::string& text) {
   if (text.size() <= 2) return;

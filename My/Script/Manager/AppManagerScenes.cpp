@@ -9,12 +9,15 @@
 #include "engine/core/GameObject.h"
 
 namespace {
-engine::SceneManager& Scenes() { return engine::Engine::Current().scenes(); }
+engine::SceneManager& Scenes() {
+  return engine::Engine::Current().scenes();
+}
 }  // namespace
 
 void AppManager::DoLoadScene() {
   if (!sceneUnloadedHandler_) {
-    sceneUnloadedHandler_ = Scenes().AddSceneUnloaded([this](const std::string&) { StartCoroutine(CleanUpAfterUnload()); });
+    sceneUnloadedHandler_ =
+        Scenes().AddSceneUnloaded([this](const std::string&) { StartCoroutine(CleanUpAfterUnload()); });
   }
   if (Scenes().sceneCount() == 1) {
     LoadTitleScene();

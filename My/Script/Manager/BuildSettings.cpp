@@ -11,15 +11,20 @@ BuildSettings& Storage() {
 }
 }  // namespace
 
-const BuildSettings& BuildSettings::Current() { return Storage(); }
+const BuildSettings& BuildSettings::Current() {
+  return Storage();
+}
 
-void BuildSettings::Set(BuildSettings settings) { Storage() = std::move(settings); }
+void BuildSettings::Set(BuildSettings settings) {
+  Storage() = std::move(settings);
+}
 
 bool BuildSettings::Load(const std::string& file) {
   auto text = engine::Files::ReadText(file);
   engine::JsonReader json;
   if (!text || !json.ParseObject(*text)) {
-    engine::Log::Error("build settings '" + file + "' missing or not a JSON object; the server and pages are off");
+    engine::Log::Error("build settings '" + file +
+                       "' missing or not a JSON object; the server and pages are off");
     return false;
   }
   BuildSettings s;

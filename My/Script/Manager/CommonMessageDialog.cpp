@@ -14,7 +14,8 @@ void CommonMessageDialog::Start() {
 
 void CommonMessageDialog::ShowDialog(const std::string& msg, const std::string& button1, bool isStrong1,
                                      std::function<void()> callback1, const std::string& title,
-                                     const std::string& button2, bool isStrong2, std::function<void()> callback2) {
+                                     const std::string& button2, bool isStrong2,
+                                     std::function<void()> callback2) {
   sMsg = msg;
   sButton1 = button1;
   isStrongBtn1 = isStrong1;

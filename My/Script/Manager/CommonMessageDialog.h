@@ -29,9 +29,9 @@ class CommonMessageDialog : public engine::Component {
   bool isStrongBtn1 = false, isStrongBtn2 = false;
 
   void Start() override;
-  void ShowDialog(const std::string& msg, const std::string& button1, bool isStrong1, std::function<void()> callback1,
-                  const std::string& title, const std::string& button2, bool isStrong2,
-                  std::function<void()> callback2);
+  void ShowDialog(const std::string& msg, const std::string& button1, bool isStrong1,
+                  std::function<void()> callback1, const std::string& title, const std::string& button2,
+                  bool isStrong2, std::function<void()> callback2);
   void HideDialog();
   void OnClickButton1();
   void OnClickButton2();

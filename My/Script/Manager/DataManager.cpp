@@ -17,15 +17,27 @@ namespace K = StoredKeys;
 namespace {
 DataManager* instance = nullptr;
 
-engine::PrefsStore& Prefs() { return engine::PlatformServices::Current()->prefs; }
-engine::DateTime LocalNow() { return engine::Engine::Current().clock().LocalNow(); }
-int IntOr(std::string_view key, int fallback) { return Prefs().GetInt(key, fallback); }
+engine::PrefsStore& Prefs() {
+  return engine::PlatformServices::Current()->prefs;
+}
+engine::DateTime LocalNow() {
+  return engine::Engine::Current().clock().LocalNow();
+}
+int IntOr(std::string_view key, int fallback) {
+  return Prefs().GetInt(key, fallback);
+}
 // Switches are on only when stored as exactly 1.
-bool Switch(std::string_view key, bool fallback) { return Prefs().GetInt(key, fallback ? 1 : 0) == 1; }
-void WriteSwitch(std::string_view key, bool on) { Prefs().SetInt(key, on ? 1 : 0); }
+bool Switch(std::string_view key, bool fallback) {
+  return Prefs().GetInt(key, fallback ? 1 : 0) == 1;
+}
+void WriteSwitch(std::string_view key, bool on) {
+  Prefs().SetInt(key, on ? 1 : 0);
+}
 }  // namespace
 
-DataManager* DataManager::Instance() { return instance; }
+DataManager* DataManager::Instance() {
+  return instance;
+}
 
 void DataManager::Awake() {
   if (instance && instance != this) {
@@ -129,13 +141,16 @@ void DataManager::LoadData() {
     const std::string key = std::to_string(c);
     dicCourseBestScore[key] = IntOr(K::CourseBest(c), -1);
     dicCourseBestRank[key] = IntOr(K::CourseBestRank(c), 0);
-    for (int s = 1; s <= 3; ++s) dicStageBestScore[key + "_" + std::to_string(s)] = IntOr(K::StageBest(c, s), -1);
+    for (int s = 1; s <= 3; ++s)
+      dicStageBestScore[key + "_" + std::to_string(s)] = IntOr(K::StageBest(c, s), -1);
   }
   // Unlike other switches any non-zero value counts; a player who never played has seen it.
   IsNewMarkEndMultiHoopsMenu = Prefs().GetInt(K::IsNewMarkEndMultiHoopsMenu, 0) != 0 || PlayCnt == 0;
 }
 
-void DataManager::SaveDataToDisk() { Prefs().Flush(); }
+void DataManager::SaveDataToDisk() {
+  Prefs().Flush();
+}
 
 void DataManager::SetUserID(const std::string& uid) {
   UserID = uid;
@@ -166,12 +181,18 @@ void DataManager::SetAdsReward(bool on) {
     Prefs().SetInt(Key, value);              \
   }
 BRONDEL_INT_SETTER(SetAndSaveWallMaterialFlag, WallMaterialFlag, K::WallMaterialFlag)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedRankingTabIndex, LastSelectedRankingTabIndex, K::LastSelectedRankingTabIndex)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedRanking100orMe, LastSelectedRanking100orMe, K::LastSelectedRanking100orMe)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedTrainingTabIndex, LastSelectedTrainingTabIndex, K::LastSelectedTrainingTabIndex)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedTimeLimitIndex, LastSelectedTimeLimitIndex, K::LastSelectedTimeLimitIndex)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedBaseScoreIndex, LastSelectedBaseScoreIndex, K::LastSelectedBaseScoreIndex)
-BRONDEL_INT_SETTER(SetAndSaveLastSelectedStageTypeIndex, LastSelectedStageTypeIndex, K::LastSelectedStageTypeIndex)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedRankingTabIndex, LastSelectedRankingTabIndex,
+                   K::LastSelectedRankingTabIndex)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedRanking100orMe, LastSelectedRanking100orMe,
+                   K::LastSelectedRanking100orMe)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedTrainingTabIndex, LastSelectedTrainingTabIndex,
+                   K::LastSelectedTrainingTabIndex)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedTimeLimitIndex, LastSelectedTimeLimitIndex,
+                   K::LastSelectedTimeLimitIndex)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedBaseScoreIndex, LastSelectedBaseScoreIndex,
+                   K::LastSelectedBaseScoreIndex)
+BRONDEL_INT_SETTER(SetAndSaveLastSelectedStageTypeIndex, LastSelectedStageTypeIndex,
+                   K::LastSelectedStageTypeIndex)
 BRONDEL_INT_SETTER(SetAndSaveLastCustomStage1Index, LastCustomStage1Index, K::LastCustomStage1Index)
 BRONDEL_INT_SETTER(SetAndSaveLastCustomStage2Index, LastCustomStage2Index, K::LastCustomStage2Index)
 BRONDEL_INT_SETTER(SetAndSaveLastCustomStage3Index, LastCustomStage3Index, K::LastCustomStage3Index)
@@ -199,10 +220,18 @@ void DataManager::SetAndSaveIsNewMarkEndMultiHoopsMenu(bool on) {
   IsNewMarkEndMultiHoopsMenu = on;
   WriteSwitch(K::IsNewMarkEndMultiHoopsMenu, on);
 }
-void DataManager::CountUpBannerCount() { SetBannerCount(BannerCount + 1); }
-void DataManager::CountUpRectCount() { SetRectCount(RectCount + 1); }
-void DataManager::CountUpInterstitialCount() { SetInsteCount(InsteCount + 1); }
-void DataManager::SaveAppearedStageType() { Prefs().SetInt(K::AppearedStageType, appearedStageType); }
+void DataManager::CountUpBannerCount() {
+  SetBannerCount(BannerCount + 1);
+}
+void DataManager::CountUpRectCount() {
+  SetRectCount(RectCount + 1);
+}
+void DataManager::CountUpInterstitialCount() {
+  SetInsteCount(InsteCount + 1);
+}
+void DataManager::SaveAppearedStageType() {
+  Prefs().SetInt(K::AppearedStageType, appearedStageType);
+}
 
 void DataManager::SaveDtStoreReviewTime(double hours) {
   dtStoreReview = LocalNow().AddSeconds(hours * 3600.0);
@@ -210,7 +239,9 @@ void DataManager::SaveDtStoreReviewTime(double hours) {
   SaveDataToDisk();
 }
 
-bool DataManager::IsStoreReviewDateCheckOK() const { return LocalNow() < dtStoreReview; }
+bool DataManager::IsStoreReviewDateCheckOK() const {
+  return LocalNow() < dtStoreReview;
+}
 
 void DataManager::SaveDtGiftTime(double minutes) {
   if (minutes == 0) minutes = GiftIntervalMinutes();  // a taken gift waits the configured interval
@@ -219,7 +250,9 @@ void DataManager::SaveDtGiftTime(double minutes) {
   SaveDataToDisk();
 }
 
-std::string DataManager::GetPlayerName() const { return Prefs().GetString(K::PlayerName, ""); }
+std::string DataManager::GetPlayerName() const {
+  return Prefs().GetString(K::PlayerName, "");
+}
 
 void DataManager::CallbackUpdateLBName(const WebRequestData* data) {
   if (!data || data->errcd != 0) return;
@@ -286,8 +319,9 @@ void DataManager::InitializeData() {
 
   AppManager* app = AppManager::Instance();
   if (app && app->WebRequest() && !UserID.empty()) {
-    app->WebRequest()->EntryLBName(UserID, "", engine::BindToLife<const WebRequestData*>(
-                                                   *this, [this](const WebRequestData* d) { CallbackUpdateLBName(d); }));
+    app->WebRequest()->EntryLBName(UserID, "",
+                                   engine::BindToLife<const WebRequestData*>(
+                                       *this, [this](const WebRequestData* d) { CallbackUpdateLBName(d); }));
     app->WebRequest()->DeleteRank(UserID);
   }
 }

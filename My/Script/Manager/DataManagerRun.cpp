@@ -39,10 +39,17 @@ void DataManager::SetStageInfoAndMoveScene(bool training, int limitTime, int bas
 void DataManager::SetStageAndMoveScene(int currentStage) {
   int type = 0;
   switch (currentStage) {
-    case 1: type = stage1Type; break;
-    case 2: type = stage2Type; break;
-    case 3: type = stage3Type; break;
-    default: return;
+    case 1:
+      type = stage1Type;
+      break;
+    case 2:
+      type = stage2Type;
+      break;
+    case 3:
+      type = stage3Type;
+      break;
+    default:
+      return;
   }
   if (type > 0) SetStageInfoAndMoveScene(false, 0, 0, type);
 }
@@ -77,11 +84,16 @@ std::string DataManager::CurrentStageTypeString() const {
 
 const char* DataManager::GameStateName(GameState state) {
   switch (state) {
-    case GameState::TITLE: return "TITLE";
-    case GameState::INFO: return "INFO";
-    case GameState::PLAYING: return "PLAYING";
-    case GameState::PAUSE: return "PAUSE";
-    case GameState::GAMEEND: return "GAMEEND";
+    case GameState::TITLE:
+      return "TITLE";
+    case GameState::INFO:
+      return "INFO";
+    case GameState::PLAYING:
+      return "PLAYING";
+    case GameState::PAUSE:
+      return "PAUSE";
+    case GameState::GAMEEND:
+      return "GAMEEND";
   }
   return "?";
 }

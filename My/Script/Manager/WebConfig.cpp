@@ -54,7 +54,8 @@ void WebConfig::Awake() {
   configURL_ = settings.URLBase + settings.SKU + (android ? "A" : "") + ".txt";
 }
 
-void WebConfig::ParseNetworkOrder(const std::vector<std::string>& pair, bool isJapanese, std::vector<int>& list) {
+void WebConfig::ParseNetworkOrder(const std::vector<std::string>& pair, bool isJapanese,
+                                  std::vector<int>& list) {
   const auto text = LanguagePairElement(pair, isJapanese);
   if (!text) return;
   list.clear();
@@ -96,17 +97,18 @@ void WebConfig::ConnectConfigFile(std::function<void()> callback) {
     Finish();
     return;
   }
-  platform->http.Get(configURL_, WWWRequestTimeOut,
-                     engine::BindToLife<const engine::HttpResponse&>(*this, [this](const engine::HttpResponse& r) {
-                       // A body that is not JSON counts as a failed download.
-                       if (r.ok() && ApplyConfigText(r.body)) {
-                         Loaded = true;
-                         Error = false;
-                       } else {
-                         Error = true;
-                       }
-                       Finish();
-                     }));
+  platform->http.Get(
+      configURL_, WWWRequestTimeOut,
+      engine::BindToLife<const engine::HttpResponse&>(*this, [this](const engine::HttpResponse& r) {
+        // A body that is not JSON counts as a failed download.
+        if (r.ok() && ApplyConfigText(r.body)) {
+          Loaded = true;
+          Error = false;
+        } else {
+          Error = true;
+        }
+        Finish();
+      }));
 }
 
 void WebConfig::Finish() {
@@ -137,8 +139,12 @@ int WebConfig::GetIntervalSecInste() const {
   return LanguagePairElement(webConfigData->intervalSecInste, IsJP()).value_or(0);
 }
 
-int WebConfig::GetLaunchAdSleepJudgeMin() const { return webConfigData ? webConfigData->launchAdSleepJudgeMin : 0; }
-int WebConfig::GetLaunchAdIntervalMin() const { return webConfigData ? webConfigData->launchAdIntervalMin : 0; }
+int WebConfig::GetLaunchAdSleepJudgeMin() const {
+  return webConfigData ? webConfigData->launchAdSleepJudgeMin : 0;
+}
+int WebConfig::GetLaunchAdIntervalMin() const {
+  return webConfigData ? webConfigData->launchAdIntervalMin : 0;
+}
 
 std::string WebConfig::GetMyAdVideoURL(int idx, std::string& jumpURL) const {
   jumpURL.clear();

@@ -49,7 +49,8 @@ class WebConfig : public engine::Component {
   std::pair<std::string, std::string> GetMyadSignBoardAtRandom() const;
 
   // One network list from a language pair of "6,7"-style texts; an empty pair keeps the list.
-  static void ParseNetworkOrder(const std::vector<std::string>& pair, bool isJapanese, std::vector<int>& list);
+  static void ParseNetworkOrder(const std::vector<std::string>& pair, bool isJapanese,
+                                std::vector<int>& list);
 
  private:
   void Finish();

@@ -7,10 +7,14 @@
 #include "engine/platform/PlatformServices.h"
 
 namespace {
-std::string Num(int value) { return std::to_string(value); }
+std::string Num(int value) {
+  return std::to_string(value);
+}
 }  // namespace
 
-ParamsKeyAndValue WebRequestManager::GetRandomParam() { return {"rand", engine::RandomUuid()}; }
+ParamsKeyAndValue WebRequestManager::GetRandomParam() {
+  return {"rand", engine::RandomUuid()};
+}
 
 std::string WebRequestManager::HashStringForRequestParam(const std::vector<ParamsKeyAndValue>& params) {
   const BuildSettings& settings = BuildSettings::Current();
@@ -31,7 +35,8 @@ std::string WebRequestManager::BaseAddress() {
   return BuildSettings::Current().DefaultAppSVURL;
 }
 
-void WebRequestManager::RequestToWebServer(const std::string& url, const std::vector<ParamsKeyAndValue>& params,
+void WebRequestManager::RequestToWebServer(const std::string& url,
+                                           const std::vector<ParamsKeyAndValue>& params,
                                            WebRequestCallback callback) {
   engine::PlatformServices* platform = engine::PlatformServices::Current();
   if (!platform) {
@@ -52,7 +57,8 @@ void WebRequestManager::RequestToWebServer(const std::string& url, const std::ve
                           });
 }
 
-void WebRequestManager::Send(const char* script, std::vector<ParamsKeyAndValue> params, WebRequestCallback callback) {
+void WebRequestManager::Send(const char* script, std::vector<ParamsKeyAndValue> params,
+                             WebRequestCallback callback) {
   params.push_back(GetRandomParam());
   RequestToWebServer(BaseAddress() + script, params, std::move(callback));
 }
@@ -83,19 +89,23 @@ void WebRequestManager::SendScore(const std::string& uid, int scoreS1, int score
 }
 
 void WebRequestManager::GetRank(const std::string& uid, int course, int stage, WebRequestCallback callback) {
-  Send(URLRequestGetRank, {{"diu", uid}, {"course", Num(course)}, {"stage", Num(stage)}}, std::move(callback));
+  Send(URLRequestGetRank, {{"diu", uid}, {"course", Num(course)}, {"stage", Num(stage)}},
+       std::move(callback));
 }
 
 void WebRequestManager::GetRankList(const std::string& uid, int limit, bool isTop100, int course, int stage,
                                     WebRequestCallback callback) {
   // The top 100 never carries the player's id.
   Send(URLRequestGetRankList,
-       {{"diu", isTop100 ? "0" : uid}, {"limit", isTop100 ? "100" : Num(limit)}, {"course", Num(course)},
+       {{"diu", isTop100 ? "0" : uid},
+        {"limit", isTop100 ? "100" : Num(limit)},
+        {"course", Num(course)},
         {"stage", Num(stage)}},
        std::move(callback));
 }
 
-void WebRequestManager::EntryLBName(const std::string& uid, const std::string& lbname, WebRequestCallback callback) {
+void WebRequestManager::EntryLBName(const std::string& uid, const std::string& lbname,
+                                    WebRequestCallback callback) {
   Send(URLRequestEntryLBName, {{"diu", uid}, {"lbname", lbname}}, std::move(callback));
 }
 

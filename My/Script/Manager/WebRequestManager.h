@@ -42,8 +42,8 @@ class WebRequestManager : public engine::Component {
 
   void GetNewUserID(WebRequestCallback callback);
   void SendLoginLog(const std::string& uid, int playCnt, int tickets);
-  void SendScore(const std::string& uid, int scoreS1, int scoreS2, int scoreS3, int scoreC, int scoreT, int course,
-                 WebRequestCallback callback);
+  void SendScore(const std::string& uid, int scoreS1, int scoreS2, int scoreS3, int scoreC, int scoreT,
+                 int course, WebRequestCallback callback);
   void GetRank(const std::string& uid, int course, int stage, WebRequestCallback callback);
   void GetRankList(const std::string& uid, int limit, bool isTop100, int course, int stage,
                    WebRequestCallback callback);
