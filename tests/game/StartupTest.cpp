@@ -247,8 +247,12 @@ TEST_F(StartupTest, EveryStartCountsAPlay) {
 }
 
 TEST_F(StartupTest, RemoteConfigurationRetriesOnGameTime) {
-  // Nothing listens on port 9: every fetch fails at once. The title would fetch again at its
-  // fade-in; a bare title keeps the chain of retries alone.
+  // An address the HTTP layer refuses to fetch fails within the frame, whatever the machine's
+  // load; a refused connection would fail after some real time, which the frames outrun. The
+  // title would fetch again at its fade-in; a bare title keeps the chain of retries alone.
+  BuildSettings settings = BuildSettings::Current();
+  settings.URLBase = "ftp://127.0.0.1/ap/adorder/";
+  BuildSettings::Set(settings);
   engine.scenes().Register("Title", [](engine::Scene& s) { s.CreateObject("Bare"); });
   Boot();
   std::vector<double> fetches;
@@ -262,7 +266,7 @@ TEST_F(StartupTest, RemoteConfigurationRetriesOnGameTime) {
   }
   ASSERT_GE(fetches.size(), 5u);
   const double gaps[] = {3, 6, 12, 24};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(fetches[i + 1] - fetches[i], gaps[i], 0.2) << "retry " << i + 1;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(fetches[i + 1] - fetches[i], gaps[i], 0.1) << "retry " << i + 1;
   EXPECT_EQ(fetches.size(), 5u);
   EXPECT_FLOAT_EQ(app().retryWebConfigDelaySec, 96.0f);  // 48 s is scheduled, 96 s next
   // The delay doubles up to five minutes and stays there for the rest of the run.
