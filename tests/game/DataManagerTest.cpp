@@ -6,15 +6,7 @@
 namespace {
 class DataManagerTest : public GameTest {
  protected:
-  DataManager& Load() {
-    engine.scenes().Register("Data", [](engine::Scene& s) {
-      auto& o = s.CreateObject("DataManager");
-      o.AddComponent<LogManager>();
-      o.AddComponent<DataManager>();
-    });
-    engine.scenes().LoadScene("Data");
-    return *DataManager::Instance();
-  }
+  DataManager& Load() { return LoadDataManager(); }
   engine::PrefsStore& prefs() { return platform->prefs; }
 };
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include "TestDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/LogManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
@@ -51,6 +55,29 @@ class GameTest : public ::testing::Test {
     for (int i = 0; i < limit; ++i) {
       if (condition()) return true;
       engine.StepFrame();
+    }
+    return condition();
+  }
+
+  // The base scene's data object (data manager and play log), as a start of the game makes it.
+  DataManager& LoadDataManager() {
+    if (!engine.scenes().IsRegistered("Data"))
+      engine.scenes().Register("Data", [](engine::Scene& s) {
+        auto& o = s.CreateObject("DataManager");
+        o.AddComponent<LogManager>();
+        o.AddComponent<DataManager>();
+      });
+    engine.scenes().LoadScene("Data");
+    return *DataManager::Instance();
+  }
+  // Frames on the manual clock while a loopback server answers in real time.
+  template <class F>
+  bool FramesUntilAnswered(F&& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      engine.StepFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
   }

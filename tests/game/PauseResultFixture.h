@@ -181,17 +181,6 @@ class PanelTest : public GameTest {
     const double end = engine::Time::unscaledTime() + seconds;
     while (engine::Time::unscaledTime() < end - 1e-9) engine.StepFrame();
   }
-  // Frames on the manual clock while the loopback server answers in real time.
-  template <class F>
-  bool FramesUntilAnswered(F&& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      if (condition()) return true;
-      engine.StepFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
   int Played(const std::string& name) {
     int n = 0;
     for (const auto& e : audio.audio().PlayedEffects()) n += e.name == name;

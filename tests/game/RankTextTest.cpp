@@ -162,17 +162,6 @@ class RankTextTest : public RecordsTest {
     engine.scenes().LoadScene("Screen");
     Frames(1);
   }
-  // Frames on the manual clock while the loopback server answers in real time.
-  template <class F>
-  bool FramesUntilAnswered(F&& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      if (condition()) return true;
-      engine.StepFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
   bool IsSpinner(const std::string& s) const {
     for (const char* frame : {".  ", ".. ", "...", " ..", "  .", "   "})
       if (s == frame) return true;

@@ -9,16 +9,7 @@ class RecordsTest : public GameTest {
  protected:
   using GameTest::GameTest;
 
-  DataManager& Load() {
-    if (!engine.scenes().IsRegistered("Data"))
-      engine.scenes().Register("Data", [](engine::Scene& s) {
-        auto& o = s.CreateObject("DataManager");
-        o.AddComponent<LogManager>();
-        o.AddComponent<DataManager>();
-      });
-    engine.scenes().LoadScene("Data");
-    return *DataManager::Instance();
-  }
+  DataManager& Load() { return LoadDataManager(); }
   // What a later start of the game finds: the old data object gone, the store read from disk.
   DataManager& Restart() {
     if (DataManager* d = DataManager::Instance()) {

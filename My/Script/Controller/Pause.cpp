@@ -93,11 +93,15 @@ void Pause::OnClickRetryThisStage() {
   if (isRetryingThisStage_) return;
   DataManager* data = DataManager::Instance();
   if (!data) return;
-  if (data->numOfRetry >= DataManager::MaxRetry) {
-    PlaySE(SEID::Error);
-    return;
+  switch (data->PayForStageRetry()) {
+    case DataManager::StageRetryPayment::Paid:
+      break;
+    case DataManager::StageRetryPayment::AtLimit:
+      PlaySE(SEID::Error);
+      return;
+    case DataManager::StageRetryPayment::NoTicket:
+      return;
   }
-  if (!data->IsEnoughTickets(1, true, 0)) return;
   isRetryingThisStage_ = true;
   // The replay always follows the spent ticket: no resume or exit may slip in before it.
   SetPanelInput(false);

@@ -638,11 +638,15 @@ void Result::OnClickRetryThisStage() {
   if (isRetryingThisStage_) return;
   DataManager* data = DataManager::Instance();
   if (!data) return;
-  if (data->numOfRetry >= DataManager::MaxRetry) {
-    PlaySE(SEID::Error);
-    return;
+  switch (data->PayForStageRetry()) {
+    case DataManager::StageRetryPayment::Paid:
+      break;
+    case DataManager::StageRetryPayment::AtLimit:
+      PlaySE(SEID::Error);
+      return;
+    case DataManager::StageRetryPayment::NoTicket:
+      return;
   }
-  if (data->numOfTicketFree < 1 || !data->IsEnoughTickets(1, true, 0)) return;
   isRetryingThisStage_ = true;
   // The paid replay always follows: nothing else on the panel may start a scene change first.
   if (canvGp) canvGp->interactable = false;

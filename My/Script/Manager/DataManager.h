@@ -186,6 +186,10 @@ class DataManager : public engine::Component {
   void AddTicketFree(int n);
   void UseTicket(int n, int kind);
   bool IsEnoughTickets(int price, bool use, int kind);
+  // A ticket-paid replay of the current stage (pause or result): refused at the retry limit,
+  // refused without a ticket, else one ticket is spent.
+  enum class StageRetryPayment { Paid, AtLimit, NoTicket };
+  StageRetryPayment PayForStageRetry();
   std::string GetNumOfTicketsFormattedString(int dif) const;
   // The gift button's text: the minutes and seconds left, or the word for an open gift.
   std::string TimeStringOfGiftTimeLeft(bool& isPassed) const;

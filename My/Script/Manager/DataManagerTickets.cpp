@@ -38,6 +38,11 @@ bool DataManager::IsEnoughTickets(int price, bool use, int kind) {
   return true;
 }
 
+DataManager::StageRetryPayment DataManager::PayForStageRetry() {
+  if (numOfRetry >= MaxRetry) return StageRetryPayment::AtLimit;
+  return IsEnoughTickets(1, true, 0) ? StageRetryPayment::Paid : StageRetryPayment::NoTicket;
+}
+
 std::string DataManager::GetNumOfTicketsFormattedString(int dif) const {
   return std::to_string(numOfTicketFree + dif);
 }
