@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "My/Scenes/CourtParts.h"
 #include "My/Scenes/PauseResultPanels.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/StageSceneArt.h"
@@ -45,14 +46,14 @@
 using ui::Layout;
 namespace L = stage_layout;
 
-namespace {
+namespace court {
 
+namespace {
 constexpr int IgnoreRaycastLayer = 2;
+}  // namespace
 
 // Surfaces, as the ball feels them.
-engine::PhysicMaterial Surface(
-    float bounciness, float friction = 0.6f,
-    engine::PhysicMaterialCombine bounce = engine::PhysicMaterialCombine::Average) {
+engine::PhysicMaterial Surface(float bounciness, float friction, engine::PhysicMaterialCombine bounce) {
   engine::PhysicMaterial m;
   m.bounciness = bounciness;
   m.dynamicFriction = friction;
@@ -61,7 +62,7 @@ engine::PhysicMaterial Surface(
   return m;
 }
 
-engine::Material Paint(glm::vec3 color, float specular = 0.25f, float shininess = 24.0f) {
+engine::Material Paint(glm::vec3 color, float specular, float shininess) {
   engine::Material m;
   m.color = glm::vec4(color, 1.0f);
   m.specular = specular;
@@ -70,7 +71,7 @@ engine::Material Paint(glm::vec3 color, float specular = 0.25f, float shininess 
 }
 
 engine::GameObject& Object(engine::Scene& scene, const std::string& name, glm::vec3 position,
-                           engine::Transform* parent = nullptr) {
+                           engine::Transform* parent) {
   engine::GameObject& o = scene.CreateObject(name, parent);
   o.transform().SetLocalPosition(position);
   return o;
@@ -79,7 +80,7 @@ engine::GameObject& Object(engine::Scene& scene, const std::string& name, glm::v
 // A box that is seen and felt alike.
 engine::GameObject& SolidBox(engine::Scene& scene, const std::string& name, glm::vec3 position,
                              glm::vec3 size, const engine::Material& look, const engine::PhysicMaterial& feel,
-                             engine::Transform* parent = nullptr) {
+                             engine::Transform* parent) {
   engine::GameObject& o = Object(scene, name, position, parent);
   o.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), look);
   auto& box = o.AddComponent<engine::BoxCollider>();
@@ -89,7 +90,7 @@ engine::GameObject& SolidBox(engine::Scene& scene, const std::string& name, glm:
 }
 
 engine::GameObject& Zone(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size,
-                         engine::Transform* parent = nullptr) {
+                         engine::Transform* parent) {
   engine::GameObject& o = Object(scene, name, position, parent);
   // Taps are cast through zones to the ball and the signs behind them.
   o.SetLayer(IgnoreRaycastLayer);
@@ -105,7 +106,7 @@ void OutOfBounds(engine::Scene& scene, const std::string& name, glm::vec3 positi
 
 // A thin sign facing the player, a little in front of the wall.
 engine::GameObject& Sign(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec2 size,
-                         const engine::TexturePtr& picture, engine::Transform* parent = nullptr) {
+                         const engine::TexturePtr& picture, engine::Transform* parent) {
   engine::GameObject& o = Object(scene, name, position, parent);
   o.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
   engine::Material m;
@@ -144,65 +145,66 @@ engine::Prefab BallPrefab(bool colorBall) {
   };
 }
 
-struct Goals {
-  engine::GameObject* root = nullptr;
-  GoalUnderSquare* under = nullptr;
-};
-
-Goals BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors) {
-  engine::GameObject& root = Object(scene, "Goal", L::GoalRoot);
-  root.AddComponent<Goal>();
+HoopParts BuildHoop(engine::Scene& scene, const std::string& name, glm::vec3 position,
+                    const stage_art::CourtColors& colors, const HoopShape& shape) {
+  engine::GameObject& root = Object(scene, name, position);
   engine::Transform* t = &root.transform();
   const engine::PhysicMaterial rim = Surface(0.6f);
+  const float ringHeight = shape.ringHeight;
+  const glm::vec3 ringCenter{0.0f, ringHeight, L::RingCenterLocal.z};
+  // The board's centre stands 0.9 above the ring, the pole reaches up to it.
+  const float boardY = ringHeight + 0.9f;
 
   // The pole stands behind the board; its foot is the base the swinging hoop watches.
   engine::GameObject& base = Object(scene, "GoalBase", {0.0f, 0.0f, 2.0f}, t);
   base.AddComponent<engine::MeshRenderer>(engine::MakeBox({1.6f, 0.3f, 1.6f}), Paint(colors.accent * 0.5f));
-  engine::GameObject& pole = Object(scene, "Pole", {0.0f, 3.7f, 0.0f}, &base.transform());
-  pole.AddComponent<engine::MeshRenderer>(engine::MakeCylinder(0.22f, 7.4f),
+  engine::GameObject& pole = Object(scene, "Pole", {0.0f, boardY / 2.0f, 0.0f}, &base.transform());
+  pole.AddComponent<engine::MeshRenderer>(engine::MakeCylinder(0.22f, boardY),
                                           Paint({0.25f, 0.27f, 0.30f}, 0.5f, 48.0f));
-  pole.AddComponent<engine::BoxCollider>().size = {0.44f, 7.4f, 0.44f};
+  pole.AddComponent<engine::BoxCollider>().size = {0.44f, boardY, 0.44f};
   // The arm behind the board is only seen: a ball that flew over the board falls past it.
-  Object(scene, "Arm", {0.0f, 7.0f, 1.05f}, t)
-      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.3f, 0.3f, 1.9f}), Paint({0.25f, 0.27f, 0.30f}, 0.5f));
+  Object(scene, "Arm", {0.0f, ringHeight + 0.5f, 1.05f}, t)
+      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.3f, 0.3f, 1.9f}),
+                                          Paint({0.25f, 0.27f, 0.30f}, 0.5f));
 
-  engine::GameObject& board =
-      SolidBox(scene, "BackBoard", {0.0f, 7.4f, 0.075f}, {5.0f, 3.3f, 0.15f}, engine::Material{}, rim, t);
+  const glm::vec2 boardSize = shape.boardSize;
+  engine::GameObject& board = SolidBox(scene, "BackBoard", {0.0f, boardY, 0.075f},
+                                       {boardSize.x, boardSize.y, 0.15f}, engine::Material{}, rim, t);
   engine::Material glass;
-  glass.texture = stage_art::BackboardTexture(colors);
+  glass.texture = shape.boardPicture ? shape.boardPicture : stage_art::BackboardTexture(colors);
   glass.specular = 0.6f;
   glass.shininess = 64.0f;
   board.GetComponent<engine::MeshRenderer>()->material = glass;
   // The picture goes on a plane just in front of the board so it reads the right way round.
-  engine::GameObject& face = Object(scene, "BoardFace", {0.0f, 5.75f, -0.005f}, t);
+  engine::GameObject& face = Object(scene, "BoardFace", {0.0f, boardY, -0.005f}, t);
   face.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
-  face.transform().SetLocalPosition({0.0f, 7.4f, -0.005f});
-  face.AddComponent<engine::MeshRenderer>(engine::MakePlane(5.0f, 3.3f), glass);
+  auto& faceRenderer =
+      face.AddComponent<engine::MeshRenderer>(engine::MakePlane(boardSize.x, boardSize.y), glass);
 
   // The ring's colliders sit on a circle of the ring object's space; turned to face the player,
   // that circle is centred right in front of the board.
   engine::GameObject& ring =
-      Object(scene, "Ring", {GoalRIng::CenterX, L::RingHeight - GoalRIng::CenterY, 0.0f}, t);
+      Object(scene, "Ring", {GoalRIng::CenterX, ringHeight - GoalRIng::CenterY, 0.0f}, t);
   ring.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
   ring.AddComponent<GoalRIng>().material = rim;
-  engine::GameObject& hoop = Object(scene, "RingMesh", L::RingCenterLocal, t);
-  hoop.AddComponent<engine::MeshRenderer>(engine::MakeTorus(GoalRIng::RingRadius, 0.06f, 64, 12),
-                                          Paint({0.95f, 0.30f, 0.08f}, 0.7f, 64.0f));
-  SolidBox(scene, "RingBracket", {0.0f, L::RingHeight - 0.05f, -0.06f}, {0.5f, 0.14f, 0.12f},
+  engine::GameObject& hoop = Object(scene, "RingMesh", ringCenter, t);
+  auto& ringRenderer = hoop.AddComponent<engine::MeshRenderer>(
+      engine::MakeTorus(GoalRIng::RingRadius, 0.06f, 64, 12), Paint({0.95f, 0.30f, 0.08f}, 0.7f, 64.0f));
+  SolidBox(scene, "RingBracket", {0.0f, ringHeight - 0.05f, -0.06f}, {0.5f, 0.14f, 0.12f},
            Paint({0.95f, 0.30f, 0.08f}, 0.6f), rim, t);
 
   // The net funnels an off-centre ball without bouncing it; a clean one passes untouched.
-  engine::GameObject& net = Object(scene, "GoalNet", L::RingCenterLocal, t);
-  engine::NetShape shape;
-  shape.topRadius = GoalRIng::RingRadius;
-  shape.bottomRadius = 0.72f;
-  shape.height = 1.4f;
-  shape.strands = 16;
-  shape.rings = 6;
-  shape.thickness = 0.028f;
+  engine::GameObject& net = Object(scene, "GoalNet", ringCenter, t);
+  engine::NetShape netShape;
+  netShape.topRadius = GoalRIng::RingRadius;
+  netShape.bottomRadius = 0.72f;
+  netShape.height = 1.4f;
+  netShape.strands = 16;
+  netShape.rings = 6;
+  netShape.thickness = 0.028f;
   engine::Material string = Paint({0.98f, 0.98f, 0.98f}, 0.1f);
   string.doubleSided = true;
-  net.AddComponent<engine::MeshRenderer>(engine::MakeNet(shape), string);
+  net.AddComponent<engine::MeshRenderer>(engine::MakeNet(netShape), string);
   const engine::PhysicMaterial slack = Surface(0.0f, 0.3f, engine::PhysicMaterialCombine::Minimum);
   for (int i = 0; i < 12; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / 12.0f;
@@ -212,14 +214,12 @@ Goals BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors) {
     knot.material = slack;
   }
 
-  Zone(scene, "GoalUpperSquare", L::RingCenterLocal + glm::vec3(0.0f, 0.55f, 0.0f), {1.5f, 0.4f, 1.5f}, t)
-      .AddComponent<GoalUpperSquare>();
-  auto& under = Zone(scene, "GoalUnderSquare", L::RingCenterLocal + glm::vec3(0.0f, -0.75f, 0.0f),
-                     {0.9f, 0.3f, 0.9f}, t)
-                    .AddComponent<GoalUnderSquare>();
+  engine::GameObject& upper =
+      Zone(scene, shape.upperZoneName, ringCenter + glm::vec3(0.0f, 0.55f, 0.0f), {1.5f, 0.4f, 1.5f}, t);
+  engine::GameObject& under =
+      Zone(scene, shape.underZoneName, ringCenter + glm::vec3(0.0f, -0.75f, 0.0f), {0.9f, 0.3f, 0.9f}, t);
 
-  engine::GameObject& sparks =
-      Object(scene, "GoalEffect", L::RingCenterLocal + glm::vec3(0.0f, -0.3f, 0.0f), t);
+  engine::GameObject& sparks = Object(scene, "GoalEffect", ringCenter + glm::vec3(0.0f, -0.3f, 0.0f), t);
   auto& burst = sparks.AddComponent<engine::ParticleBurst>();
   burst.count = 48;
   burst.lifetime = 0.9f;
@@ -230,8 +230,14 @@ Goals BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors) {
   burst.endSize = 0.08f;
   burst.startColor = {1.0f, 0.92f, 0.45f, 1.0f};
   burst.endColor = {glm::vec3(colors.accent), 0.0f};
-  under.ps = &burst;
-  return {&root, &under};
+  HoopParts parts;
+  parts.root = &root;
+  parts.upperZone = &upper;
+  parts.underZone = &under;
+  parts.burst = &burst;
+  parts.boardFace = &faceRenderer;
+  parts.ring = &ringRenderer;
+  return parts;
 }
 
 void BuildSigns(engine::Scene& scene, const stage_art::CourtColors& colors) {
@@ -263,12 +269,6 @@ void BuildSigns(engine::Scene& scene, const stage_art::CourtColors& colors) {
       .SetTag("SignBoardMyAd");
 }
 
-template <class G>
-G& Quiet(G& graphic) {
-  graphic.raycastTarget = false;  // HUD pieces must never stop a grab of the ball
-  return graphic;
-}
-
 engine::AnimatedText& BigAnnouncement(engine::GameObject& canvas, const std::string& name,
                                       const std::string& text, glm::vec4 color, double hold) {
   engine::Text& label =
@@ -295,6 +295,104 @@ EffectText& Popup(engine::GameObject& canvas, const std::string& name, const std
     label->outlineWidth = 5.0f;
   }
   return fx;
+}
+
+Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
+  const int ballLayer = engine::LayerOf("Ball"), newBallLayer = engine::LayerOf("NewBall");
+  // The ball waiting in the launcher is out of play: flying balls pass it by.
+  if (ballLayer >= 0 && newBallLayer >= 0) engine::Physics::IgnoreLayerCollision(ballLayer, newBallLayer);
+
+  // Camera and light.
+  engine::GameObject& cameraObject = Object(scene, "Main Camera", L::CameraPosition);
+  cameraObject.SetTag("MainCamera");
+  cameraObject.transform().SetLocalEulerAngles({L::CameraPitch, 0.0f, 0.0f});
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = L::CameraFov;
+  camera.backgroundColor = glm::vec4(colors.sky, 1.0f);
+  camera.farClipPlane = 200.0f;
+  engine::GameObject& sun = Object(scene, "Directional Light", {0.0f, 20.0f, 0.0f});
+  sun.transform().SetLocalEulerAngles({55.0f, -25.0f, 0.0f});
+  auto& light = sun.AddComponent<engine::Light>();
+  light.color = colors.light;
+  light.intensity = colors.lightIntensity;
+  light.ambientColor = colors.ambient;
+  light.shadowStrength = 0.6f;
+  light.shadowFadeHeight = 8.0f;
+
+  // The court.
+  engine::GameObject& floor = Object(scene, "Floor", {0.0f, 0.0f, 25.0f});
+  engine::Material wood;
+  wood.texture = stage_art::CourtTexture(colors);
+  wood.specular = 0.3f;
+  wood.shininess = 40.0f;
+  floor.AddComponent<engine::MeshRenderer>(engine::MakePlane(30.0f, 60.0f, 8), wood);
+  auto& floorBox = floor.AddComponent<engine::BoxCollider>();
+  floorBox.size = {30.0f, 1.0f, 60.0f};
+  floorBox.center = {0.0f, -0.5f, 0.0f};
+  floorBox.material = Surface(0.8f);
+
+  WallMatChanger& wall = BuildHoopWall(scene, "Wall", {0.0f, 6.0f, 28.5f}, {34.0f, 12.0f, 1.0f});
+  auto& wallBox = wall.gameObject().AddComponent<engine::BoxCollider>();
+  wallBox.size = {34.0f, 12.0f, 1.0f};
+  wallBox.material = Surface(0.6f);
+  // Low stands frame the court on both sides.
+  for (float side : {-1.0f, 1.0f}) {
+    SolidBox(scene, side < 0 ? "StandLeft" : "StandRight", {side * 12.5f, 1.2f, 16.0f}, {1.2f, 2.4f, 26.0f},
+             Paint(colors.accent * 0.75f, 0.2f), Surface(0.5f));
+    SolidBox(scene, side < 0 ? "StandLeftTop" : "StandRightTop", {side * 13.5f, 3.0f, 16.0f},
+             {1.2f, 6.0f, 26.0f}, Paint(colors.paint * 0.6f, 0.1f), Surface(0.5f));
+  }
+  BuildSigns(scene, colors);
+
+  // Balls leaving the court end here.
+  OutOfBounds(scene, "AreaLeft", {-9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
+  OutOfBounds(scene, "AreaRight", {9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
+  OutOfBounds(scene, "AreaFront", {0.0f, 8.0f, 1.2f}, {40.0f, 30.0f, 1.0f});
+  OutOfBounds(scene, "AreaBack", {0.0f, 8.0f, 33.0f}, {40.0f, 30.0f, 1.0f});
+  OutOfBounds(scene, "AreaBottom", {0.0f, -6.0f, 25.0f}, {80.0f, 1.0f, 90.0f});
+
+  // The launcher: a tray the new ball rolls along to the shot point.
+  SolidBox(scene, "LaunchPad", {0.0f, 1.9f, 4.4f}, {1.3f, 0.3f, 4.2f}, Paint(colors.accent, 0.4f, 32.0f),
+           Surface(0.0f, 0.6f));
+  for (float side : {-1.0f, 1.0f})
+    Object(scene, side < 0 ? "PadRailLeft" : "PadRailRight", {side * 0.72f, 2.15f, 4.4f})
+        .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.14f, 0.22f, 4.2f}),
+                                            Paint(colors.accent * 0.6f, 0.5f));
+  Object(scene, "PadStand", {0.0f, 0.9f, 4.4f})
+      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.5f, 1.7f, 0.5f}),
+                                          Paint({0.2f, 0.21f, 0.24f}, 0.4f));
+  Court court;
+  court.cameraObject = &cameraObject;
+  court.camera = &camera;
+  court.shotPoint = &Object(scene, "ShotPoint", L::ShotPoint);
+  court.balls = &scene.CreateObject("Balls");
+  return court;
+}
+
+void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) {
+  launcher.ballTemplate = BallPrefab(false);
+  if (withColorBalls) launcher.ballCLTemplate = BallPrefab(true);
+  launcher.shotPoint = court.shotPoint;
+  launcher.tfBalls = court.balls;
+  launcher.thisCamera = court.camera;
+  launcher.SetEnabled(false);
+}
+
+}  // namespace court
+
+namespace {
+using namespace court;
+
+// The course's one hoop: its id and its two goal zones.
+GoalUnderSquare& BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors,
+                           engine::GameObject*& root) {
+  HoopParts hoop = BuildHoop(scene, "Goal", L::GoalRoot, colors, HoopShape{});
+  hoop.root->AddComponent<Goal>();
+  hoop.upperZone->AddComponent<GoalUpperSquare>();
+  auto& under = hoop.underZone->AddComponent<GoalUnderSquare>();
+  under.ps = hoop.burst;
+  root = hoop.root;
+  return under;
 }
 
 void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under) {
@@ -369,95 +467,25 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   ctrl.btnPause = pause.objButtonPause;
   ctrl.scriptResult = result;
   // The time sits at the top right, so the pause button takes the top left of the bar.
-  if (pause.objButtonPause) ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
+  if (pause.objButtonPause)
+    ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
 }
 
 }  // namespace
 
 void BuildStageScene(engine::Scene& scene, int stageType) {
   const stage_art::CourtColors& colors = stage_art::ColorsFor(stageType);
-  const int ballLayer = engine::LayerOf("Ball"), newBallLayer = engine::LayerOf("NewBall");
-  // The ball waiting in the launcher is out of play: flying balls pass it by.
-  if (ballLayer >= 0 && newBallLayer >= 0) engine::Physics::IgnoreLayerCollision(ballLayer, newBallLayer);
-
   engine::GameObject& controllerObject = scene.CreateObject("GameController");
   auto& ctrl = controllerObject.AddComponent<GameController>();
+  const Court court = BuildCourt(scene, colors);
+  engine::GameObject* goalRoot = nullptr;
+  GoalUnderSquare& under = BuildGoal(scene, colors, goalRoot);
 
-  // Camera and light.
-  engine::GameObject& cameraObject = Object(scene, "Main Camera", L::CameraPosition);
-  cameraObject.SetTag("MainCamera");
-  cameraObject.transform().SetLocalEulerAngles({L::CameraPitch, 0.0f, 0.0f});
-  auto& camera = cameraObject.AddComponent<engine::Camera>();
-  camera.fieldOfView = L::CameraFov;
-  camera.backgroundColor = glm::vec4(colors.sky, 1.0f);
-  camera.farClipPlane = 200.0f;
-  engine::GameObject& sun = Object(scene, "Directional Light", {0.0f, 20.0f, 0.0f});
-  sun.transform().SetLocalEulerAngles({55.0f, -25.0f, 0.0f});
-  auto& light = sun.AddComponent<engine::Light>();
-  light.color = colors.light;
-  light.intensity = colors.lightIntensity;
-  light.ambientColor = colors.ambient;
-  light.shadowStrength = 0.6f;
-  light.shadowFadeHeight = 8.0f;
-
-  // The court.
-  engine::GameObject& floor = Object(scene, "Floor", {0.0f, 0.0f, 25.0f});
-  engine::Material wood;
-  wood.texture = stage_art::CourtTexture(colors);
-  wood.specular = 0.3f;
-  wood.shininess = 40.0f;
-  floor.AddComponent<engine::MeshRenderer>(engine::MakePlane(30.0f, 60.0f, 8), wood);
-  auto& floorBox = floor.AddComponent<engine::BoxCollider>();
-  floorBox.size = {30.0f, 1.0f, 60.0f};
-  floorBox.center = {0.0f, -0.5f, 0.0f};
-  floorBox.material = Surface(0.8f);
-
-  WallMatChanger& wall = BuildHoopWall(scene, "Wall", {0.0f, 6.0f, 28.5f}, {34.0f, 12.0f, 1.0f});
-  auto& wallBox = wall.gameObject().AddComponent<engine::BoxCollider>();
-  wallBox.size = {34.0f, 12.0f, 1.0f};
-  wallBox.material = Surface(0.6f);
-  // Low stands frame the court on both sides.
-  for (float side : {-1.0f, 1.0f}) {
-    SolidBox(scene, side < 0 ? "StandLeft" : "StandRight", {side * 12.5f, 1.2f, 16.0f}, {1.2f, 2.4f, 26.0f},
-             Paint(colors.accent * 0.75f, 0.2f), Surface(0.5f));
-    SolidBox(scene, side < 0 ? "StandLeftTop" : "StandRightTop", {side * 13.5f, 3.0f, 16.0f},
-             {1.2f, 6.0f, 26.0f}, Paint(colors.paint * 0.6f, 0.1f), Surface(0.5f));
-  }
-  BuildSigns(scene, colors);
-
-  // Balls leaving the court end here.
-  OutOfBounds(scene, "AreaLeft", {-9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
-  OutOfBounds(scene, "AreaRight", {9.8f, 8.0f, 20.0f}, {1.0f, 30.0f, 60.0f});
-  OutOfBounds(scene, "AreaFront", {0.0f, 8.0f, 1.2f}, {40.0f, 30.0f, 1.0f});
-  OutOfBounds(scene, "AreaBack", {0.0f, 8.0f, 33.0f}, {40.0f, 30.0f, 1.0f});
-  OutOfBounds(scene, "AreaBottom", {0.0f, -6.0f, 25.0f}, {80.0f, 1.0f, 90.0f});
-
-  Goals goal = BuildGoal(scene, colors);
-
-  // The launcher: a tray the new ball rolls along to the shot point.
-  engine::GameObject& pad = SolidBox(scene, "LaunchPad", {0.0f, 1.9f, 4.4f}, {1.3f, 0.3f, 4.2f},
-                                     Paint(colors.accent, 0.4f, 32.0f), Surface(0.0f, 0.6f));
-  for (float side : {-1.0f, 1.0f})
-    Object(scene, side < 0 ? "PadRailLeft" : "PadRailRight", {side * 0.72f, 2.15f, 4.4f})
-        .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.14f, 0.22f, 4.2f}),
-                                            Paint(colors.accent * 0.6f, 0.5f));
-  Object(scene, "PadStand", {0.0f, 0.9f, 4.4f})
-      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.5f, 1.7f, 0.5f}),
-                                          Paint({0.2f, 0.21f, 0.24f}, 0.4f));
-  (void)pad;
-  engine::GameObject& shotPoint = Object(scene, "ShotPoint", L::ShotPoint);
-  engine::GameObject& balls = scene.CreateObject("Balls");
-
-  auto& launcher = cameraObject.AddComponent<Launcher>();
-  launcher.ballTemplate = BallPrefab(false);
-  launcher.ballCLTemplate = BallPrefab(true);
-  launcher.shotPoint = shotPoint;
-  launcher.tfBalls = balls;
+  auto& launcher = court.cameraObject->AddComponent<Launcher>();
+  SetUpLauncher(launcher, court, true);
   launcher.gameCtrl = ctrl;
-  launcher.thisCamera = camera;
-  launcher.SetEnabled(false);
 
-  ctrl.objGoal = goal.root;
+  ctrl.objGoal = goalRoot;
   ctrl.scriptLauncher = launcher;
-  BuildHud(scene, ctrl, *goal.under);
+  BuildHud(scene, ctrl, under);
 }

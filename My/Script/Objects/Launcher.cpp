@@ -57,7 +57,8 @@ void Launcher::Charge() {
   engine::GameObject* point = shotPoint.Get();
   if (!point) return;
   if (!objBall) {
-    const bool color = cntShot % 5 == 4;
+    if (!MayProduceBall()) return;  // no ball, no roll: nothing happens this frame
+    const bool color = NextIsColorBall();
     const engine::Prefab& prefab = color ? ballCLTemplate : ballTemplate;
     if (!prefab) return;
     engine::GameObject& object = engine::Instantiate(prefab, "ball_" + std::to_string(cntShot),
@@ -151,8 +152,12 @@ void Launcher::Shoot(float elapsed) {
     body->SetVelocity(direction * shotPower);
     body->AddTorque(BackspinTorque);
   }
-  if (gameCtrl) gameCtrl->CountUpShot();
+  ReportShot();
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SEID::Shot);
+}
+
+void Launcher::ReportShot() {
+  if (gameCtrl) gameCtrl->CountUpShot();
 }
 
 void Launcher::DropBall() {

@@ -62,6 +62,13 @@ class Launcher : public engine::Component {
   glm::vec3 ShotDirection(const engine::Camera& camera, glm::vec2 screen, float power,
                           const glm::vec3& shotPointPos) const;
 
+ protected:
+  // Where a game mode's launcher differs: whether a new ball may roll in, whether the next ball
+  // is a colour ball, and whom a shot is reported to.
+  virtual bool MayProduceBall() const { return true; }
+  virtual bool NextIsColorBall() const { return cntShot % 5 == 4; }
+  virtual void ReportShot();
+
  private:
   void Charge();
   void GrabTest();
