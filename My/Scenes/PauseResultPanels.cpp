@@ -37,13 +37,7 @@ glm::vec2 TopAt(float y) {
 engine::Button& PanelButton(engine::GameObject& parent, const std::string& handler, const std::string& label,
                             const Layout& layout, std::function<void()> onClick, glm::vec4 color,
                             int fontSize) {
-  engine::Button& button = ui::Button(parent, handler, label, layout, std::move(onClick), color, fontSize);
-  if (auto* text = button.gameObject().GetComponentInChildren<engine::Text>(true)) {
-    text->bestFit = true;
-    text->bestFitMinSize = 24;
-    text->wrap = false;
-  }
-  return button;
+  return ui::FittedButton(parent, handler, label, layout, std::move(onClick), color, fontSize);
 }
 
 engine::Text& Outlined(engine::Text& text, float width = 3.0f) {

@@ -9,4 +9,5 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
     scenes.Register("Stage" + std::to_string(type),
                     [type](engine::Scene& scene) { BuildStageScene(scene, type); });
   scenes.Register("Hoops9-1", BuildPlaceholderStageScene);
+  RegisterPlaceholderDialogScenes(scenes);
 }

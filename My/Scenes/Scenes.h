@@ -9,6 +9,8 @@ class Scene;
 void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
 void BuildPlaceholderStageScene(engine::Scene& scene);
+// "DialogSettings", "CannotPlay" and "DialogTovrinWall" while their content is being built.
+void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
 
 // Registers every scene of the game under its name.
 void RegisterGameScenes(engine::SceneManager& scenes);

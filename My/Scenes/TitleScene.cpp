@@ -1,49 +1,186 @@
-// "Title": the hub of the game.
+// "Title": the hub of the game. A hoop on the player's wall behind, the menus in front.
+#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
+#include "My/Scenes/StageSceneArt.h"
 #include "My/Scenes/UiBuilder.h"
+#include "My/Scenes/WidgetBuilders.h"
+#include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Controller/TitleController.h"
+#include "My/Script/Objects/WallMatChanger.h"
+#include "My/Script/UIParts/TicketButtonArea.h"
+#include "My/Script/UIParts/TimeEventDialog.h"
+#include "My/Script/UIParts/TimeGiftButton.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshGenerators.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
+using ui::L;
 using ui::Layout;
 
+namespace {
+
+engine::Material Paint(glm::vec3 color, float specular = 0.25f) {
+  engine::Material m;
+  m.color = glm::vec4(color, 1.0f);
+  m.specular = specular;
+  return m;
+}
+
+engine::GameObject& Solid(engine::Scene& scene, const std::string& name, glm::vec3 position,
+                          engine::MeshPtr mesh, const engine::Material& look) {
+  engine::GameObject& o = scene.CreateObject(name);
+  o.transform().SetLocalPosition(position);
+  o.AddComponent<engine::MeshRenderer>(std::move(mesh), look);
+  return o;
+}
+
+// The backdrop: the wall in the look the player chose, a board and a ring on it, the floor.
+WallMatChanger& BuildBackdrop(engine::Scene& scene) {
+  const stage_art::CourtColors& court = stage_art::ColorsFor(1);
+  engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.transform().SetLocalPosition({0.0f, 5.0f, -9.0f});
+  cameraObject.transform().SetLocalEulerAngles({-6.0f, 0.0f, 0.0f});
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = 60.0f;
+  camera.backgroundColor = {0.07f, 0.09f, 0.16f, 1.0f};
+  camera.farClipPlane = 100.0f;
+
+  engine::GameObject& sun = scene.CreateObject("Directional Light");
+  sun.transform().SetLocalEulerAngles({40.0f, -20.0f, 0.0f});
+  auto& light = sun.AddComponent<engine::Light>();
+  light.color = court.light;
+  light.intensity = court.lightIntensity;
+  light.ambientColor = court.ambient;
+
+  WallMatChanger& wall = BuildHoopWall(scene, "Wall", {0.0f, 9.0f, 8.0f}, {36.0f, 22.0f, 1.0f});
+  engine::Material wood;
+  wood.texture = stage_art::CourtTexture(court);
+  wood.specular = 0.3f;
+  Solid(scene, "Floor", {0.0f, 0.0f, 2.0f}, engine::MakePlane(30.0f, 14.0f, 4), wood);
+
+  engine::Material glass;
+  glass.texture = stage_art::BackboardTexture(court);
+  glass.specular = 0.6f;
+  engine::GameObject& board =
+      Solid(scene, "BoardFace", {0.0f, 8.6f, 7.3f}, engine::MakePlane(5.0f, 3.3f), glass);
+  board.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
+  Solid(scene, "BackBoard", {0.0f, 8.6f, 7.4f}, engine::MakeBox({5.1f, 3.4f, 0.1f}),
+        Paint({0.9f, 0.9f, 0.92f}));
+  engine::GameObject& ring =
+      Solid(scene, "RingMesh", {0.0f, 7.55f, 6.55f}, engine::MakeTorus(0.75f, 0.06f, 48, 10),
+            Paint({0.95f, 0.30f, 0.08f}, 0.7f));
+  (void)ring;
+  return wall;
+}
+
+// A menu button of the title, named after its handler.
+engine::Button& MenuButton(engine::GameObject& parent, const std::string& handler, const std::string& label,
+                           const Layout& layout, std::function<void()> onClick, glm::vec4 color,
+                           int fontSize) {
+  engine::Button& button =
+      ui::FittedButton(parent, handler, label, layout, std::move(onClick), color, fontSize);
+  // A darker foot under every button, so the plates read as pressable.
+  ui::Image(button.gameObject(), "Foot", Layout::Row(0.0f, 5, 10), {0.0f, 0.0f, 0.0f, 0.25f}).raycastTarget =
+      false;
+  return button;
+}
+
+}  // namespace
+
 void BuildTitleScene(engine::Scene& scene) {
+  WallMatChanger& wall = BuildBackdrop(scene);
+
   engine::GameObject& canvas = ui::Canvas(scene, "TitleCanvas", 0);
   auto& title = canvas.AddComponent<TitleController>();
   title.graphicRaycaster = canvas.GetComponent<engine::GraphicRaycaster>();
-
-  ui::Image(canvas, "Background", Layout::Fill(), {0.07f, 0.09f, 0.16f, 1.0f});
-  ui::Image(canvas, "Court", Layout::Row(0.0f, 380, 760), {0.72f, 0.45f, 0.24f, 1.0f});
-  auto& logo = ui::Label(canvas, "Logo", "BRONDEL", 170, Layout::Row(1.0f, -380, 260), ui::colors::Orange);
-  logo.bold = true;
-  logo.outline = true;
-  logo.outlineWidth = 6.0f;
-  ui::Label(canvas, "Subtitle", "BASKETBALL SHOOTING", 52, Layout::Row(1.0f, -540, 80), ui::colors::White);
-
-  engine::GameObject& ranks = ui::Node(canvas, "Ranks", Layout::Row(1.0f, -700, 160, 120));
-  ui::Label(ranks, "LabelRank", "COURSE RANK", 40, Layout::At({0.25f, 0.75f}, {0, 0}, {400, 60}),
-            ui::colors::Grey);
-  title.textRank = ui::Label(ranks, "TextRank", "---", 64, Layout::At({0.25f, 0.25f}, {0, 0}, {400, 90}));
-  ui::Label(ranks, "LabelRankHoops", "HOOP-9 RANK", 40, Layout::At({0.75f, 0.75f}, {0, 0}, {400, 60}),
-            ui::colors::Grey);
-  title.textRankHoops =
-      ui::Label(ranks, "TextRankHoops", "---", 64, Layout::At({0.75f, 0.25f}, {0, 0}, {400, 90}));
-
+  title.wallMatChanger = wall;
   engine::Ref<TitleController> ref(title);
-  ui::Button(
-      canvas, "OnClickPlay0", "PLAY", Layout::At({0.5f, 0.0f}, {0, 820}, {640, 170}),
+  auto call = [ref](void (TitleController::*handler)()) {
+    return [ref, handler] {
+      if (ref) (ref.Get()->*handler)();
+    };
+  };
+
+  // Darker towards the bottom, where the menu sits over the floor.
+  ui::Image(canvas, "Shade", Layout{{0.0f, 0.0f}, {1.0f, 0.52f}, {0, 0}, {0, 0}, {0.5f, 0.5f}},
+            {0.03f, 0.04f, 0.09f, 0.55f})
+      .raycastTarget = false;
+
+  auto& logo = ui::Outlined(
+      ui::Label(canvas, "Logo", "BRONDEL", 176, Layout::Row(1.0f, -300, 240), ui::colors::Orange), 8.0f);
+  logo.bold = true;
+  ui::Outlined(ui::Label(canvas, "Subtitle", L("BASKETBALL SHOOTING", "バスケットボール シューティング"), 50,
+                         Layout::Row(1.0f, -445, 80), ui::colors::White),
+               3.0f);
+
+  // The two ranks on a plate.
+  engine::UiImage& ranks = ui::Image(canvas, "Ranks", Layout::At({0.5f, 1.0f}, {0, -600}, {860, 170}),
+                                     {0.05f, 0.07f, 0.15f, 0.78f});
+  ranks.raycastTarget = false;
+  ui::Image(ranks.gameObject(), "Divider", Layout::At({0.5f, 0.5f}, {0, 0}, {4, 130}),
+            {1.0f, 1.0f, 1.0f, 0.15f});
+  ui::Label(ranks.gameObject(), "LabelRank", L("COURSE RANK", "コース ランキング"), 36,
+            Layout::At({0.25f, 1.0f}, {0, -40}, {400, 50}), ui::DialogCaption);
+  title.textRank = ui::Outlined(
+      ui::Label(ranks.gameObject(), "TextRank", "---", 68, Layout::At({0.25f, 0.0f}, {0, 58}, {400, 90})),
+      3.0f);
+  ui::Label(ranks.gameObject(), "LabelRankHoops", L("HOOP-9 RANK", "HOOP-9 ランキング"), 36,
+            Layout::At({0.75f, 1.0f}, {0, -40}, {400, 50}), ui::DialogCaption);
+  title.textRankHoops = ui::Outlined(ui::Label(ranks.gameObject(), "TextRankHoops", "---", 68,
+                                               Layout::At({0.75f, 0.0f}, {0, 58}, {400, 90})),
+                                     3.0f);
+
+  // Tickets at the top left, the time gift at the top right.
+  title.ticketButtonArea = BuildTicketButtonArea(canvas, Layout::At({0.0f, 1.0f}, {190, -95}, {300, 100}));
+  title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-170, -95}, {260, 100}),
+                                             call(&TitleController::OnClickGiftButton));
+
+  // The menu, from the big play button down.
+  MenuButton(
+      canvas, "OnClickPlay0", L("PLAY", "プレイ"), Layout::At({0.5f, 0.0f}, {0, 930}, {740, 190}),
       [ref] {
         if (ref) ref->OnClickPlay(0);
       },
-      ui::colors::Orange, 80);
-  ui::Button(
-      canvas, "OnClickPlay1", "HOOP-9", Layout::At({0.5f, 0.0f}, {0, 610}, {640, 150}),
+      ui::colors::Orange, 92);
+  MenuButton(
+      canvas, "OnClickPlay1", "HOOP-9", Layout::At({0.5f, 0.0f}, {0, 735}, {740, 150}),
       [ref] {
         if (ref) ref->OnClickPlay(1);
       },
-      ui::colors::Blue, 64);
-  title.textVersion = ui::Label(canvas, "TextVersion", "", 34, Layout::Row(0.0f, 50, 60, 40),
+      {0.93f, 0.36f, 0.20f, 1.0f}, 70);
+  MenuButton(canvas, "OnClickRanking", L("RANKING", "ランキング"),
+             Layout::At({0.5f, 0.0f}, {-187, 565}, {366, 140}), call(&TitleController::OnClickRanking),
+             ui::colors::Blue, 50);
+  MenuButton(canvas, "OnClickRankingHoops", L("HOOP-9 RANKING", "HOOP-9 ランキング"),
+             Layout::At({0.5f, 0.0f}, {187, 565}, {366, 140}), call(&TitleController::OnClickRankingHoops),
+             ui::colors::Blue, 44);
+  MenuButton(canvas, "OnClickTraining", L("TRAINING", "トレーニング"),
+             Layout::At({0.5f, 0.0f}, {0, 405}, {740, 130}), call(&TitleController::OnClickTraining),
+             {0.16f, 0.62f, 0.46f, 1.0f}, 56);
+  MenuButton(canvas, "OnClickSettings", L("SETTINGS", "設定"),
+             Layout::At({0.5f, 0.0f}, {-187, 240}, {366, 120}), call(&TitleController::OnClickSettings),
+             {0.32f, 0.36f, 0.46f, 1.0f}, 44);
+  MenuButton(canvas, "OnClickTovrin", L("MORE GAMES", "その他のゲーム"),
+             Layout::At({0.5f, 0.0f}, {187, 240}, {366, 120}), call(&TitleController::OnClickTovrin),
+             {0.32f, 0.36f, 0.46f, 1.0f}, 44);
+
+  title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::Row(0.0f, 60, 60, 40),
                                 ui::colors::Grey, engine::TextAnchor::MiddleRight);
+
+  // The gift's claim panel, over the title's canvas and under the menus' dialogs.
+  TimeEventDialog& gift = BuildTimeEventDialog(scene, 40);
+  gift.isRewardAdsReady = [] {
+    const AdsManager* ads = AdsManager::Instance();
+    return ads && ads->IsRewardAdsReady();
+  };
+  gift.loadReward = [] {
+    if (AdsManager* ads = AdsManager::Instance()) ads->LoadReward();
+  };
+  title.timeEventDialog = gift;
 }

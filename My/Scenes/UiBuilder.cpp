@@ -97,6 +97,25 @@ engine::Button& Button(engine::GameObject& parent, const std::string& handlerNam
   return button;
 }
 
+engine::Button& FittedButton(engine::GameObject& parent, const std::string& handlerName,
+                             const std::string& label, const Layout& layout, std::function<void()> onClick,
+                             glm::vec4 color, int fontSize) {
+  engine::Button& button = Button(parent, handlerName, label, layout, std::move(onClick), color, fontSize);
+  if (auto* text = button.gameObject().GetComponentInChildren<engine::Text>(true)) {
+    text->bestFit = true;
+    text->bestFitMinSize = 24;
+    text->wrap = false;
+  }
+  return button;
+}
+
+engine::Text& Outlined(engine::Text& text, float width) {
+  text.outline = true;
+  text.outlineWidth = width;
+  text.outlineColor = {0.0f, 0.0f, 0.0f, 0.5f};
+  return text;
+}
+
 engine::CanvasGroup& Group(engine::GameObject& object) {
   if (auto* g = object.GetComponent<engine::CanvasGroup>()) return *g;
   return object.AddComponent<engine::CanvasGroup>();

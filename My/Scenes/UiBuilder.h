@@ -61,6 +61,12 @@ engine::Text& Label(engine::GameObject& parent, const std::string& name, const s
 engine::Button& Button(engine::GameObject& parent, const std::string& handlerName, const std::string& label,
                        const Layout& layout, std::function<void()> onClick, glm::vec4 color = colors::Orange,
                        int fontSize = 56);
+// A button whose caption shrinks to fit narrow plates instead of wrapping.
+engine::Button& FittedButton(engine::GameObject& parent, const std::string& handlerName,
+                             const std::string& label, const Layout& layout, std::function<void()> onClick,
+                             glm::vec4 color, int fontSize);
+// A soft dark outline that keeps light text readable over pictures.
+engine::Text& Outlined(engine::Text& text, float width = 3.0f);
 engine::CanvasGroup& Group(engine::GameObject& object);
 
 }  // namespace ui

@@ -41,7 +41,16 @@ void AdsManager::InitializeAdSDKs() {
   ++initializeCalls_;
 }
 
+// ==== Banner ====
+// No network adapter exists yet: behind the gate or not, there is no banner to load or show.
+void AdsManager::LoadBanner() {}
+
+void AdsManager::ShowBanner() {
+  ++showBannerCalls_;
+}
+
 void AdsManager::HideBanner() {}
+// ==== end of the banner ====
 
 // ==== Slots used by the pause and result screens ====
 
@@ -81,4 +90,11 @@ bool AdsManager::ShowReward(std::function<void(bool)> callbackRewardAdEnd) {
     return false;
   }
   return false;
+}
+
+void AdsManager::ShowNotReadyVideoMessage() {
+  if (AppManager* app = AppManager::Instance())
+    app->ShowCommonMessageDialog(AppManager::IsJP()
+                                     ? "動画が在庫切れです。 しばらく待ってから もう一度お試しください。"
+                                     : "Videos are out of stock. Please wait for a while and try again.");
 }

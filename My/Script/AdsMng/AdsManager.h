@@ -16,7 +16,13 @@ class AdsManager : public engine::Component {
 
   // Starts the ad networks once consent allows; repeated calls are harmless.
   void InitializeAdSDKs();
+  // ==== Banner, asked for by the title screen ====
+  void LoadBanner();
+  void ShowBanner();
   void HideBanner();
+  // How often a banner was asked to show, gate or not (tests and the state dump).
+  int showBannerCalls() const { return showBannerCalls_; }
+  // ==== end of the banner ====
 
   bool isConsentGateOpen() const { return consentGateOpen_; }
   int initializeCalls() const { return initializeCalls_; }
@@ -41,6 +47,8 @@ class AdsManager : public engine::Component {
   // false when no video is shown. Behind a closed gate (consent, or rewarded videos switched off)
   // `callbackRewardAdEnd` runs with false before this returns.
   bool ShowReward(std::function<void(bool)> callbackRewardAdEnd);
+  // The message dialog telling the player that no video is ready.
+  void ShowNotReadyVideoMessage();
 
   engine::DateTime DtInsteEndTime;
   // How often the rectangle ad was asked for, gate or not (tests and the state dump).
@@ -51,4 +59,5 @@ class AdsManager : public engine::Component {
   bool consentGateOpen_ = false;
   int initializeCalls_ = 0;
   int showRectCalls_ = 0;
+  int showBannerCalls_ = 0;
 };

@@ -1,12 +1,36 @@
 #include "My/Script/Controller/TitleController.h"
 
-#include "My/Scenes/CourseTable.h"
+#include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/LogManager.h"
 #include "My/Script/Manager/SoundManager.h"
+#include "My/Script/Objects/WallMatChanger.h"
+#include "My/Script/UIParts/TicketButtonArea.h"
+#include "My/Script/UIParts/TimeEventDialog.h"
+#include "My/Script/UIParts/TimeGiftButton.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Text.h"
+
+namespace {
+void PlaySE(SEID id) {
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);
+}
+void LoadWebConfig() {
+  if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
+}
+// The ads the menus preload while a dialog is open; the launch ad comes with the ad networks.
+void LoadBannerAndRect() {
+  if (AdsManager* ads = AdsManager::Instance()) {
+    ads->LoadBanner();
+    ads->LoadRect();
+  }
+}
+}  // namespace
 
 void TitleController::AwakeController() {
   AppManager::currentGamePhase = GamePhase::Title;
@@ -15,35 +39,177 @@ void TitleController::AwakeController() {
     data->ResetData();
     data->ResetStageSceneName();
   }
-  if (textRank) textRank->text = "---";
-  if (textRankHoops) textRankHoops->text = "---";
+  if (AppManager* app = AppManager::Instance()) {
+    app->SetTotalRankText(*this, textRank);
+    app->SetHoopsRankText(*this, textRankHoops);
+  }
+  if (timeEventDialog) timeEventDialog->gameObject().SetActive(false);
   if (textVersion) {
     const engine::PlatformServices* platform = engine::PlatformServices::Current();
     textVersion->text = "ver. " + (platform ? platform->device.appVersion() : std::string("?"));
   }
+  if (AdsManager* ads = AdsManager::Instance()) ads->LoadBanner();
 }
 
 void TitleController::EndFadeIn() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGMTitle();
-  if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
-  if (DataManager* data = DataManager::Instance()) data->IsTitleAlreadyShown = true;
+  LoadWebConfig();
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  if (data->IsTitleAlreadyShown) {
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
+    return;
+  }
+  data->IsTitleAlreadyShown = true;
+  // The first title of a run waits before its banner: a second to load it, two more to show.
+  auto& tweens = engine::Engine::Current().tweens();
+  idTweenCommon = BannerSequenceId;
+  tweens
+      .DelayedCall(1.0, engine::BindToLife<>(*this,
+                                             [this] {
+                                               if (AdsManager* ads = AdsManager::Instance())
+                                                 ads->LoadBanner();
+                                               engine::Engine::Current()
+                                                   .tweens()
+                                                   .DelayedCall(2.0, engine::BindToLife<>(
+                                                                         *this,
+                                                                         [this] {
+                                                                           idTweenCommon = 0;
+                                                                           if (AdsManager* ads =
+                                                                                   AdsManager::Instance())
+                                                                             ads->ShowBanner();
+                                                                         }))
+                                                   .SetId(BannerSequenceId)
+                                                   .SetLink(*this);
+                                             }))
+      .SetId(BannerSequenceId)
+      .SetLink(*this);
+}
+
+bool TitleController::CanPlayGame() const {
+  const AppManager* app = AppManager::Instance();
+  const ConsentManager* consent = app ? app->ConsentMng() : nullptr;
+  if (!consent) return true;
+  return !(consent->IsGDPR() && !consent->CanShowAds());
+}
+
+void TitleController::OpenDialog(GamePhase phase, const std::string& scene,
+                                 std::function<void()> startHidden) {
+  PlaySE(SEID::ButtonOn);
+  AppManager::currentGamePhase = phase;
+  if (!startHidden) startHidden = [] { AppManager::currentGamePhase = GamePhase::Title; };
+  LoadDialogScene(scene, nullptr, std::move(startHidden), nullptr);
+}
+
+void TitleController::CancelBannerSequence() {
+  if (idTweenCommon == 0) return;
+  engine::Engine::Current().tweens().Kill(idTweenCommon);
+  idTweenCommon = 0;
 }
 
 void TitleController::OnClickPlay(int menuIndex) {
-  DataManager* data = DataManager::Instance();
-  if (!data) return;
-  data->SelectedMenuIndex = menuIndex;
-  if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
-  if (menuIndex != 0) {
-    data->ResetHoopsInfoRoundSaveData();
-    data->SetHoopsInfoAndMoveScene(1);
+  if (!CanPlayGame()) {
+    ShowCannotPlay();
     return;
   }
-  // Until the course list opens here, play starts the first course.
-  const CourseData& course = Courses[0];
-  data->currentCourse = course.course;
-  data->stage1Type = course.stageTypes[0];
-  data->stage2Type = course.stageTypes[1];
-  data->stage3Type = course.stageTypes[2];
-  data->SetStageAndMoveScene(1);
+  if (DataManager* data = DataManager::Instance()) data->SelectedMenuIndex = menuIndex;
+  OpenDialog(GamePhase::SelectCourse, "DialogCourseSelect");
+  LoadWebConfig();
+  if (idTweenCommon != 0) {
+    CancelBannerSequence();
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
+  }
+  LoadBannerAndRect();
+}
+
+void TitleController::OnClickRanking() {
+  OpenDialog(GamePhase::Ranking, "DialogRanking");
+  LoadWebConfig();
+  LoadBannerAndRect();
+}
+
+void TitleController::OnClickRankingHoops() {
+  OpenDialog(GamePhase::Ranking, "DialogRankingHoops");
+  LoadWebConfig();
+  LoadBannerAndRect();
+}
+
+void TitleController::OnClickSettings() {
+  if (DataManager* data = DataManager::Instance())
+    data->CallWallMatChange = engine::BindToLife<>(*this, [this] { ChangeWallMaterial(); });
+  OpenDialog(GamePhase::Settings, "DialogSettings",
+             engine::BindToLife<>(*this, [this] { SettingsReturn(); }));
+  LoadWebConfig();
+  LoadBannerAndRect();
+}
+
+void TitleController::OnClickTraining() {
+  OpenDialog(GamePhase::SelectTraining, "DialogTraining");
+  LoadWebConfig();
+  LoadBannerAndRect();
+}
+
+void TitleController::OnClickTovrin() {
+  OpenDialog(GamePhase::TovrinWall, "DialogTovrinWall");
+}
+
+void TitleController::SettingsReturn() {
+  AppManager::currentGamePhase = GamePhase::Title;
+  if (ticketButtonArea) ticketButtonArea->ReDraw(0);
+  if (timeGiftButton) timeGiftButton->DispOrHide();
+  // After a data initialise the records are gone, and so are the ranks they earned.
+  const DataManager* data = DataManager::Instance();
+  if (!data) return;
+  if (textRank && data->GetCourseBestScore(1) < 0) textRank->text = "---";
+  int hoopsBest = -1, hoopsRank = 0;
+  data->GetBestHoopsScore(1, hoopsBest, hoopsRank);
+  if (textRankHoops && hoopsBest < 0) textRankHoops->text = "---";
+}
+
+void TitleController::ShowCannotPlay() {
+  PlaySE(SEID::Error);
+  AppManager::currentGamePhase = GamePhase::CannotPlay;
+  LoadDialogScene(
+      "CannotPlay", nullptr, [] { AppManager::currentGamePhase = GamePhase::Title; }, nullptr);
+  CancelBannerSequence();
+}
+
+void TitleController::ChangeWallMaterial() {
+  if (wallMatChanger) wallMatChanger->ChangeMaterial();
+}
+
+void TitleController::OnClickGiftButton() {
+  PlaySE(SEID::ButtonOn);
+  LoadWebConfig();
+  if (AdsManager* ads = AdsManager::Instance()) ads->LoadReward();
+  const bool due = timeGiftButton && timeGiftButton->CheckButtonEnableAndSetChargeTimeText();
+  if (!due) {
+    if (AppManager* app = AppManager::Instance(); app && DataManager::Instance())
+      app->ShowCommonMessageDialog(DataManager::Instance()->GetGiftOpenDateTimeString());
+    return;
+  }
+  if (!timeEventDialog) return;
+  timeEventDialog->gameObject().SetActive(true);
+  timeEventDialog->ShowDialog(
+      GiftTickets, [] { PlaySE(SEID::ButtonBack); }, engine::BindToLife<>(*this, [this] { ClaimGift(); }));
+}
+
+void TitleController::ClaimGift() {
+  PlaySE(SEID::ButtonOn);
+  AdsManager* ads = AdsManager::Instance();
+  if (!ads) return;
+  if (!ads->IsRewardAdsReady()) {
+    ads->ShowNotReadyVideoMessage();
+    return;
+  }
+  ads->ShowReward(engine::BindToLife<bool>(*this, [this](bool earned) {
+    if (!earned) return;
+    DataManager* data = DataManager::Instance();
+    if (!data) return;
+    data->AddTicketFree(GiftTickets);
+    if (ticketButtonArea) ticketButtonArea->PlusTicketWithAnime();
+    data->SaveDtGiftTime(0);
+    PlaySE(SEID::GoalIn);
+    if (data->LogMng) data->LogMng->InsertTicketLog(GiftTickets, 1);
+  }));
 }

@@ -13,6 +13,10 @@ class ConsentManager : public engine::Component {
   std::function<void()> callbackConsentFormEnd;
 
   bool IsConsentStatusRequired() const { return consentRequired_; }
+  // Whether the privacy regulation applies, and whether ads of any kind may be shown. Without
+  // stored consent values the regulation does not apply and no ad may be shown.
+  bool IsGDPR() const { return false; }
+  bool CanShowAds() const { return false; }
 
  private:
   bool consentRequired_ = true;

@@ -42,7 +42,7 @@ bool TimeGiftButton::CheckButtonEnableAndSetChargeTimeText() {
 TimeGiftButton& BuildTimeGiftButton(engine::GameObject& parent, const ui::Layout& layout,
                                     std::function<void()> onClick) {
   engine::Button& button =
-      ui::Button(parent, "OnClickTimeGift", "", layout, std::move(onClick), ui::colors::Gold, 44);
+      ui::Button(parent, "OnClickGiftButton", "", layout, std::move(onClick), ui::colors::Gold, 44);
   engine::GameObject& object = button.gameObject();
   auto& gift = object.AddComponent<TimeGiftButton>();
   gift.canvGpButton = ui::Group(object);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "My/Scenes/UiBuilder.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class GameObject;
+class Scene;
+class Text;
+}  // namespace engine
+class DialogBaseController;
+
+// The frame every menu dialog shares: its own canvas above the title, a dimmed background that
+// catches every touch, and a panel with a coloured band, a heading and a close button.
+namespace ui {
+
+inline constexpr glm::vec4 DialogPanel{0.09f, 0.14f, 0.29f, 0.98f};
+inline constexpr glm::vec4 DialogRow{0.14f, 0.21f, 0.40f, 1.0f};
+inline constexpr glm::vec4 DialogCaption{0.70f, 0.76f, 0.88f, 1.0f};
+inline constexpr glm::vec4 LockedGrey{0.30f, 0.33f, 0.40f, 1.0f};
+
+struct DialogFrame {
+  engine::GameObject* canvas = nullptr;
+  // Where the dialog's content goes: the panel below its heading.
+  engine::GameObject* panel = nullptr;
+  engine::Text* heading = nullptr;
+  engine::CanvasGroup* groupBG = nullptr;
+  engine::CanvasGroup* groupPanel = nullptr;
+};
+
+// A dialog canvas named `name` with a panel of `panelSize` (reference units), centred a little
+// above the middle of the screen.
+DialogFrame BuildDialogFrame(engine::Scene& scene, const std::string& name, const std::string& heading,
+                             glm::vec2 panelSize);
+// Gives the dialog controller its fade groups and raycaster.
+void AttachDialog(const DialogFrame& frame, DialogBaseController& dialog);
+// The round close button at the panel's top right, named after its handler "OnClickClose".
+engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()> onClick);
+
+// "English" or "日本語" by the device language.
+std::string L(const char* english, const char* japanese);
+
+}  // namespace ui
