@@ -47,26 +47,22 @@ engine::Folders MakeFolders(const AppOptions& o) {
 
 Host::Host(AppOptions options)
     : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
+  // Stop signals are ours to handle (StopSignals), in a window as well as headless.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
-  platform_ = std::make_unique<engine::PlatformServices>(MakeDevice(options_), MakeFolders(options_),
-                                                         engine_->jobs());
-  ui_ = std::make_unique<engine::EventSystem>(*engine_);
+  platform_ = &engine_->Adopt(std::make_unique<engine::PlatformServices>(
+      MakeDevice(options_), MakeFolders(options_), engine_->jobs()));
   // One world for the whole run; every stage's balls, hoops and zones join it.
-  physics_ = std::make_unique<engine::PhysicsWorld>();
+  physics_ = &engine_->Adopt(std::make_unique<engine::PhysicsWorld>());
   engine_->AddSystem(*physics_);
+  ui_ = &engine_->Adopt(std::make_unique<engine::EventSystem>(*engine_));
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
 }
 
 Host::~Host() {
-  if (renderer_) engine_->RemoveSystem(*renderer_);
-  ui_.reset();
-  engine_.reset();  // bodies leave the world as their objects go
-  physics_.reset();
-  renderer_.reset();  // the GL context goes before its window
-  audio_.reset();
-  platform_.reset();
+  engine_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -92,14 +88,21 @@ bool Host::Prepare(std::string& error) {
     actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
     actions.dump = [this](const std::string& file) { WriteStateDump(file); };
     actions.screenshot = [this](const std::string& file) { SaveScreenshot(file); };
+    actions.close = [this] {
+      // Through SDL's own quit event where there is a window, as the window manager's close does.
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      if (!window_ || SDL_PushEvent(&quit) < 0) engine_->RequestQuit();
+    };
     script_ = std::make_unique<engine::ScriptRunner>(std::move(parsed), std::move(actions));
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
   if (window_) {
-    renderer_ = engine::GlRenderer::Create(window_, error);
-    if (!renderer_) return false;
+    std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error);
+    if (!gl) return false;
+    renderer_ = &engine_->Adopt(std::move(gl));
   } else {
-    renderer_ = std::make_unique<engine::NullRenderer>();
+    renderer_ = &engine_->Adopt<engine::Renderer>(std::make_unique<engine::NullRenderer>());
   }
   engine_->AddSystem(*renderer_);
   renderer_->SetUiSource([this] { return &ui_->drawList(); });
@@ -118,9 +121,9 @@ bool Host::Prepare(std::string& error) {
     SDL_StopTextInput();
   }
   // Headless runs record what would have sounded; a desktop without a sound device runs silent.
-  audio_ = std::make_unique<engine::AudioService>(*engine_, options_.headless
-                                                                ? engine::AudioSystem::CreateRecording()
-                                                                : engine::AudioSystem::CreateForDevice());
+  audio_ = &engine_->Adopt(std::make_unique<engine::AudioService>(
+      *engine_,
+      options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice()));
   return true;
 }
 
@@ -175,6 +178,7 @@ int Host::Run() {
   const double limit = options_.seconds;
   while (!e.quitRequested()) {
     if (events) events->Poll();
+    if (StopSignals::Received()) break;
     double now;
     if (e.manualClock()) {
       now = e.AdvanceManualClock();
@@ -202,6 +206,10 @@ int Host::Run() {
       std::this_thread::sleep_until(nextFrame);
     }
   }
+  // The last save, while everything is still up: whatever the way out (the run's end, the
+  // window closed, a stop signal), settings changed since the game last saved are kept. What
+  // components store while they are torn down is saved by the store itself as it closes.
+  platform_->prefs.Flush();
   if (!options_.dumpStateFile.empty() && !WriteStateDump(options_.dumpStateFile)) return 1;
   return 0;
 }

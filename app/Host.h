@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "app/AppOptions.h"
+#include "app/StopSignals.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
 
@@ -39,7 +40,7 @@ class Host {
   engine::Engine& engine() { return *engine_; }
   const AppOptions& options() const { return options_; }
   SDL_Window* window() const { return window_; }
-  engine::AudioService* audio() const { return audio_.get(); }
+  engine::AudioService* audio() const { return audio_; }
   engine::PlatformServices& platform() const { return *platform_; }
   engine::Renderer& renderer() const { return *renderer_; }
   engine::EventSystem& ui() const { return *ui_; }
@@ -61,12 +62,15 @@ class Host {
   void AfterFrame();
 
   AppOptions options_;
+  StopSignals stopSignals_;
+  // The engine owns the services below (Engine::Adopt) and ends them after its scenes, the
+  // later adopted first; the window outlives the engine and its renderer.
   std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::PlatformServices> platform_;
-  std::unique_ptr<engine::AudioService> audio_;
-  std::unique_ptr<engine::Renderer> renderer_;
-  std::unique_ptr<engine::EventSystem> ui_;
-  std::unique_ptr<engine::PhysicsWorld> physics_;
+  engine::PlatformServices* platform_ = nullptr;
+  engine::PhysicsWorld* physics_ = nullptr;
+  engine::EventSystem* ui_ = nullptr;
+  engine::Renderer* renderer_ = nullptr;
+  engine::AudioService* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;

@@ -36,6 +36,7 @@ Engine::~Engine() {
   jobs_.CancelAll();
   tweens_.KillAll();
   scenes_.reset();
+  while (!services_.empty()) services_.pop_back();
   currentEngine = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/AsyncJob.h"
@@ -41,6 +42,22 @@ class Engine {
 
   void AddSystem(EngineSystem& system);
   void RemoveSystem(EngineSystem& system);
+
+  // Takes a service for the whole run (platform, physics world, UI events, renderer, audio).
+  // The engine ends it after its scenes, whose components use it, and before the engine itself,
+  // which services register with: adopted services go in the reverse order of adoption, a
+  // system leaving the frame loop first. So whatever is adopted later may depend on whatever
+  // was adopted before it.
+  template <class T>
+  T& Adopt(std::unique_ptr<T> service) {
+    T& ref = *service;
+    services_.push_back(std::shared_ptr<void>(service.release(), [this](void* p) {
+      T* s = static_cast<T*>(p);
+      if constexpr (std::is_base_of_v<EngineSystem, T>) RemoveSystem(*s);
+      delete s;
+    }));
+    return ref;
+  }
 
   // One frame: input → fixed steps → Update → coroutines → tweens → LateUpdate → jobs →
   // render → end-of-frame waits → deferred destroys and scene operations. On a manual clock the
@@ -97,6 +114,7 @@ class Engine {
   TweenManager tweens_;
   JobRunner jobs_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::shared_ptr<void>> services_;  // adopted, ended last to first
 
   std::vector<Component*> live_;  // awake components, in wake order (null = removed)
   std::vector<Component*> pendingStarts_;

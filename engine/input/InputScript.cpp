@@ -43,6 +43,7 @@ constexpr Syntax Commands[] = {
     {"enter", ScriptCommand::Kind::Enter, Syntax::Args::None},
     {"background", ScriptCommand::Kind::Background, Syntax::Args::None},
     {"foreground", ScriptCommand::Kind::Foreground, Syntax::Args::None},
+    {"close", ScriptCommand::Kind::Close, Syntax::Args::None},
     {"dump", ScriptCommand::Kind::Dump, Syntax::Args::File},
     {"screenshot", ScriptCommand::Kind::Screenshot, Syntax::Args::File},
 };
@@ -165,6 +166,9 @@ void ScriptRunner::Run(const ScriptCommand& cmd) {
     case ScriptCommand::Kind::Background:
     case ScriptCommand::Kind::Foreground:
       if (actions_.applicationPause) actions_.applicationPause(cmd.kind == ScriptCommand::Kind::Background);
+      return;
+    case ScriptCommand::Kind::Close:
+      if (actions_.close) actions_.close();
       return;
     case ScriptCommand::Kind::Dump:
     case ScriptCommand::Kind::Screenshot:

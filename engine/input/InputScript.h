@@ -15,7 +15,7 @@ namespace engine {
 // since start on the frame clock. Pointer coordinates are pixels with the origin at the top left,
 // as a screenshot shows them.
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Tap, Text, Enter, Background, Foreground, Dump, Screenshot };
+  enum class Kind { Down, Move, Up, Tap, Text, Enter, Background, Foreground, Close, Dump, Screenshot };
   double time = 0.0;
   Kind kind = Kind::Move;
   glm::vec2 point{0.0f};
@@ -38,6 +38,8 @@ struct ScriptActions {
   // Centre of the active UI object of that name, bottom-left pixels.
   std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
   std::function<void(bool background)> applicationPause;
+  // The player closes the window.
+  std::function<void()> close;
   std::function<void(const std::string& file)> dump;
   std::function<void(const std::string& file)> screenshot;
 };

@@ -10,22 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/common/GameRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct GameRun {
-  int exitCode;
-  std::string output;
-};
-
+// The runs get settings of their own (OfflineSettings), never the shipped server address.
 GameRun RunGame(const std::string& args, const fs::path& dir) {
-  const fs::path out = dir / "output.txt";
-  const std::string command = std::string(BRONDEL_BINARY) + " " + args + " > " + out.string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  const OfflineSettings settings(dir);
+  return RunGameBinary(args + settings.option(), dir / "output.txt");
 }
 
 long long Scalar(const fs::path& db, const std::string& sql) {
@@ -80,7 +73,8 @@ TEST_F(StagePlay, TheBotPlaysStageOneToItsEndWithGoalsASwishAndACombo) {
   const fs::path log = dir / "data" / "ldata";
   EXPECT_EQ(Scalar(log, "SELECT COUNT(*) FROM t_course_record WHERE course_number = 1;"), 1);
   EXPECT_EQ(Scalar(log, "SELECT score FROM t_stage_record ORDER BY rowid LIMIT 1;"), score1);
-  EXPECT_EQ(Scalar(log, "SELECT swishes FROM t_stage_record ORDER BY rowid LIMIT 1;"), run["numOfSwish"].get<long long>());
+  EXPECT_EQ(Scalar(log, "SELECT swishes FROM t_stage_record ORDER BY rowid LIMIT 1;"),
+            run["numOfSwish"].get<long long>());
   EXPECT_EQ(Scalar(log, "SELECT is_retire_end FROM t_stage_record ORDER BY rowid LIMIT 1;"), 0);
 }
 

@@ -8,25 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/common/GameRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct GameRun {
-  int exitCode;
-  std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-  const fs::path out = fs::temp_directory_path() / ("brondel_run_" + std::to_string(::getpid()) + ".txt");
-  const std::string command = std::string(BRONDEL_BINARY) + " " + args + " > " + out.string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  fs::remove(out);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
 nlohmann::json ReadJson(const fs::path& file) {
   std::ifstream in(file);
   return nlohmann::json::parse(in);
@@ -37,9 +23,15 @@ class HeadlessRun : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("brondel_headless_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    settings = std::make_unique<OfflineSettings>(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  // Every run gets settings of its own.
+  GameRun RunGame(const std::string& args) {
+    return RunGameBinary(args + settings->option(), dir / "output.txt");
+  }
   fs::path dir;
+  std::unique_ptr<OfflineSettings> settings;
 };
 }  // namespace
 

@@ -17,17 +17,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
+#include "tests/common/RefusedPort.h"
 
 // A fresh data folder, the engine on the manual clock and the platform services over that
-// folder, with the game's build settings pointing at `serverBase`.
+// folder, with the game's build settings pointing at `serverBase` (by default, like the
+// configuration folder, at a port of the test's own that refuses every request).
 class GameTest : public ::testing::Test {
  protected:
-  explicit GameTest(std::string serverBase = "http://127.0.0.1:9/ap/brondel/api/")
+  explicit GameTest(std::string serverBase = {})
       : dir(MakeTestDir("brondel_game")),
         engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
     BuildSettings s;
-    s.DefaultAppSVURL = serverBase;
-    s.URLBase = "http://127.0.0.1:9/ap/adorder/";
+    s.DefaultAppSVURL = serverBase.empty() ? refused.Url("/ap/brondel/api/") : serverBase;
+    s.URLBase = refused.Url("/ap/adorder/");
     s.KeyForHashHead = "brd4";
     s.KeyForHashTail = "k8Tq2zWm";
     s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
@@ -82,6 +84,7 @@ class GameTest : public ::testing::Test {
     return condition();
   }
 
+  RefusedPort refused;
   std::string dir;
   engine::Engine engine;
   std::unique_ptr<engine::PlatformServices> platform;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "My/Scenes/Scenes.h"
-#include "TestDir.h"
 #include "My/Scenes/StageScene.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/BuildSettings.h"
@@ -17,6 +16,7 @@
 #include "My/Script/Objects/Ball.h"
 #include "My/Script/Objects/Launcher.h"
 #include "My/Script/Util/Automation.h"
+#include "TestDir.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -27,6 +27,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/common/RefusedPort.h"
 
 class StageHarness {
  public:
@@ -38,8 +39,8 @@ class StageHarness {
     engine::Screen::Set(540, 960);
     engine_.AddSystem(physics_);
     BuildSettings s;
-    s.DefaultAppSVURL = "http://127.0.0.1:9/ap/brondel/api/";
-    s.URLBase = "http://127.0.0.1:9/ap/adorder/";
+    s.DefaultAppSVURL = refused_.Url("/ap/brondel/api/");
+    s.URLBase = refused_.Url("/ap/adorder/");
     s.KeyForHashHead = "brd4";
     s.KeyForHashTail = "k8Tq2zWm";
     s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
@@ -118,6 +119,7 @@ class StageHarness {
   const std::string& dataDir() const { return dir_; }
 
  private:
+  RefusedPort refused_;
   std::string dir_;
   engine::Engine engine_;
   engine::PhysicsWorld physics_;

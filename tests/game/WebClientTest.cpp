@@ -239,7 +239,8 @@ TEST_F(WebClientTest, FailuresReachTheCallbackAsNoRecord) {
   EXPECT_EQ(refused->errcd, 3);
 
   BuildSettings s = BuildSettings::Current();
-  s.DefaultAppSVURL = "http://127.0.0.1:9/ap/brondel/api/";  // nothing listens there
+  const RefusedPort nothingListens;
+  s.DefaultAppSVURL = nothingListens.Url("/ap/brondel/api/");
   BuildSettings::Set(s);
   EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
 }
