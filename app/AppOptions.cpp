@@ -115,6 +115,19 @@ const std::vector<Option>& Options() {
          o.screenshots.push_back(r);
          return std::string();
        }},
+      {"--frame-stats", "FILE", "write what every frame cost as CSV to FILE and a summary at exit",
+       [](AppOptions& o, const std::string& v) {
+         o.frameStatsFile = v;
+         return v.empty() ? std::string("--frame-stats needs a file name") : std::string();
+       }},
+      {"--msaa", "N", "multisampling: 0 (off), 2, 4 or 8 samples (default: the renderer picks)",
+       [](AppOptions& o, const std::string& v) {
+         int n = -1;
+         if (!ToInt(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))
+           return std::string("--msaa takes 0, 2, 4 or 8");
+         o.msaa = n;
+         return std::string();
+       }},
       {"--start", "GAME",
        "once the title is up start course:N | training:TYPE,LIMIT,BASE | custom:T1,T2,T3 | hoops",
        [](AppOptions& o, const std::string& v) { return ParseAutomationStart(v, o.start); }},

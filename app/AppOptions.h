@@ -34,8 +34,10 @@ struct AppOptions {
   std::string scriptFile;
   std::string dumpStateFile;
   std::vector<ScreenshotRequest> screenshots;
-  AutomationStart start;  // --start
-  bool bot = false;       // a bot plays the stages through the pointer
+  std::string frameStatsFile;  // --frame-stats
+  std::optional<int> msaa;     // --msaa: samples, overriding the renderer's choice and the setting
+  AutomationStart start;       // --start
+  bool bot = false;            // a bot plays the stages through the pointer
   bool help = false;
 
   // The manual clock drives headless and virtual-clock runs.

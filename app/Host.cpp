@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -96,6 +97,10 @@ bool Host::Prepare(std::string& error) {
     };
     script_ = std::make_unique<engine::ScriptRunner>(std::move(parsed), std::move(actions));
   }
+  if (!options_.frameStatsFile.empty()) {
+    frameStats_ = std::make_unique<FrameStats>(options_.frameStatsFile, 1000.0 / engine_->frameRate());
+    if (!frameStats_->Open(error)) return false;
+  }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
   if (window_) {
     std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error);
@@ -107,6 +112,8 @@ bool Host::Prepare(std::string& error) {
   engine_->AddSystem(*renderer_);
   renderer_->SetUiSource([this] { return &ui_->drawList(); });
   if (window_) {
+    overlay_ = std::make_unique<FrameStatsOverlay>(ui_->fonts());
+    renderer_->SetOverlaySource([this] { return &overlay_->drawList(engine::Screen::height()); });
     // Typing goes through SDL's text input (and the IME) only while a field has focus.
     ui_->textInputHook = [](bool active, const glm::vec4& r) {
       if (!active) {
@@ -146,13 +153,16 @@ bool Host::OpenWindow(std::string& error) {
   return true;
 }
 
-void Host::AfterFrame() {
+void Host::PresentFrame() {
   if (window_) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) engine::Screen::Set(w, h);
   }
   renderer_->Present();
+}
+
+void Host::TakeDueScreenshots() {
   const double now = engine::Time::Seconds(engine_->timeState().realNanos);
   while (nextScreenshot_ < options_.screenshots.size() &&
          options_.screenshots[nextScreenshot_].time <= now + 1e-9)
@@ -169,14 +179,26 @@ bool Host::SaveScreenshot(const std::string& file) {
 
 int Host::Run() {
   if (onStart) onStart();
+  if (frameStats_) frameStats_->markedScene = statsMarkedScene;
   engine::Engine& e = *engine_;
   std::unique_ptr<engine::SdlEventPump> events;
-  if (window_) events = std::make_unique<engine::SdlEventPump>(e);
+  if (window_) {
+    events = std::make_unique<engine::SdlEventPump>(e);
+    events->onKeyDown = [this](int key) {
+      if (key == SDLK_F3 && overlay_) overlay_->Toggle();
+    };
+  }
 
   using Clock = std::chrono::steady_clock;
   auto nextFrame = Clock::now();
   const double limit = options_.seconds;
+  const auto sinceMs = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
   while (!e.quitRequested()) {
+    const auto frameStart = Clock::now();
+    const bool measure = frameStats_ || (overlay_ && overlay_->visible());
+    const std::int64_t cpuStart = measure ? ThreadCpuNanos() : 0;
     if (events) events->Poll();
     if (StopSignals::Received()) break;
     double now;
@@ -187,7 +209,27 @@ int Host::Run() {
     }
     if (script_) script_->Apply(now);
     e.RunFrame();
-    AfterFrame();
+    const auto presentStart = Clock::now();
+    PresentFrame();
+    if (measure) {
+      const auto frameEnd = Clock::now();
+      FrameSample f;
+      f.frame = e.timeState().frameCount;
+      f.gameTime = engine::Time::Seconds(e.timeState().gameNanos);
+      f.sinceStart = static_cast<double>(std::chrono::nanoseconds(frameEnd.time_since_epoch()).count() -
+                                         ProcessStartNanos()) /
+                     1e6;
+      f.wallMs = sinceMs(frameStart, frameEnd);
+      f.cpuMs = static_cast<double>(ThreadCpuNanos() - cpuStart) / 1e6;
+      f.renderMs = static_cast<double>(e.lastFrameCost().renderNanos) / 1e6;
+      f.presentMs = sinceMs(presentStart, frameEnd);
+      f.logicMs = std::max(0.0, f.wallMs - f.renderMs - f.presentMs);
+      f.ballsInFlight = statsBallsInFlight ? statsBallsInFlight() : 0;
+      if (const engine::Scene* active = e.scenes().GetActiveScene()) f.scene = active->name();
+      if (frameStats_) frameStats_->Add(f);
+      if (overlay_) overlay_->Add(f, 1000.0 / e.frameRate());
+    }
+    TakeDueScreenshots();
     if (script_) script_->AfterFrame();
     if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
 
@@ -206,6 +248,7 @@ int Host::Run() {
       std::this_thread::sleep_until(nextFrame);
     }
   }
+  if (frameStats_) frameStats_->Finish();
   // The last save, while everything is still up: whatever the way out (the run's end, the
   // window closed, a stop signal), settings changed since the game last saved are kept. What
   // components store while they are torn down is saved by the store itself as it closes.

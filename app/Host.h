@@ -12,6 +12,8 @@
 
 #include "app/AppOptions.h"
 #include "app/StopSignals.h"
+#include "app/FrameStats.h"
+#include "app/FrameStatsOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
 
@@ -49,6 +51,9 @@ class Host {
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
   // Called once before the first frame, after everything was plugged in.
   std::function<void()> onStart;
+  // For --frame-stats: the scene whose first frame counts as start-up's end, and the balls in flight.
+  std::string statsMarkedScene;
+  std::function<int()> statsBallsInFlight;
 
   // Loads the script (if any); false with a message when it cannot be used.
   bool Prepare(std::string& error);
@@ -59,7 +64,8 @@ class Host {
 
  private:
   bool OpenWindow(std::string& error);
-  void AfterFrame();
+  void PresentFrame();
+  void TakeDueScreenshots();
 
   AppOptions options_;
   StopSignals stopSignals_;
@@ -73,6 +79,8 @@ class Host {
   engine::AudioService* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
+  std::unique_ptr<FrameStats> frameStats_;
+  std::unique_ptr<FrameStatsOverlay> overlay_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;
   std::size_t nextScreenshot_ = 0;
 };

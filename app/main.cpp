@@ -7,6 +7,7 @@
 #include "My/Script/Util/Automation.h"
 #include "app/AppOptions.h"
 #include "app/Host.h"
+#include "engine/core/GameObject.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   host.AddDumpSection("game", DumpGameState);
+  host.statsMarkedScene = "Title";
+  host.statsBallsInFlight = [] {
+    return static_cast<int>(engine::GameObject::FindGameObjectsWithTag("activeball").size());
+  };
   std::unique_ptr<Automation> automation;
   if (host.options().start.kind != AutomationStart::Kind::None || host.options().bot)
     automation = std::make_unique<Automation>(host.engine(), host.options().start, host.options().bot);

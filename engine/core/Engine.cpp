@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -121,6 +122,8 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFrame() {
+  using Wall = std::chrono::steady_clock;
+  const auto frameStart = Wall::now();
   AdvanceTime();
   input_.BeginFrame();
   for (auto* s : systems_) s->BeginFrame();
@@ -146,13 +149,19 @@ void Engine::RunFrame() {
   ForEachLive([](Component& c) { Guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
   for (auto* s : systems_) s->PostLateUpdate();
   jobs_.StepAll();
+  const auto renderStart = Wall::now();
   for (auto* s : systems_) s->Render();
+  const auto renderEnd = Wall::now();
   coroutines_.ResumeEndOfFrame(time_.frameCount);
 
   FlushDestroys();
   scenes_->Step();
   FlushDestroys();
   for (auto* s : systems_) s->EndFrame();
+  lastCost_.renderNanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(renderEnd - renderStart).count();
+  lastCost_.totalNanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Wall::now() - frameStart).count();
 }
 
 void Engine::NotifyApplicationPause(bool paused) {

@@ -71,6 +71,13 @@ class Engine {
     AdvanceManualClock();
     RunFrame();
   }
+  // Wall time the last RunFrame spent in the systems' render step, and in all of RunFrame
+  // (frame statistics; measured on the steady clock whatever clock drives the game).
+  struct FrameCost {
+    std::int64_t renderNanos = 0;
+    std::int64_t totalNanos = 0;
+  };
+  const FrameCost& lastFrameCost() const { return lastCost_; }
   // Frame rate that the loop and the manual clock use: the game's target, unless fixed.
   int frameRate() const;
   void FixFrameRate(int fps) { fixedFrameRate_ = fps; }
@@ -121,6 +128,7 @@ class Engine {
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool quitRequested_ = false;
+  FrameCost lastCost_;
 };
 
 // The game's shorthands.

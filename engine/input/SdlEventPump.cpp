@@ -64,6 +64,7 @@ void SdlEventPump::Poll() {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.PushEnter();
         if (e.key.keysym.sym == SDLK_BACKSPACE) input.PushBackspace();
+        if (onKeyDown && !e.key.repeat) onKeyDown(e.key.keysym.sym);
         break;
       case SDL_WINDOWEVENT: {
         const bool toBackground =

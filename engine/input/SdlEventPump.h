@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace engine {
 
 class Engine;
@@ -10,6 +12,9 @@ class SdlEventPump {
  public:
   explicit SdlEventPump(Engine& engine) : engine_(engine) {}
   void Poll();
+
+  // Keys the host handles itself (developer overlays), as SDL key codes.
+  std::function<void(int key)> onKeyDown;
 
  private:
   Engine& engine_;

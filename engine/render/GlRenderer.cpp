@@ -107,6 +107,8 @@ void GlRenderer::Render() {
     stats_.uiBatches = static_cast<int>(s.ui.lastBatchCount());
     stats_.drawCalls += stats_.uiBatches;
   }
+  if (const UiDrawList* overlay = CurrentOverlay(); overlay && !overlay->quads.empty())
+    s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
   s.target.Resolve();
 
   // Textures and meshes of destroyed objects leave the GPU about once a second.

@@ -25,6 +25,8 @@ class Renderer : public EngineSystem {
 
   // Asked once per frame, after the UI's layout; null or an empty list draws no UI.
   void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
+  // Drawn over the UI (the host's developer overlays); asked once per frame like the UI.
+  void SetOverlaySource(UiSource source) { overlaySource_ = std::move(source); }
 
   // Shows the frame drawn last (swap).
   virtual void Present() = 0;
@@ -35,9 +37,11 @@ class Renderer : public EngineSystem {
 
  protected:
   const UiDrawList* CurrentUi() const { return uiSource_ ? uiSource_() : nullptr; }
+  const UiDrawList* CurrentOverlay() const { return overlaySource_ ? overlaySource_() : nullptr; }
 
  private:
   UiSource uiSource_;
+  UiSource overlaySource_;
 };
 
 }  // namespace engine
