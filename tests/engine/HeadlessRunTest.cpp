@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/common/GameRun.h"
 
@@ -90,6 +91,9 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
       {"--headless --clock-start 2026-02-30T00:00:00", "--clock-start needs"},
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"--headless --script " + (dir / "missing.txt").string(), "cannot read the input script"},
+      {"--headless --msaa 3", "--msaa takes 0, 2, 4 or 8"},
+      {"--headless --frame-stats " + (dir / "no" / "such" / "folder.csv").string(),
+       "cannot write the frame statistics file"},
   };
   for (const Case& c : cases) {
     GameRun r = RunGame(c.args);
@@ -100,6 +104,38 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option :
        {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir", "--settings", "--lang",
-        "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot"})
+        "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot", "--frame-stats",
+        "--msaa"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(HeadlessRun, FrameStatsHaveARowPerFrameAndASummary) {
+  const fs::path csv = dir / "frames.csv";
+  GameRun r = RunGame("--headless --seconds 1 --data-dir " + (dir / "data").string() + " --frame-stats " +
+                      csv.string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(csv);
+  std::string line, header, summary;
+  std::vector<std::string> rows;
+  while (std::getline(in, line)) {
+    if (line.rfind("# summary: ", 0) == 0)
+      summary = line;
+    else if (line.rfind("frame,", 0) == 0)
+      header = line;
+    else if (!line.empty() && line[0] != '#')
+      rows.push_back(line);
+  }
+  EXPECT_EQ(header,
+            "frame,game_time_s,since_start_ms,wall_ms,cpu_ms,logic_ms,render_ms,present_ms,balls_in_flight,scene");
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows.front().substr(0, 9), "1,0.0333,");
+  EXPECT_EQ(rows.back().substr(0, 10), "30,1.0000,");
+  // The title comes 0.3 s in: the last frames show it, and the summary names its first frame.
+  EXPECT_NE(rows.back().find(",Title"), std::string::npos) << rows.back();
+  for (const char* part : {"frames 30,", "p50 ", "p95 ", "p99 ", "max ", "over the 33.3 ms budget",
+                           "first frame ", "first Title frame ", "peak memory "})
+    EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
+  EXPECT_EQ(summary.find("first Title frame -1"), std::string::npos) << summary;
+  // The same line goes to the error stream, for a person running the game by hand.
+  EXPECT_NE(r.output.find(summary.substr(std::string("# summary: ").size())), std::string::npos) << r.output;
 }
