@@ -50,6 +50,8 @@ struct HoopShape {
   engine::TexturePtr boardPicture;  // the court's plain board when empty
   std::string upperZoneName = "GoalUpperSquare";
   std::string underZoneName = "GoalUnderSquare";
+  engine::Transform* parent = nullptr;  // the hoop's root hangs under this, or at the scene's top
+  float yawDegrees = 0.0f;              // turned about its foot; positive turns +z towards +x
 };
 // What a hoop is made of, for the scene to put its goal components on.
 struct HoopParts {

@@ -1,3 +1,4 @@
+#include "My/Scenes/HoopsScene.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/StageScene.h"
 #include "engine/core/SceneManager.h"
@@ -8,6 +9,6 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
   for (int type = 1; type <= 6; ++type)
     scenes.Register("Stage" + std::to_string(type),
                     [type](engine::Scene& scene) { BuildStageScene(scene, type); });
-  scenes.Register("Hoops9-1", BuildPlaceholderStageScene);
+  scenes.Register("Hoops9-1", BuildHoopsScene);
   RegisterPlaceholderDialogScenes(scenes);
 }

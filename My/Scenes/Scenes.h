@@ -8,7 +8,6 @@ class Scene;
 // Scene builders: each fills its scene with objects, components and their field values.
 void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
-void BuildPlaceholderStageScene(engine::Scene& scene);
 // "DialogSettings", "CannotPlay" and "DialogTovrinWall" while their content is being built.
 void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
 

@@ -147,7 +147,8 @@ engine::Prefab BallPrefab(bool colorBall) {
 
 HoopParts BuildHoop(engine::Scene& scene, const std::string& name, glm::vec3 position,
                     const stage_art::CourtColors& colors, const HoopShape& shape) {
-  engine::GameObject& root = Object(scene, name, position);
+  engine::GameObject& root = Object(scene, name, position, shape.parent);
+  root.transform().SetLocalEulerAngles({0.0f, shape.yawDegrees, 0.0f});
   engine::Transform* t = &root.transform();
   const engine::PhysicMaterial rim = Surface(0.6f);
   const float ringHeight = shape.ringHeight;

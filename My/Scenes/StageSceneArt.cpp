@@ -170,31 +170,29 @@ engine::TexturePtr BackboardTexture(const CourtColors& c) {
   });
 }
 
-engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
-                               int height) {
-  auto texture = Paint(width, height, [&](float u, float v, int, int) {
-    const float edge = std::min(std::min(u, 1.0f - u) * width, std::min(v, 1.0f - v) * height);
-    return edge < 6.0f ? plate * 0.7f : plate * (0.95f + 0.1f * v);
-  });
+namespace {
+// Writes `caption` in `ink` onto `texture`, centred on (cx, cy) in pixels, shrunk to fit `maxWidth`.
+// Without fonts (a bare test engine) the picture stays as it is.
+void Stamp(const engine::TexturePtr& texture, const std::string& caption, glm::vec3 ink, int pixelSize,
+           int maxWidth, int cx, int cy) {
   engine::EventSystem* events = engine::EventSystem::current();
-  if (!events || caption.empty()) return texture;
+  if (!events || caption.empty()) return;
   engine::TextRasterizer rasterizer(events->fonts());
   engine::TextStyle style;
-  style.pixelSize = static_cast<int>(height * 0.55f);
+  style.pixelSize = pixelSize;
   style.bold = true;
   engine::TextRaster raster = rasterizer.Render(caption, style);
-  if (raster.fill.Empty()) return texture;
-  // Shrink the caption until it fits the plate.
-  if (raster.fill.width > width - 24) {
-    style.pixelSize = std::max(8, style.pixelSize * (width - 24) / raster.fill.width);
+  if (raster.fill.Empty()) return;
+  if (raster.fill.width > maxWidth) {
+    style.pixelSize = std::max(8, style.pixelSize * maxWidth / raster.fill.width);
     raster = rasterizer.Render(caption, style);
   }
   engine::Image image = texture->image();
-  const int ox = (width - raster.fill.width) / 2, oy = (height - raster.fill.height) / 2;
+  const int ox = cx - raster.fill.width / 2, oy = cy - raster.fill.height / 2;
   for (int y = 0; y < raster.fill.height; ++y)
     for (int x = 0; x < raster.fill.width; ++x) {
       const int tx = ox + x, ty = oy + y;
-      if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+      if (tx < 0 || ty < 0 || tx >= image.width || ty >= image.height) continue;
       const std::uint8_t* src = raster.fill.Pixel(x, y);
       const float a = src[raster.fill.channels - 1] / 255.0f;
       if (a <= 0.0f) continue;
@@ -203,6 +201,30 @@ engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm:
       for (int ch = 0; ch < 3; ++ch) out[ch] = Byte(glm::mix(out[ch] / 255.0f, ink[ch], a));
     }
   texture->SetImage(std::move(image));
+}
+}  // namespace
+
+engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
+                               int height) {
+  auto texture = Paint(width, height, [&](float u, float v, int, int) {
+    const float edge = std::min(std::min(u, 1.0f - u) * width, std::min(v, 1.0f - v) * height);
+    return edge < 6.0f ? plate * 0.7f : plate * (0.95f + 0.1f * v);
+  });
+  Stamp(texture, caption, ink, static_cast<int>(height * 0.55f), width - 24, width / 2, height / 2);
+  return texture;
+}
+
+engine::TexturePtr NumberedBoardTexture(const CourtColors& c, int number) {
+  // 2.2 × 1.5 units: a light board with a thick frame and the hoop's number big in the middle,
+  // readable from the back of the court.
+  constexpr int Width = 264, Height = 180;
+  auto texture = Paint(Width, Height, [&](float u, float v, int, int) {
+    const glm::vec2 p{(u - 0.5f) * 2.2f, (1.0f - v) * 1.5f};
+    glm::vec3 col{0.97f, 0.98f, 1.0f};
+    if (BoxDistance(p - glm::vec2(0.0f, 0.75f), {1.1f, 0.75f}) > -0.1f) col = c.accent;
+    return col;
+  });
+  Stamp(texture, std::to_string(number), {0.10f, 0.12f, 0.20f}, 150, Width - 40, Width / 2, Height / 2 - 4);
   return texture;
 }
 

@@ -28,5 +28,7 @@ engine::TexturePtr BackboardTexture(const CourtColors& colors);
 // A sign with a caption on a coloured plate; without fonts (a bare test engine) the plate only.
 engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
                                int height);
+// A HOOP-9 board: the court's frame around a big number.
+engine::TexturePtr NumberedBoardTexture(const CourtColors& colors, int number);
 
 }  // namespace stage_art

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Text* AnimatedText::text() const { return GetComponent<Text>(); }
+Text* AnimatedText::text() const {
+  return GetComponent<Text>();
+}
 
 double AnimatedText::totalLength() const {
   return std::max(0.0, duration) + (holdTime >= 0.0 ? holdTime + std::max(0.0, fadeOutDuration) : 0.0);
@@ -76,6 +78,14 @@ void AnimatedText::Reset() {
   finished_ = false;
   t_ = 0.0;
   Pose(-1.0);
+}
+
+void AnimatedText::Settle() {
+  CaptureBase();
+  playing_ = false;
+  finished_ = false;
+  t_ = std::max(0.0, duration);
+  Pose(t_);
 }
 
 void AnimatedText::SetText(const std::string& value) {

@@ -18,13 +18,13 @@ class AnimatedText final : public Component {
   double delay = 0.0;
   double duration = 0.4;
   bool pop = true;
-  float popFrom = 0.0f;       // scale at the start of the pop; it overshoots 1, then settles
+  float popFrom = 0.0f;  // scale at the start of the pop; it overshoots 1, then settles
   bool scale = false;
-  float scaleFrom = 2.0f;     // scale at the start of a plain (no overshoot) scale
-  bool fade = true;           // alpha 0 → 1 over the appearance
-  double holdTime = -1.0;     // < 0: stays shown; else shown this long, then fades out
+  float scaleFrom = 2.0f;  // scale at the start of a plain (no overshoot) scale
+  bool fade = true;        // alpha 0 → 1 over the appearance
+  double holdTime = -1.0;  // < 0: stays shown; else shown this long, then fades out
   double fadeOutDuration = 0.3;
-  glm::vec2 rise{0.0f};       // moved by this much (canvas units) over the whole animation
+  glm::vec2 rise{0.0f};  // moved by this much (canvas units) over the whole animation
   bool useRealTime = false;
   bool playOnEnable = false;
   std::function<void()> onFinished;
@@ -35,6 +35,8 @@ class AnimatedText final : public Component {
   void PlayNoReset();
   // Back to the hidden first state, stopped.
   void Reset();
+  // Stopped at rest, fully shown: a counter that popped settles back to its plain look.
+  void Settle();
 
   void SetText(const std::string& text);
   void SetColor(const glm::vec4& color);

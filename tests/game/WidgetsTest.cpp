@@ -291,8 +291,12 @@ TEST_F(WidgetTest, TimerTextPopsWithoutBlinkingOutAndResets) {
   }
   EXPECT_TRUE(anim.isFinished());
 
-  timer->RestAnime();
+  timer->PlayAnimeNoReset("3");
+  Frames(2);
+  timer->RestAnime();  // mid-pop: it settles where it rests, in view
   EXPECT_FALSE(anim.isPlaying());
+  EXPECT_FLOAT_EQ(anim.text()->effectAlpha, 1.0f) << "a counter at rest stays on screen";
+  EXPECT_FLOAT_EQ(anim.transform().localScale().x, 1.0f);
   timer->ChangeText("2");
   EXPECT_EQ(anim.text()->text, "2");
 }

@@ -1,4 +1,5 @@
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/PlayBalls.h"
 #include "My/Script/Controller/Result.h"
 
 #include <cmath>
@@ -27,9 +28,6 @@ namespace {
 constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 Red{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float MusicFadeSeconds = 0.4f;
-// Shot balls lower than this are rolling on the floor; higher ones may still drop in.
-constexpr float FloorBallHeight = 1.0f;
-constexpr float InFlightHeight = 2.0f;
 
 void PlaySE(SEID id) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);
@@ -230,12 +228,7 @@ void GameController::CountDown() {
 }
 
 void GameController::SweepFloor() {
-  for (engine::GameObject* ball : engine::GameObject::FindGameObjectsWithTag("activeball")) {
-    const glm::vec3 p = ball->transform().position();
-    if (p.y >= FloorBallHeight) continue;
-    if (engine::Rigidbody* body = ball->GetComponent<engine::Rigidbody>())
-      body->AddForce(p.x < 0.0f ? glm::vec3(-1.0f, 0.0f, -3.0f) : glm::vec3(1.0f, 0.0f, -3.0f));
-  }
+  play_balls::SweepFloor();
 }
 
 void GameController::StageEnd() {
@@ -250,16 +243,7 @@ void GameController::StageEnd() {
 }
 
 void GameController::BallOutTest() {
-  if (Launcher* launcher = scriptLauncher.Get(); launcher && launcher->tfBalls) {
-    for (const auto& child : launcher->tfBalls->children()) {
-      if (!child->activeInHierarchy() || child->IsDestroyQueued()) continue;
-      if (!child->CompareTag("activeball") || child->transform().position().y <= InFlightHeight) continue;
-      // A ball that came to rest up high (on the board's edge) will never come down: it must not
-      // hold the stage's end for ever.
-      if (const auto* body = child->GetComponent<engine::Rigidbody>(); body && body->IsSleeping()) continue;
-      return;
-    }
-  }
+  if (play_balls::AnyBallUpHigh(scriptLauncher.Get())) return;
   AppManager::currentGamePhase = GamePhase::GameResult;
   WriteStageLog(false, false);
   DataManager* data = DataManager::Instance();

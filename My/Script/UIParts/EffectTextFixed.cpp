@@ -27,5 +27,6 @@ void EffectTextFixed::PlayAnimeNoReset(const std::string& txt) {
 }
 
 void EffectTextFixed::RestAnime() {
-  if (engine::AnimatedText* a = animText.Get()) a->Reset();
+  // A fixed text rests in view: the reset ends its pop, it never hides it.
+  if (engine::AnimatedText* a = animText.Get()) a->Settle();
 }
