@@ -6,10 +6,12 @@
 #include <string>
 
 #include "My/Scenes/CourtParts.h"
+#include "My/Scenes/PauseResultPanels.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/GameHoopsController.h"
+#include "My/Script/Controller/PauseHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Objects/GoalHoops.h"
 #include "My/Script/Objects/GoalUnderHoopSquare.h"
@@ -162,6 +164,13 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
     for (EffectText* fx : {zone->textPoint.Get(), zone->textSwish.Get()})
       if (auto* label = fx->GetComponent<engine::Text>()) Quiet(*label).outlineWidth = 5.0f;
   }
+
+  PauseHoops& pause = BuildPauseHoopsPanel(canvas);
+  pause.gameCtrlH = ctrl;
+  ctrl.btnPause = pause.objButtonPause;
+  // The balls sit at the top right, so the pause button takes the top left of the bar.
+  if (pause.objButtonPause)
+    ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
 }
 }  // namespace
 

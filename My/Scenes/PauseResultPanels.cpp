@@ -5,6 +5,7 @@
 
 #include "My/Scenes/UiBuilder.h"
 #include "My/Script/Controller/Pause.h"
+#include "My/Script/Controller/PauseHoops.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
@@ -83,15 +84,27 @@ void AddPanelAnimation(engine::GameObject& panel, engine::Transform& plate, bool
 }
 }  // namespace
 
-Pause& BuildPausePanel(engine::GameObject& canvas) {
+namespace {
+// What differs between the pause panels of the game modes.
+struct PauseTexts {
+  std::string retryAll, replayHandler, replay;
+  bool trainingLabel;
+};
+struct PauseParts {
+  engine::Button* replay = nullptr;
+  engine::GameObject* trainingLabel = nullptr;
+};
+
+// The pause button at the top right of the play screen and, over it, the panel: resume, the
+// game again, the paid replay with its counter and the tickets, and the way to the title.
+PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root, PausePanel& pause,
+                            const PauseTexts& texts, std::function<void()> onReplay) {
   // The pause button belongs to the stage's screen, at the top right, under both panels.
   engine::Button& pauseButton =
       ui::Button(canvas, "PushedPauseButton", "II", Layout::At({1.0f, 1.0f}, {-100, -110}, {140, 140}),
                  nullptr, ui::colors::Blue, 60);
-  engine::GameObject& root = ui::Node(canvas, "PausePanel", Layout::Fill());
-  auto& pause = root.AddComponent<Pause>();
   pause.canvGp = ui::Group(root);
-  engine::Ref<Pause> ref(pause);
+  engine::Ref<PausePanel> ref(pause);
   pauseButton.onClick.AddListener([ref] {
     if (ref) ref->PushedPauseButton();
   });
@@ -104,10 +117,13 @@ Pause& BuildPausePanel(engine::GameObject& canvas) {
   engine::GameObject& dialog = plate.gameObject();
   ui::Image(dialog, "TopBand", Layout::Row(1.0f, -8, 16), ui::colors::Orange);
 
-  engine::Text& training = ui::Label(dialog, "TrainingMode", L("TRAINING", "トレーニング"), 44,
-                                     Layout::Row(1.0f, -80, 64), ui::colors::Gold);
-  training.bold = true;
-  pause.objTrainingMode = training.gameObject();
+  PauseParts parts;
+  if (texts.trainingLabel) {
+    engine::Text& training = ui::Label(dialog, "TrainingMode", L("TRAINING", "トレーニング"), 44,
+                                       Layout::Row(1.0f, -80, 64), ui::colors::Gold);
+    training.bold = true;
+    parts.trainingLabel = &training.gameObject();
+  }
   Outlined(ui::Label(dialog, "Title", "PAUSE", 120, Layout::Row(1.0f, -190, 150), ui::colors::White), 5.0f)
       .bold = true;
   pause.textStageType = ui::Label(dialog, "TextStageType", "", 50, Layout::Row(1.0f, -290, 70), Caption);
@@ -120,27 +136,23 @@ Pause& BuildPausePanel(engine::GameObject& canvas) {
         if (ref) ref->PushedResumeButton();
       },
       ui::colors::Orange, 64);
-  pause.objButtonRetry = PanelButton(
-                             dialog, "PushedRetryButton", L("RETRY COURSE", "最初から"),
-                             Layout::At({0.5f, 1.0f}, TopAt(-615), buttonSize),
-                             [ref] {
-                               if (ref) ref->PushedRetryButton();
-                             },
-                             ui::colors::Orange, 56)
-                             .gameObject();
+  pause.objButtonRetry =
+      PanelButton(
+          dialog, "PushedRetryButton", texts.retryAll, Layout::At({0.5f, 1.0f}, TopAt(-615), buttonSize),
+          [ref] {
+            if (ref) ref->PushedRetryButton();
+          },
+          ui::colors::Orange, 56)
+          .gameObject();
 
-  engine::Button& retryStage = PanelButton(
-      dialog, "OnClickRetryThisStage", L("RETRY THIS STAGE", "このステージをやり直す"),
-      Layout::At({0.5f, 1.0f}, TopAt(-790), buttonSize),
-      [ref] {
-        if (ref) ref->OnClickRetryThisStage();
-      },
-      ui::colors::Orange, 48);
-  if (auto* caption = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
+  engine::Button& replay = PanelButton(dialog, texts.replayHandler, texts.replay,
+                                       Layout::At({0.5f, 1.0f}, TopAt(-790), buttonSize), std::move(onReplay),
+                                       ui::colors::Orange, 48);
+  if (auto* caption = replay.gameObject().GetComponentInChildren<engine::Text>(true))
     ui::Place(caption->gameObject(), Layout{{0.0f, 0.40f}, {1.0f, 1.0f}, {0, -4}, {-40, 0}, {0.5f, 0.5f}});
-  pause.buttonRetryThisStage = retryStage;
+  parts.replay = &replay;
   pause.textRetryNumOfTimes = Outlined(
-      ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 36,
+      ui::Label(replay.gameObject(), "TextRetryNumOfTimes", "(0/5)", 36,
                 Layout{{0.0f, 0.0f}, {1.0f, 0.42f}, {0, 6}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
   pause.ticketButtonArea = BuildTicketButtonArea(dialog, Layout::At({0.5f, 1.0f}, TopAt(-925), {300, 100}));
 
@@ -153,6 +165,36 @@ Pause& BuildPausePanel(engine::GameObject& canvas) {
       ui::colors::Blue, 56);
 
   AddPanelAnimation(root, dialog.transform(), true);
+  return parts;
+}
+}  // namespace
+
+Pause& BuildPausePanel(engine::GameObject& canvas) {
+  engine::GameObject& root = ui::Node(canvas, "PausePanel", Layout::Fill());
+  auto& pause = root.AddComponent<Pause>();
+  engine::Ref<Pause> ref(pause);
+  const PauseParts parts = BuildPauseLayout(canvas, root, pause,
+                                            {L("RETRY COURSE", "最初から"), "OnClickRetryThisStage",
+                                             L("RETRY THIS STAGE", "このステージをやり直す"), true},
+                                            [ref] {
+                                              if (ref) ref->OnClickRetryThisStage();
+                                            });
+  pause.buttonRetryThisStage = parts.replay;
+  pause.objTrainingMode = parts.trainingLabel;
+  return pause;
+}
+
+PauseHoops& BuildPauseHoopsPanel(engine::GameObject& canvas) {
+  engine::GameObject& root = ui::Node(canvas, "PausePanel", Layout::Fill());
+  auto& pause = root.AddComponent<PauseHoops>();
+  engine::Ref<PauseHoops> ref(pause);
+  const PauseParts parts = BuildPauseLayout(canvas, root, pause,
+                                            {L("RETRY HOOP-9", "最初から"), "OnClickRetryThisRound",
+                                             L("RETRY THIS ROUND", "このラウンドをやり直す"), false},
+                                            [ref] {
+                                              if (ref) ref->OnClickRetryThisRound();
+                                            });
+  pause.buttonRetryThisRound = parts.replay;
   return pause;
 }
 

@@ -4,6 +4,7 @@ namespace engine {
 class GameObject;
 }
 class Pause;
+class PauseHoops;
 class Result;
 
 // The pause button and the pause panel of a course or training stage, placed in the stage's
@@ -12,6 +13,8 @@ class Result;
 // game controller's btnPause). Build it before the result panel, so that the result, drawn on
 // top, also answers first to taps by name.
 Pause& BuildPausePanel(engine::GameObject& canvas);
+// The same pause button and panel for HOOP-9, with the replay of the current round.
+PauseHoops& BuildPauseHoopsPanel(engine::GameObject& canvas);
 
 // The result panel of a course or training stage, placed in the stage's screen canvas. It stays
 // switched off until Result::ShowResult opens it.
