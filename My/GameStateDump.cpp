@@ -7,8 +7,11 @@
 #include "My/Script/Controller/ControllerBase.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Controller/Result.h"
+#include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UIParts/SegmentController.h"
+#include "My/Script/UIParts/SettingSlider.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
@@ -125,6 +128,21 @@ nlohmann::json StageState(const GameController& c) {
           {"timeLeft", timeLeft},
           {"hoop", hoop}};
 }
+// The settings dialog as the player sees it, while it is up.
+nlohmann::json SettingsState(const SettingDialogController& c) {
+  auto value = [](const engine::Ref<SettingSlider>& s) { return s ? s->GetValue() : 0.0f; };
+  auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+  return {{"seVolume", value(c.settingSliderSE)},
+          {"bgmVolume", value(c.settingSliderBGM)},
+          {"rewardOn", value(c.settingRewardedAds) > 0.5f},
+          {"tutoOn", value(c.switchTuto) > 0.5f},
+          {"wall", c.segWallMat ? c.segWallMat->GetSelectedIndex() : -1},
+          {"playerName", c.textPlayerName ? c.textPlayerName->text : std::string()},
+          {"editingName", c.isEditingName()},
+          {"giftOffered", shown(c.objCodeEntryArea)},
+          {"helpShown", shown(c.objHelpContents)},
+          {"consentButton", shown(c.objAdsConsent)}};
+}
 }  // namespace
 
 void DumpGameState(nlohmann::json& game) {
@@ -153,6 +171,8 @@ void DumpGameState(nlohmann::json& game) {
                       {"goalRate", text(result->textGoalRate)},
                       {"swishRate", text(result->textSwishRate)}};
   }
+  if (const SettingDialogController* settings = engine::FindObjectOfType<SettingDialogController>())
+    game["settings"] = SettingsState(*settings);
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

@@ -1,4 +1,4 @@
-// The settings, cannot-play and maker dialogs before their content exists: the dialog frame with
+// The cannot-play and maker dialogs before their content exists: the dialog frame with
 // its heading and a close button, so that the title's buttons already lead somewhere and back.
 #include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
@@ -31,8 +31,6 @@ void BuildPlaceholderDialog(engine::Scene& scene, const std::string& heading) {
 }  // namespace
 
 void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes) {
-  scenes.Register("DialogSettings",
-                  [](engine::Scene& s) { BuildPlaceholderDialog(s, ui::L("SETTINGS", "設定")); });
   scenes.Register("CannotPlay", [](engine::Scene& s) {
     BuildPlaceholderDialog(s, ui::L("CANNOT PLAY", "プレイできません"));
   });

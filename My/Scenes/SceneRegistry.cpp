@@ -11,4 +11,5 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
                     [type](engine::Scene& scene) { BuildStageScene(scene, type); });
   scenes.Register("Hoops9-1", BuildHoopsScene);
   RegisterPlaceholderDialogScenes(scenes);
+  scenes.Register("DialogSettings", BuildSettingsDialogScene);
 }

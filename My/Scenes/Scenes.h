@@ -8,8 +8,9 @@ class Scene;
 // Scene builders: each fills its scene with objects, components and their field values.
 void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
-// "DialogSettings", "CannotPlay" and "DialogTovrinWall" while their content is being built.
+// "CannotPlay" and "DialogTovrinWall" while their content is being built.
 void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
+void BuildSettingsDialogScene(engine::Scene& scene);
 
 // Registers every scene of the game under its name.
 void RegisterGameScenes(engine::SceneManager& scenes);

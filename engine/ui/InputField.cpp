@@ -39,12 +39,15 @@ void InputField::Refresh() {
   const std::string shown = text_ + composition_;
   if (Text* t = textComponent.Get()) t->text = shown;
   if (Graphic* p = placeholder.Get()) p->gameObject().SetActive(shown.empty());
+  if (Graphic* h = selectionHighlight.Get()) h->gameObject().SetActive(focused_ && allSelected_);
 }
 
 void InputField::ActivateInputField() {
   if (focused_ || !IsActiveAndEnabled() || !IsInteractable()) return;
   focused_ = true;
+  allSelected_ = onFocusSelectAll && !text_.empty();
   composition_.clear();
+  Refresh();
   if (EventSystem* es = EventSystem::current()) {
     if (es->currentSelectedGameObject() != &gameObject()) es->SetSelectedGameObject(&gameObject());
     glm::vec4 rect(0.0f);
@@ -60,6 +63,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  allSelected_ = false;
   // An unfinished IME composition is dropped, as it would be if the field lost the keyboard.
   composition_.clear();
   Refresh();
@@ -95,11 +99,17 @@ void InputField::Update() {
   }
   const Input& in = Engine::Current().input();
   std::string next = text_;
-  if (!in.textInput().empty()) next = Limited(next + in.textInput());
   // While the IME composes, backspace and enter belong to the composition.
   const bool composing = !in.compositionText().empty();
-  if (!composing)
-    for (int i = 0; i < in.backspaceCount() && !next.empty(); ++i) next.resize(next.size() - LastCodePointBytes(next));
+  int backspaces = composing ? 0 : in.backspaceCount();
+  if (allSelected_ && (!in.textInput().empty() || composing || backspaces > 0)) {
+    // The selection goes as a whole: replaced by what is typed, or deleted by one backspace.
+    next.clear();
+    if (in.textInput().empty() && !composing) --backspaces;
+    allSelected_ = false;
+  }
+  if (!in.textInput().empty()) next = Limited(next + in.textInput());
+  for (int i = 0; i < backspaces && !next.empty(); ++i) next.resize(next.size() - LastCodePointBytes(next));
   const bool changed = next != text_;
   text_ = std::move(next);
   composition_ = in.compositionText();

@@ -21,6 +21,10 @@ class InputField : public Selectable, public PointerClickHandler {
   // Longest text in UTF-16 units, the unit the game and the server count names in (a character
   // of the basic plane is one); 0 = no limit.
   int characterLimit = 0;
+  // Focusing selects the whole text, so that the first key typed replaces it and the first
+  // backspace clears it, as a phone's text field does; `selectionHighlight` shows meanwhile.
+  bool onFocusSelectAll = true;
+  Ref<Graphic> selectionHighlight;
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;
 
@@ -29,6 +33,7 @@ class InputField : public Selectable, public PointerClickHandler {
   void SetText(const std::string& text);
   void SetTextWithoutNotify(const std::string& text);
   bool isFocused() const { return focused_; }
+  bool isAllSelected() const { return allSelected_; }
   void ActivateInputField();
   void DeactivateInputField();
 
@@ -45,6 +50,7 @@ class InputField : public Selectable, public PointerClickHandler {
   std::string text_;
   std::string composition_;
   bool focused_ = false;
+  bool allSelected_ = false;
 };
 
 }  // namespace engine

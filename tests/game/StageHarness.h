@@ -31,7 +31,7 @@
 
 class StageHarness {
  public:
-  StageHarness()
+  explicit StageHarness(const std::string& serverHost = "")
       : dir_(MakeTestDir("brondel_stage")),
         engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
         ui_(engine_),
@@ -39,8 +39,10 @@ class StageHarness {
     engine::Screen::Set(540, 960);
     engine_.AddSystem(physics_);
     BuildSettings s;
-    s.DefaultAppSVURL = refused_.Url("/ap/brondel/api/");
-    s.URLBase = refused_.Url("/ap/adorder/");
+    // Without a server of its own the game talks to a port that refuses at once.
+    const std::string host = serverHost.empty() ? refused_.Url("") : serverHost;
+    s.DefaultAppSVURL = host + "/ap/brondel/api/";
+    s.URLBase = host + "/ap/adorder/";
     s.KeyForHashHead = "brd4";
     s.KeyForHashTail = "k8Tq2zWm";
     s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
@@ -60,6 +62,14 @@ class StageHarness {
 
   // Boots to the title and starts `start`; true once its stage is up and the launcher is live.
   bool Play(const AutomationStart& start, int frameLimit = 1200) {
+    if (!BootToTitle(frameLimit)) return false;
+    if (!Automation::StartRequested(start)) return false;
+    return Until([this] { return controller() && controller()->state == GameController::GameState::PLAYING; },
+                 frameLimit);
+  }
+
+  // Loads "Base" and waits until the title has faded in.
+  bool BootToTitle(int frameLimit = 1200) {
     engine_.scenes().LoadScene("Base");
     if (!Until(
             [] {
@@ -69,9 +79,18 @@ class StageHarness {
             frameLimit))
       return false;
     Frames(2);
-    if (!Automation::StartRequested(start)) return false;
-    return Until([this] { return controller() && controller()->state == GameController::GameState::PLAYING; },
-                 frameLimit);
+    return true;
+  }
+  // Presses and releases on the centre of the active UI object of that name, as a script's
+  // "tap" does; false when there is none.
+  bool Tap(const std::string& name) {
+    const auto at = ui_.LocateActiveUi(name);
+    if (!at) return false;
+    engine_.input().Push({engine::PointerAction::Down, *at, -1});
+    Frames(1);
+    engine_.input().Push({engine::PointerAction::Up, *at, -1});
+    Frames(1);
+    return true;
   }
 
   void Frames(int n) {
@@ -114,6 +133,7 @@ class StageHarness {
   void Push(engine::PointerAction action, glm::vec2 at) { engine_.input().Push({action, at}); }
 
   engine::Engine& engine() { return engine_; }
+  engine::EventSystem& ui() { return ui_; }
   engine::PhysicsWorld& physics() { return physics_; }
   engine::AudioSystem& audio() { return audio_.audio(); }
   const std::string& dataDir() const { return dir_; }

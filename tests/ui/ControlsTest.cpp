@@ -144,3 +144,34 @@ TEST_F(InputFieldTest, PressingElsewhereEndsTheEditWithTheText) {
   Type("x");  // no longer typing into it
   EXPECT_EQ(field->text(), "Bob");
 }
+
+TEST_F(InputFieldTest, FocusSelectsTheWholeTextThatTypingReplacesAndBackspaceDeletes) {
+  auto& mark = MakeImage(field->gameObject(), "Selection", {0, 0}, {600, 100});
+  mark.raycastTarget = false;
+  field->selectionHighlight = &mark;
+  field->SetText("Bob");
+  Tap(At({0, 0}));
+  EXPECT_TRUE(field->isAllSelected());
+  EXPECT_TRUE(mark.gameObject().activeSelf());
+  Type("Al");
+  EXPECT_EQ(field->text(), "Al");
+  EXPECT_FALSE(mark.gameObject().activeSelf());
+  Type("i");  // the selection is gone: typing appends again
+  EXPECT_EQ(field->text(), "Ali");
+  engine.input().PushEnter();
+  Frames(1);
+
+  Tap(At({0, 0}));
+  engine.input().PushBackspace();
+  Frames(1);
+  EXPECT_EQ(field->text(), "");
+  engine.input().PushEnter();
+  Frames(1);
+
+  // Leaving a selected text untouched keeps it.
+  field->SetText("Eve");
+  Tap(At({0, 0}));
+  engine.input().PushEnter();
+  Frames(1);
+  EXPECT_EQ(ended, (std::vector<std::string>{"Ali", "", "Eve"}));
+}

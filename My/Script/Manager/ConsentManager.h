@@ -17,6 +17,9 @@ class ConsentManager : public engine::Component {
   // stored consent values the regulation does not apply and no ad may be shown.
   bool IsGDPR() const { return false; }
   bool CanShowAds() const { return false; }
+  bool IsDisplayConsentButton() const { return IsGDPR(); }
+  // No consent form exists yet, so none can be shown.
+  void ShowForm() {}
 
  private:
   bool consentRequired_ = true;
