@@ -10,6 +10,7 @@
 #include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/StoredKeys.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "engine/core/Engine.h"
@@ -177,6 +178,8 @@ void DumpGameState(nlohmann::json& game) {
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())
       std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
+    // The secret never leaves the store; a dump only tells whether there is one.
+    if (prefs.contains(StoredKeys::UserSecret)) prefs[StoredKeys::UserSecret] = "(set)";
   }
   game["prefs"] = prefs;
 }

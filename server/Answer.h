@@ -26,6 +26,7 @@ struct Answer {
   std::string msg;
   std::string runtime;
   std::optional<std::string> userid;
+  std::optional<std::string> secret;  // newuid.php: the new player's secret, shown only this once
   std::optional<std::int64_t> userrank;
   std::optional<std::int64_t> score;
   std::optional<int> retcode;

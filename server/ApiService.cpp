@@ -1,5 +1,6 @@
 #include "server/ApiService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -9,11 +10,11 @@
 #include "server/CheckValue.h"
 #include "server/Fields.h"
 #include "server/FormBody.h"
+#include "server/PlayerSecret.h"
 
 namespace server {
 namespace {
 
-constexpr std::int64_t kMaxScore = INT32_MAX;
 constexpr std::int64_t kMaxUserId = INT32_MAX;
 constexpr std::int64_t kNoScore = -1;  // what the game sends for a best it does not have yet
 
@@ -35,7 +36,8 @@ struct ApiService::Script {
 // One request being answered: its checked values and the admission steps.
 class ApiService::Call {
  public:
-  Call(ApiService& service, std::vector<FormPair> fields) : service_(service), fields_(std::move(fields)) {}
+  Call(ApiService& service, std::vector<FormPair> fields, std::string_view authorization)
+      : service_(service), fields_(std::move(fields)), authorization_(authorization) {}
 
   const std::string& Text(std::string_view key) const {
     for (const auto& f : fields_) {
@@ -65,8 +67,11 @@ class ApiService::Call {
   std::optional<Answer> Admit(std::optional<std::int64_t> userId) {
     if (badField_) return Refused(kBadField, "bad field " + *badField_);
     if (userId) {
-      if (!service_.storage_.UserExists(static_cast<std::int32_t>(*userId))) {
-        return Refused(kUnknownUser, "unknown user");
+      auto secretHash = service_.storage_.SecretHashOf(static_cast<std::int32_t>(*userId));
+      if (!secretHash) return Refused(kUnknownUser, "unknown user");
+      // Users from before secrets (empty hash) pass until their game adopts one (LoginLog).
+      if (!secretHash->empty() && !Authorizes(authorization_, *secretHash)) {
+        return Refused(kBadCheckValue, "check value mismatch");
       }
       if (!service_.perUser_.Allow(std::to_string(*userId))) {
         rateLimited_ = true;
@@ -83,11 +88,13 @@ class ApiService::Call {
   }
 
   bool rateLimited() const { return rateLimited_; }
+  std::string_view authorization() const { return authorization_; }
   std::int64_t now() const { return service_.clock_.NowMs(); }
 
  private:
   ApiService& service_;
   std::vector<FormPair> fields_;
+  std::string_view authorization_;
   std::optional<std::string> badField_;
   bool rateLimited_ = false;
 };
@@ -105,7 +112,9 @@ const std::vector<ApiService::Script>& ApiService::Scripts() {
   static const std::vector<Script> scripts = {
       {"newuid.php", {"os", "dvname", "lang_jp"}, &ApiService::NewUid},
       {"loginlog.php", {"diu", "play_cnt", "tickets"}, &ApiService::LoginLog},
-      {"entryrank.php", {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"}, &ApiService::EntryRank},
+      {"entryrank.php",
+       {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"},
+       &ApiService::EntryRank},
       {"getrank.php", {"diu", "course", "stage"}, &ApiService::GetRank},
       {"getranklist.php", {"diu", "limit", "course", "stage"}, &ApiService::GetRankList},
       {"updatelbname.php", {"diu", "lbname"}, &ApiService::UpdateLbName},
@@ -125,7 +134,8 @@ std::vector<std::string> ApiService::ScriptNames() {
   return names;
 }
 
-ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body) {
+ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
+                            std::string_view authorization) {
   auto started = std::chrono::steady_clock::now();
   const Script* script = nullptr;
   for (const auto& s : Scripts()) {
@@ -139,7 +149,8 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body) 
   std::size_t expected = script->fields.size() + 2;
   bool shaped = form && form->size() == expected && (*form)[expected - 2].key == "rand" &&
                 (*form)[expected - 1].key == "ck";
-  for (std::size_t i = 0; shaped && i < script->fields.size(); ++i) shaped = (*form)[i].key == script->fields[i];
+  for (std::size_t i = 0; shaped && i < script->fields.size(); ++i)
+    shaped = (*form)[i].key == script->fields[i];
   if (!shaped) {
     answer = Refused(kBadField, "fields must be the script's fields, then rand, then ck");
   } else {
@@ -151,7 +162,7 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body) 
     } else if (!IsUuidText((*form)[expected - 2].value)) {
       answer = Refused(kBadField, "bad field rand");
     } else {
-      Call call(*this, std::move(*form));
+      Call call(*this, std::move(*form), authorization);
       try {
         answer = (this->*script->handler)(call);
         if (call.rateLimited()) reply.status = 429;
@@ -176,8 +187,11 @@ Answer ApiService::NewUid(Call& c) {
   user.device = c.Plain("dvname");
   user.langJp = c.Int("lang_jp", 0, 1) == 1;
   if (auto refused = c.Admit(std::nullopt)) return *refused;
+  std::string secret = NewPlayerSecret();
+  user.secretHash = SecretHash(secret);
   Answer a;
   a.userid = std::to_string(storage_.CreateUser(user, c.now()));
+  a.secret = secret;
   return a;
 }
 
@@ -186,6 +200,10 @@ Answer ApiService::LoginLog(Call& c) {
   auto playCount = c.Int("play_cnt", 0, INT32_MAX);
   auto tickets = c.Int("tickets", 0, INT32_MAX);
   if (auto refused = c.Admit(uid)) return *refused;
+  // A player from before secrets: its game made one, stored it and sends it with this first
+  // request of a start; from now on only requests carrying it act for the player.
+  if (auto secret = BearerSecret(c.authorization()))
+    storage_.AdoptSecret(static_cast<std::int32_t>(uid), SecretHash(*secret));
   storage_.RecordLogin(static_cast<std::int32_t>(uid), playCount, tickets, c.now());
   return {};
 }
@@ -193,9 +211,12 @@ Answer ApiService::LoginLog(Call& c) {
 Answer ApiService::EntryRank(Call& c) {
   auto uid = c.Int("diu", 1, kMaxUserId);
   std::int64_t stages[kStagesPerCourse];
-  for (int s = 0; s < kStagesPerCourse; ++s) stages[s] = c.Int("scores" + std::to_string(s + 1), kNoScore, kMaxScore);
-  auto courseBest = c.Int("scorec", kNoScore, kMaxScore);
-  auto total = c.Int("scoret", kNoScore, kMaxScore);
+  const std::int64_t stageMax = limits_.maxStageScore;
+  const std::int64_t courseMax = stageMax * kStagesPerCourse;
+  for (int s = 0; s < kStagesPerCourse; ++s)
+    stages[s] = c.Int("scores" + std::to_string(s + 1), kNoScore, stageMax);
+  auto courseBest = c.Int("scorec", kNoScore, courseMax);
+  auto total = c.Int("scoret", kNoScore, std::min<std::int64_t>(courseMax * kCourseCount, INT32_MAX));
   auto course = c.Int("course", 1, kCourseCount);
   if (auto refused = c.Admit(uid)) return *refused;
 
@@ -227,8 +248,9 @@ Answer ApiService::GetRank(Call& c) {
 Answer ApiService::PageOf(Call& c, int board, std::int64_t uid, std::int64_t limit) {
   // A top-100 page is asked for with user id 0 and belongs to no one.
   if (auto refused = c.Admit(uid == 0 ? std::nullopt : std::optional(uid))) return *refused;
-  LeaderboardPage page = uid == 0 ? leaderboard_.Top(board, static_cast<int>(limit))
-                                  : leaderboard_.AroundMe(board, static_cast<std::int32_t>(uid), static_cast<int>(limit));
+  LeaderboardPage page =
+      uid == 0 ? leaderboard_.Top(board, static_cast<int>(limit))
+               : leaderboard_.AroundMe(board, static_cast<std::int32_t>(uid), static_cast<int>(limit));
   Answer a;
   a.userrank = page.playerRank;
   a.hasLists = true;
@@ -269,12 +291,12 @@ Answer ApiService::DelRank(Call& c) {
 
 Answer ApiService::EntryRankHoop9(Call& c) {
   auto uid = c.Int("diu", 1, kMaxUserId);
-  auto score = c.Int("score", kNoScore, kMaxScore);
+  auto score = c.Int("score", kNoScore, std::min<std::int64_t>(limits_.maxHoop9Score, INT32_MAX));
   if (auto refused = c.Admit(uid)) return *refused;
   int improved = 0;
   if (score != kNoScore) {
-    improved = storage_.EnterScores(static_cast<std::int32_t>(uid), {{kHoop9Board, static_cast<std::int32_t>(score)}},
-                                    c.now());
+    improved = storage_.EnterScores(static_cast<std::int32_t>(uid),
+                                    {{kHoop9Board, static_cast<std::int32_t>(score)}}, c.now());
   }
   Answer a;
   a.score = score;

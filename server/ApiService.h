@@ -20,6 +20,11 @@ struct ApiLimits {
   std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
   std::size_t maxTextBytes = 256;                  // device texts and names before cutting
   int maxPageRows = 100;
+  // Ceilings far above what a flawless player reaches: a stage is at most ~200 balls in 50 s at
+  // 300 points with every combo, colour and swish (~18M); HOOP-9 is 2,700 × round per full round
+  // of swishes, so 100M is ~270 flawless rounds. Scores above them are refused.
+  std::int64_t maxStageScore = 25'000'000;
+  std::int64_t maxHoop9Score = 100'000'000;
 };
 
 struct ApiReply {
@@ -31,7 +36,9 @@ struct ApiReply {
 // status and a JSON answer out. Every request is checked in this order, and nothing is stored
 // unless all of it passes: the fields are exactly the script's fields then "rand" then "ck";
 // "ck" matches; every value is well-formed and in range; the user exists; the user is within
-// its rate; "rand" was not seen within the window.
+// its rate; "rand" was not seen within the window. A user who has a secret must send it in the
+// "Authorization" header ("Bearer <secret>"); without it the request is refused like a bad check
+// value, before it counts against the user's rate.
 class ApiService {
  public:
   ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits = {});
@@ -39,8 +46,9 @@ class ApiService {
   static std::vector<std::string> ScriptNames();
   const GameSettings& settings() const { return settings_; }
 
-  // status 404 for an unknown script.
-  ApiReply Handle(std::string_view script, std::string_view body);
+  // status 404 for an unknown script. `authorization` is the request's "Authorization" header
+  // ("" when it has none).
+  ApiReply Handle(std::string_view script, std::string_view body, std::string_view authorization = {});
   // The per-address bucket, asked by the HTTP layer for every request it receives.
   bool AllowAddress(const std::string& address) { return perAddress_.Allow(address); }
 

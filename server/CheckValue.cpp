@@ -12,12 +12,7 @@ std::string CheckValue(std::string_view head, const std::vector<std::string>& va
 }
 
 bool SameCheckValue(std::string_view expected, std::string_view given) {
-  if (expected.size() != given.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
-  }
-  return diff == 0;
+  return engine::SameBytes(expected, given);
 }
 
 }  // namespace server

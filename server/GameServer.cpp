@@ -39,7 +39,7 @@ void GameServer::Route() {
   const std::string& apiPath = api_.settings().apiPath;
   for (const std::string& script : ApiService::ScriptNames()) {
     http.Post(apiPath + script, [this, script](const httplib::Request& req, httplib::Response& res) {
-      ApiReply reply = api_.Handle(script, req.body);
+      ApiReply reply = api_.Handle(script, req.body, req.get_header_value("Authorization"));
       res.status = reply.status;
       res.set_content(reply.body, "application/json; charset=utf-8");
     });

@@ -30,6 +30,7 @@ std::string AnswerJson(const Answer& a) {
   if (!a.msg.empty()) json["msg"] = a.msg;
   if (!a.runtime.empty()) json["runtime"] = a.runtime;
   if (a.userid) json["userid"] = *a.userid;
+  if (a.secret) json["secret"] = *a.secret;
   if (a.userrank) json["userrank"] = *a.userrank;
   if (a.score) json["score"] = *a.score;
   if (a.retcode) json["retcode"] = *a.retcode;

@@ -23,7 +23,7 @@ CREATE TABLE IF NOT EXISTS users(
   os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
   name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, last_login_at INTEGER NOT NULL DEFAULT 0,
   play_cnt INTEGER NOT NULL DEFAULT 0, tickets INTEGER NOT NULL DEFAULT 0,
-  login_count INTEGER NOT NULL DEFAULT 0);
+  login_count INTEGER NOT NULL DEFAULT 0, secret_hash TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS scores(
   board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
   reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;
@@ -50,7 +50,8 @@ CREATE TABLE IF NOT EXISTS users(
   os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
   name TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, last_login_at BIGINT NOT NULL DEFAULT 0,
   play_cnt BIGINT NOT NULL DEFAULT 0, tickets BIGINT NOT NULL DEFAULT 0,
-  login_count BIGINT NOT NULL DEFAULT 0);
+  login_count BIGINT NOT NULL DEFAULT 0, secret_hash TEXT NOT NULL DEFAULT '');
+ALTER TABLE users ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
 CREATE TABLE IF NOT EXISTS scores(
   board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
   reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
@@ -129,9 +130,10 @@ void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
   for (const auto& [key, delta] : deltas) {
     if (delta == 0) continue;
     auto [board, lvl, bucket] = key;
-    db.Exec("INSERT INTO score_buckets(board, lvl, bucket, n) VALUES($1, $2, $3, $4) "
-            "ON CONFLICT(board, lvl, bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
-            {std::int64_t{board}, std::int64_t{lvl}, bucket, delta});
+    db.Exec(
+        "INSERT INTO score_buckets(board, lvl, bucket, n) VALUES($1, $2, $3, $4) "
+        "ON CONFLICT(board, lvl, bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
+        {std::int64_t{board}, std::int64_t{lvl}, bucket, delta});
   }
 }
 
@@ -173,6 +175,12 @@ SqlStorage::~SqlStorage() = default;
 void SqlStorage::CreateSchema() {
   Lease db(*this);
   db->ExecScript(dialect_ == SqlDialect::Sqlite ? kSqliteSchema : kPostgresSchema);
+  if (dialect_ == SqlDialect::Sqlite) {
+    // Databases made before players had secrets lack the column (PostgreSQL adds it above).
+    auto column = db->Exec("SELECT 1 FROM pragma_table_info('users') WHERE name = 'secret_hash'");
+    if (column.rows.empty())
+      db->ExecScript("ALTER TABLE users ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+  }
 }
 
 SqlConnection* SqlStorage::Acquire() {
@@ -222,8 +230,9 @@ void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
 std::int32_t SqlStorage::CreateUser(const NewUser& user, std::int64_t nowMs) {
   Lease db(*this);
   auto r = db->Exec(
-      "INSERT INTO users(os, device, lang_jp, name, created_at) VALUES($1, $2, $3, '', $4) RETURNING id",
-      {user.os, user.device, std::int64_t{user.langJp ? 1 : 0}, nowMs});
+      "INSERT INTO users(os, device, lang_jp, name, created_at, secret_hash) VALUES($1, $2, $3, '', $4, $5) "
+      "RETURNING id",
+      {user.os, user.device, std::int64_t{user.langJp ? 1 : 0}, nowMs, user.secretHash});
   std::int64_t id = r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
   // The game keeps ids as 32-bit signed integers.
   if (id <= 0 || id > INT32_MAX) throw StorageError("user ids used up");
@@ -235,12 +244,29 @@ bool SqlStorage::UserExists(std::int32_t userId) {
   return !db->Exec("SELECT 1 FROM users WHERE id = $1", {std::int64_t{userId}}).rows.empty();
 }
 
+std::optional<std::string> SqlStorage::SecretHashOf(std::int32_t userId) {
+  Lease db(*this);
+  auto r = db->Exec("SELECT secret_hash FROM users WHERE id = $1", {std::int64_t{userId}});
+  if (r.rows.empty()) return std::nullopt;
+  return SqlText(r.rows[0][0]);
+}
+
+bool SqlStorage::AdoptSecret(std::int32_t userId, const std::string& secretHash) {
+  if (secretHash.empty()) return false;
+  Lease db(*this);
+  // The condition makes a second, racing adoption change nothing.
+  return db->Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash = ''",
+                  {std::int64_t{userId}, secretHash})
+             .changes == 1;
+}
+
 void SqlStorage::RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                              std::int64_t nowMs) {
   Lease db(*this);
-  db->Exec("UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
-           "login_count = login_count + 1 WHERE id = $1",
-           {std::int64_t{userId}, nowMs, playCount, tickets});
+  db->Exec(
+      "UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
+      "login_count = login_count + 1 WHERE id = $1",
+      {std::int64_t{userId}, nowMs, playCount, tickets});
 }
 
 void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
@@ -248,8 +274,7 @@ void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
   db->Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
 }
 
-int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores,
-                            std::int64_t nowMs) {
+int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) {
   return Write([&](SqlConnection& db) {
     LockUser(db, userId);
     BucketDeltas deltas;
@@ -303,8 +328,8 @@ std::int64_t SqlStorage::CountHigher(int board, std::int32_t score) {
   std::vector<SqlValue> params{std::int64_t{board}};
   for (int k = 0; k < kBucketLevels; ++k) {
     std::int64_t own = static_cast<std::int64_t>(score) >> (k * kBucketBits);
-    params.emplace_back(own);                                    // siblings strictly above us
-    params.emplace_back(own | ((1 << kBucketBits) - 1));         // ... within the same parent
+    params.emplace_back(own);                             // siblings strictly above us
+    params.emplace_back(own | ((1 << kBucketBits) - 1));  // ... within the same parent
   }
   Lease db(*this);
   auto r = db->Exec(kCountHigherSql, params);
@@ -315,19 +340,19 @@ std::vector<RankRow> SqlStorage::RowsAfter(int board, const std::optional<RankKe
   Lease db(*this);
   if (limit <= 0) return {};
   if (!from) {
-    return ToRows(db->Exec(kRowColumns + "WHERE s.board = $1 ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $2",
-                           {std::int64_t{board}, std::int64_t{limit}}));
+    return ToRows(
+        db->Exec(kRowColumns + "WHERE s.board = $1 ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $2",
+                 {std::int64_t{board}, std::int64_t{limit}}));
   }
   // Split at the score so that each half is one plain range of the ordering index.
-  auto rows = ToRows(db->Exec(kRowColumns +
-                                  "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) > ($3, $4) "
-                                  "ORDER BY s.reached_at, s.user_id LIMIT $5",
-                              {std::int64_t{board}, std::int64_t{from->score}, from->reachedAtMs,
-                               std::int64_t{from->userId}, std::int64_t{limit}}));
+  auto rows = ToRows(
+      db->Exec(kRowColumns + "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) > ($3, $4) "
+                             "ORDER BY s.reached_at, s.user_id LIMIT $5",
+               {std::int64_t{board}, std::int64_t{from->score}, from->reachedAtMs, std::int64_t{from->userId},
+                std::int64_t{limit}}));
   if (static_cast<int>(rows.size()) < limit) {
-    auto lower = ToRows(db->Exec(kRowColumns +
-                                     "WHERE s.board = $1 AND s.score < $2 "
-                                     "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $3",
+    auto lower = ToRows(db->Exec(kRowColumns + "WHERE s.board = $1 AND s.score < $2 "
+                                               "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT $3",
                                  {std::int64_t{board}, std::int64_t{from->score},
                                   std::int64_t{limit - static_cast<int>(rows.size())}}));
     rows.insert(rows.end(), lower.begin(), lower.end());
@@ -338,17 +363,17 @@ std::vector<RankRow> SqlStorage::RowsAfter(int board, const std::optional<RankKe
 std::vector<RankRow> SqlStorage::RowsBefore(int board, const RankKey& from, int limit) {
   Lease db(*this);
   if (limit <= 0) return {};
-  auto rows = ToRows(db->Exec(kRowColumns +
-                                  "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) < ($3, $4) "
-                                  "ORDER BY s.reached_at DESC, s.user_id DESC LIMIT $5",
-                              {std::int64_t{board}, std::int64_t{from.score}, from.reachedAtMs,
-                               std::int64_t{from.userId}, std::int64_t{limit}}));
+  auto rows = ToRows(
+      db->Exec(kRowColumns + "WHERE s.board = $1 AND s.score = $2 AND (s.reached_at, s.user_id) < ($3, $4) "
+                             "ORDER BY s.reached_at DESC, s.user_id DESC LIMIT $5",
+               {std::int64_t{board}, std::int64_t{from.score}, from.reachedAtMs, std::int64_t{from.userId},
+                std::int64_t{limit}}));
   if (static_cast<int>(rows.size()) < limit) {
-    auto higher = ToRows(db->Exec(kRowColumns +
-                                      "WHERE s.board = $1 AND s.score > $2 "
+    auto higher =
+        ToRows(db->Exec(kRowColumns + "WHERE s.board = $1 AND s.score > $2 "
                                       "ORDER BY s.score, s.reached_at DESC, s.user_id DESC LIMIT $3",
-                                  {std::int64_t{board}, std::int64_t{from.score},
-                                   std::int64_t{limit - static_cast<int>(rows.size())}}));
+                        {std::int64_t{board}, std::int64_t{from.score},
+                         std::int64_t{limit - static_cast<int>(rows.size())}}));
     rows.insert(rows.end(), higher.begin(), higher.end());
   }
   return rows;
@@ -385,22 +410,25 @@ void SqlStorage::AddGift(std::int32_t userId, const std::string& code, std::int3
 
 std::optional<Gift> SqlStorage::WaitingGift(std::int32_t userId) {
   Lease db(*this);
-  auto r = db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
-                    "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
-                    {std::int64_t{userId}});
+  auto r = db->Exec(
+      "SELECT id, user_id, code, tickets, created_at FROM gifts "
+      "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
+      {std::int64_t{userId}});
   if (r.rows.empty()) return std::nullopt;
   return ToGift(r.rows[0]);
 }
 
 std::optional<Gift> SqlStorage::TakeGift(std::int32_t userId, std::int64_t nowMs) {
   return Write([&](SqlConnection& db) -> std::optional<Gift> {
-    auto r = db.Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
-                     "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
-                     {std::int64_t{userId}});
+    auto r = db.Exec(
+        "SELECT id, user_id, code, tickets, created_at FROM gifts "
+        "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
+        {std::int64_t{userId}});
     if (r.rows.empty()) return std::nullopt;
     Gift gift = ToGift(r.rows[0]);
     // The second condition makes a racing request that read the same row update nothing.
-    auto done = db.Exec("UPDATE gifts SET taken_at = $2 WHERE id = $1 AND taken_at IS NULL", {gift.id, nowMs});
+    auto done =
+        db.Exec("UPDATE gifts SET taken_at = $2 WHERE id = $1 AND taken_at IS NULL", {gift.id, nowMs});
     if (done.changes != 1) return std::nullopt;
     return gift;
   });
@@ -408,11 +436,13 @@ std::optional<Gift> SqlStorage::TakeGift(std::int32_t userId, std::int64_t nowMs
 
 std::vector<Gift> SqlStorage::ListWaitingGifts(std::optional<std::int32_t> userId) {
   Lease db(*this);
-  SqlResult r = userId ? db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
-                                  "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id",
-                                  {std::int64_t{*userId}})
-                       : db->Exec("SELECT id, user_id, code, tickets, created_at FROM gifts "
-                                  "WHERE taken_at IS NULL ORDER BY id");
+  SqlResult r = userId ? db->Exec(
+                             "SELECT id, user_id, code, tickets, created_at FROM gifts "
+                             "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id",
+                             {std::int64_t{*userId}})
+                       : db->Exec(
+                             "SELECT id, user_id, code, tickets, created_at FROM gifts "
+                             "WHERE taken_at IS NULL ORDER BY id");
   std::vector<Gift> gifts;
   for (const auto& row : r.rows) gifts.push_back(ToGift(row));
   return gifts;
@@ -424,9 +454,10 @@ bool SqlStorage::RememberRand(const std::string& rand, std::int64_t nowMs, std::
     db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs});
   }
   // A row older than the window is an expired entry not pruned yet: it counts as unseen.
-  auto r = db->Exec("INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
-                    "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
-                    {rand, nowMs, notBeforeMs});
+  auto r = db->Exec(
+      "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
+      "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
+      {rand, nowMs, notBeforeMs});
   return r.changes == 1;
 }
 
@@ -442,13 +473,15 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
     db.ExecScript(kImportTable);
     db.ExecScript("DELETE FROM import_rows");
     db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);
-    db.Exec("INSERT INTO users(id, created_at) SELECT DISTINCT user_id, CAST($1 AS BIGINT) FROM import_rows "
-            "WHERE true ON CONFLICT(id) DO NOTHING",
-            {nowMs});
-    db.ExecScript("INSERT INTO scores(board, user_id, score, reached_at) "
-                  "SELECT board, user_id, score, reached_at FROM import_rows WHERE true "
-                  "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
-                  "reached_at = excluded.reached_at");
+    db.Exec(
+        "INSERT INTO users(id, created_at) SELECT DISTINCT user_id, CAST($1 AS BIGINT) FROM import_rows "
+        "WHERE true ON CONFLICT(id) DO NOTHING",
+        {nowMs});
+    db.ExecScript(
+        "INSERT INTO scores(board, user_id, score, reached_at) "
+        "SELECT board, user_id, score, reached_at FROM import_rows WHERE true "
+        "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
+        "reached_at = excluded.reached_at");
     // Rebuilding the counts of the touched boards is cheaper than a delta per row.
     db.ExecScript("DELETE FROM score_buckets WHERE board IN (SELECT DISTINCT board FROM import_rows)");
     for (int k = 0; k < kBucketLevels; ++k) {
@@ -456,11 +489,13 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
       db.ExecScript("INSERT INTO score_buckets(board, lvl, bucket, n) SELECT board, " + shift +
                     ", score >> " + shift +
                     ", COUNT(*) FROM scores WHERE board IN (SELECT DISTINCT board FROM import_rows) "
-                    "GROUP BY board, score >> " + shift);
+                    "GROUP BY board, score >> " +
+                    shift);
     }
     if (dialect_ == SqlDialect::Postgres) {
-      db.ExecScript("SELECT setval(pg_get_serial_sequence('users', 'id'), "
-                    "GREATEST((SELECT MAX(id) FROM users), 1))");
+      db.ExecScript(
+          "SELECT setval(pg_get_serial_sequence('users', 'id'), "
+          "GREATEST((SELECT MAX(id) FROM users), 1))");
     }
     db.ExecScript("DELETE FROM import_rows");
     return 0;

@@ -28,6 +28,8 @@ class SqlStorage final : public Storage {
 
   std::int32_t CreateUser(const NewUser& user, std::int64_t nowMs) override;
   bool UserExists(std::int32_t userId) override;
+  std::optional<std::string> SecretHashOf(std::int32_t userId) override;
+  bool AdoptSecret(std::int32_t userId, const std::string& secretHash) override;
   void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                    std::int64_t nowMs) override;
   void SetName(std::int32_t userId, const std::string& name) override;
@@ -38,7 +40,8 @@ class SqlStorage final : public Storage {
   std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) override;
   std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) override;
   void InSnapshot(const std::function<void()>& body) override;
-  void AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets, std::int64_t nowMs) override;
+  void AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
+               std::int64_t nowMs) override;
   std::optional<Gift> WaitingGift(std::int32_t userId) override;
   std::optional<Gift> TakeGift(std::int32_t userId, std::int64_t nowMs) override;
   std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) override;

@@ -32,6 +32,7 @@ struct NewUser {
   std::string os;
   std::string device;
   bool langJp = false;
+  std::string secretHash;  // hash of the player's secret (PlayerSecret.h)
 };
 
 struct ScoreEntry {
@@ -64,6 +65,10 @@ class Storage {
 
   virtual std::int32_t CreateUser(const NewUser& user, std::int64_t nowMs) = 0;
   virtual bool UserExists(std::int32_t userId) = 0;
+  // nullopt for an unknown user; "" for a user made before players had secrets.
+  virtual std::optional<std::string> SecretHashOf(std::int32_t userId) = 0;
+  // Gives a user without a secret this one; false (and nothing changed) when it has one.
+  virtual bool AdoptSecret(std::int32_t userId, const std::string& secretHash) = 0;
   virtual void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                            std::int64_t nowMs) = 0;
   // The display name as stored; "" removes it.
@@ -72,8 +77,7 @@ class Storage {
   // Scores are bests: an entry lower than or equal to the stored one changes nothing (an equal
   // one keeps its original time, so the earlier player stays ahead). Returns how many boards
   // improved.
-  virtual int EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores,
-                          std::int64_t nowMs) = 0;
+  virtual int EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) = 0;
   // Removes the player's rows on every board; the user stays.
   virtual void DeleteEntries(std::int32_t userId) = 0;
 

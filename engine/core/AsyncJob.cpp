@@ -16,6 +16,33 @@ JobId JobRunner::Add(std::unique_ptr<AsyncJob> job) {
   return id;
 }
 
+namespace {
+
+class CallJob final : public AsyncJob {
+ public:
+  CallJob(std::function<void()> call, bool skipFirstStep) : call_(std::move(call)), skip_(skipFirstStep) {}
+  bool Step() override {
+    if (skip_) {
+      skip_ = false;
+      return false;
+    }
+    if (call_) call_();
+    return true;
+  }
+
+ private:
+  std::function<void()> call_;
+  bool skip_;
+};
+
+}  // namespace
+
+JobId JobRunner::AddCall(std::function<void()> call) {
+  // Added during the jobs' step, its first step is already on the next frame; added anywhere
+  // else in a frame, its first step comes later in that same frame and must pass.
+  return Add(std::make_unique<CallJob>(std::move(call), stepping_ == 0));
+}
+
 bool JobRunner::Cancel(JobId id) {
   auto it = std::find_if(jobs_.begin(), jobs_.end(), [id](const Entry& e) { return e.id == id; });
   if (it == jobs_.end()) return false;

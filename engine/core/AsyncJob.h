@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,9 @@ class JobRunner {
   ~JobRunner();
 
   JobId Add(std::unique_ptr<AsyncJob> job);
+  // Runs `call` once on the main thread, on a frame after the one that added it (an answer that
+  // is known at once still arrives the way every other answer does: later).
+  JobId AddCall(std::function<void()> call);
   // Abandon one job; false when it already finished.
   bool Cancel(JobId id);
   void CancelAll();

@@ -1,5 +1,6 @@
 #include "engine/platform/Crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -28,19 +29,48 @@ void AppendHex(std::string& out, std::uint8_t byte) {
 
 }  // namespace
 
-std::string Md5Hex(std::string_view bytes) {
+namespace {
+
+std::string DigestHex(const EVP_MD* md, const char* name, std::string_view bytes) {
   std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
       EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
       EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
-    Log::Error("MD5 digest failed");
+    Log::Error(std::string(name) + " digest failed");
     return {};
   }
   std::string out;
   out.reserve(length * 2);
   for (unsigned int i = 0; i < length; ++i) AppendHex(out, digest[i]);
+  return out;
+}
+
+}  // namespace
+
+std::string Md5Hex(std::string_view bytes) {
+  return DigestHex(EVP_md5(), "MD5", bytes);
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  return DigestHex(EVP_sha256(), "SHA-256", bytes);
+}
+
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string RandomHex(std::size_t bytes) {
+  std::vector<std::uint8_t> b(bytes);
+  if (!RandomBytes(b.data(), b.size())) {
+    Log::Error("random generator failed; no random text");
+    return {};
+  }
+  std::string out;
+  out.reserve(bytes * 2);
+  for (std::uint8_t v : b) AppendHex(out, v);
   return out;
 }
 

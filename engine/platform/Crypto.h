@@ -13,6 +13,16 @@ namespace engine {
 // not for secrecy.
 std::string Md5Hex(std::string_view bytes);
 
+// SHA-256 of the bytes as 64 lowercase hex digits.
+std::string Sha256Hex(std::string_view bytes);
+
+// Equality whose time depends only on the lengths, not on where the texts differ, so a secret
+// cannot be found one byte at a time by timing answers.
+bool SameBytes(std::string_view a, std::string_view b);
+
+// `bytes` random bytes from the system's CSPRNG as lowercase hex; "" when the generator failed.
+std::string RandomHex(std::size_t bytes);
+
 // A random (version 4) UUID, lowercase 8-4-4-4-12, from the system's CSPRNG.
 std::string RandomUuid();
 

@@ -82,6 +82,7 @@ struct Transfer {
   std::string tempPath;
   std::string finalPath;
   bool writeFailed = false;
+  bool redirectIsError = false;  // POSTs: a 3xx answer is not followed and not a success
   // Completion as reported by the multi handle
   bool finished = false;
   CURLcode code = CURLE_OK;
@@ -214,7 +215,7 @@ class HttpJob final : public AsyncJob {
     if (t.code != CURLE_OK) {
       response.result = t.writeFailed ? HttpResult::DataProcessingError : Classify(t.code);
       response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.code);
-    } else if (response.status >= 400) {
+    } else if (response.status >= 400 || (t.redirectIsError && response.status >= 300)) {
       response.result = HttpResult::ProtocolError;
       response.error = "HTTP status " + std::to_string(response.status);
     } else {
@@ -342,13 +343,17 @@ JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallbac
 }
 
 JobId HttpClient::PostForm(const std::string& url, const std::vector<FormField>& fields,
-                           double timeoutSeconds, HttpCallback done) {
+                           double timeoutSeconds, HttpCallback done,
+                           const std::vector<std::string>& headers) {
   auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
   t->postBody = EncodeForm(fields);
+  t->redirectIsError = true;
   if (t->easy) {
+    curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 0L);
     t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue" round trip for larger forms.
     t->headers = curl_slist_append(t->headers, "Expect:");
+    for (const std::string& header : headers) t->headers = curl_slist_append(t->headers, header.c_str());
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->postBody.c_str());

@@ -45,8 +45,10 @@ class HttpClient {
 
   // timeoutSeconds <= 0 means no limit.
   JobId Get(const std::string& url, double timeoutSeconds, HttpCallback done);
+  // A form POST never follows a redirect: a 3xx answer is a ProtocolError, so the form (and any
+  // credential in `headers`, full "Name: value" lines) never goes anywhere but `url`.
   JobId PostForm(const std::string& url, const std::vector<FormField>& fields, double timeoutSeconds,
-                 HttpCallback done);
+                 HttpCallback done, const std::vector<std::string>& headers = {});
   // GET into a file: the bytes go to a temp file beside `path`, which is renamed over `path`
   // only when the whole answer arrived with a success status.
   JobId Download(const std::string& url, const std::string& path, double timeoutSeconds, HttpCallback done);

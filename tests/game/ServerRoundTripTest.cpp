@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/platform/PrefsStore.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,6 +46,29 @@ bool Accepts(int port) {
 int RunCommand(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string QueryText(const fs::path& db, const char* sql) {
+  sqlite3* h = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(st, 0);
+      value = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return value;
+}
+
+bool Execute(const fs::path& db, const char* sql) {
+  sqlite3* h = nullptr;
+  bool ok = sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(h);
+  return ok;
 }
 
 int QueryInt(const fs::path& db, const char* sql) {
@@ -119,6 +144,44 @@ TEST_F(ServerRoundTrip, FirstStartGetsAUserIdAndTheSecondSendsTheLoginLog) {
   EXPECT_EQ(second["game"]["userId"], uid);
   EXPECT_EQ(QueryInt(dir / "server.db", "SELECT COUNT(*) FROM users"), 1);
   EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);
+}
+
+TEST_F(ServerRoundTrip, TheNewPlayersSecretIsStoredByTheGameAndOnlyItsHashByTheServer) {
+  const nlohmann::json first = StartGame("first.json");
+  EXPECT_EQ(first["game"]["prefs"]["UserSecret"], "(set)");  // never in a dump
+  std::string secret;
+  {
+    engine::PrefsStore store((dir / "game").string());
+    secret = store.GetString("UserSecret");
+  }
+  EXPECT_EQ(secret.size(), 64u);
+  const std::string hash = QueryText(dir / "server.db", "SELECT secret_hash FROM users");
+  EXPECT_EQ(hash.size(), 64u);
+  EXPECT_NE(hash, secret);
+  StartGame("second.json");
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);  // the login log got in
+}
+
+TEST_F(ServerRoundTrip, APlayerOfThePreviousVersionKeepsItsIdAndGetsASecretAtTheNextStart) {
+  const nlohmann::json first = StartGame("first.json");
+  const std::string uid = first["game"]["userId"];
+  // What the previous game and server kept: an id and no secret on either side.
+  {
+    engine::PrefsStore store((dir / "game").string());
+    store.DeleteKey("UserSecret");
+    ASSERT_TRUE(store.Flush());
+  }
+  ASSERT_TRUE(Execute(dir / "server.db", "UPDATE users SET secret_hash = ''"));
+
+  const nlohmann::json upgraded = StartGame("upgraded.json");
+  EXPECT_EQ(upgraded["game"]["userId"], uid);
+  EXPECT_EQ(upgraded["game"]["prefs"]["UserSecret"], "(set)");
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT COUNT(*) FROM users"), 1);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);
+  EXPECT_EQ(QueryText(dir / "server.db", "SELECT secret_hash FROM users").size(), 64u);
+  // And the start after that still acts for the player with the secret it made.
+  StartGame("later.json");
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 2);
 }
 
 TEST_F(ServerRoundTrip, ABotPlaysCourseOneToItsFinalResultAndTheServerRanksIt) {

@@ -34,10 +34,16 @@ class FakeApi {
         start = amp + 1;
       }
       std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back({req.matches[1], fields});
+      requests_.push_back({req.matches[1], fields, req.get_header_value("Authorization")});
       if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
       res.status = status_;
       res.set_content(answer_, "application/json");
+      if (status_ >= 300 && status_ < 400) res.set_header("Location", "/moved");
+    });
+    // Somewhere else to send a form to; the game must not go there.
+    server_.Post("/moved", [this](const httplib::Request&, httplib::Response& res) {
+      ++movedPosts;
+      res.set_content(R"({"errcd": 0, "userid": "666"})", "application/json");
     });
     server_.Get("/ap/adorder/1301.txt", [this](const httplib::Request&, httplib::Response& res) {
       ++configFetches;
@@ -64,12 +70,14 @@ class FakeApi {
   struct Request {
     std::string script;
     std::vector<std::pair<std::string, std::string>> fields;
+    std::string authorization;
   };
   std::vector<Request> requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
   std::atomic<int> configFetches{0};
+  std::atomic<int> movedPosts{0};
 
  private:
   httplib::Server server_;
@@ -243,6 +251,52 @@ TEST_F(WebClientTest, FailuresReachTheCallbackAsNoRecord) {
   s.DefaultAppSVURL = nothingListens.Url("/ap/brondel/api/");
   BuildSettings::Set(s);
   EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
+}
+
+TEST_F(WebClientTest, EveryRequestCarriesThePlayersSecretOnceItHasOne) {
+  DataManager& data = LoadDataManager();
+  data.UserSecret.clear();
+  Roundtrip([&](WebRequestCallback cb) { web->GetNewUserID(cb); });
+  data.SetAndSaveUserSecret(std::string(64, 'a'));
+  Roundtrip([&](WebRequestCallback cb) { web->GetRank("7", 0, 0, cb); });
+  web->SendLoginLog("7", 3, 4);  // no callback, and still the secret
+  ASSERT_TRUE(Await([&] { return api.requests().size() == 3; }));
+  const auto sent = api.requests();
+  EXPECT_EQ(sent[0].authorization, "");
+  EXPECT_EQ(sent[1].authorization, "Bearer " + std::string(64, 'a'));
+  EXPECT_EQ(sent[2].authorization, "Bearer " + std::string(64, 'a'));
+  // The secret never travels in the form, so it is no part of the check value either.
+  for (const auto& f : sent[1].fields)
+    EXPECT_EQ(f.second.find(std::string(64, 'a')), std::string::npos) << f.first;
+}
+
+TEST_F(WebClientTest, ARedirectedPostIsAFailureAndTheFormStaysHome) {
+  for (int status : {301, 302, 307, 308}) {
+    api.Answer(status, R"({"errcd": 0})");
+    std::optional<WebRequestData> got;
+    bool called = false;
+    web->RequestToWebServer(api.base() + "redirect-" + std::to_string(status), {{"diu", "7"}},
+                            [&](const WebRequestData* d) {
+                              called = true;
+                              if (d) got = *d;
+                            });
+    ASSERT_TRUE(Await([&] { return called; })) << status;
+    EXPECT_FALSE(got) << status;
+  }
+  EXPECT_EQ(api.movedPosts.load(), 0);
+}
+
+TEST_F(WebClientTest, WithoutAPlatformTheFailureStillArrivesOnALaterFrame) {
+  platform.reset();
+  bool called = false, gotRecord = true;
+  web->GetRank("7", 0, 0, [&](const WebRequestData* d) {
+    called = true;
+    gotRecord = d != nullptr;
+  });
+  EXPECT_FALSE(called);  // never inside the call that sent it
+  EXPECT_TRUE(FramesUntil([&] { return called; }, 3));
+  EXPECT_FALSE(gotRecord);
+  StartPlatform();
 }
 
 TEST_F(WebClientTest, ASlowServerTimesOutAfterSixSeconds) {

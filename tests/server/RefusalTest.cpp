@@ -17,12 +17,18 @@ class RefusalTest : public BackendTest {
     ASSERT_EQ(client().EnterCourse(me_, 1, 100, 200, 300, 600, 600).errcd, 0);
   }
   Fields Entry(const std::string& total) const {
-    return {{"diu", std::to_string(me_)}, {"scores1", "100"}, {"scores2", "200"}, {"scores3", "300"},
-            {"scorec", "600"},            {"scoret", total},  {"course", "1"}};
+    return {{"diu", std::to_string(me_)},
+            {"scores1", "100"},
+            {"scores2", "200"},
+            {"scores3", "300"},
+            {"scorec", "600"},
+            {"scoret", total},
+            {"course", "1"}};
   }
   // The player's total stands as first entered: nothing a refused request carried got in.
   void ExpectNothingStored() {
-    Reply top = client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+    Reply top =
+        client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
     ASSERT_EQ(top.scores.size(), 1u) << top.body;
     EXPECT_EQ(top.scores[0], 600);
     EXPECT_EQ(top.names[0], "");
@@ -46,7 +52,7 @@ TEST_P(RefusalTest, WrongCheckValueIsRefusedAndLeavesTheRandUnused) {
   for (const auto& ck : wrongs) {
     Fields sent = fields;
     sent.emplace_back("ck", ck);
-    Reply r = client().PostBody("entryrank.php", GameClient::Encode(sent));
+    Reply r = client().PostBody("entryrank.php", GameClient::Encode(sent), client().AuthorizationOf(sent));
     EXPECT_EQ(r.errcd, kBadCheckValue) << ck << " " << r.body;
   }
   ExpectNothingStored();
@@ -57,12 +63,16 @@ TEST_P(RefusalTest, WrongCheckValueIsRefusedAndLeavesTheRandUnused) {
 
 TEST_P(RefusalTest, ARandIsRefusedAgainForADay) {
   const std::string rand = engine::RandomUuid();
-  ASSERT_EQ(client().CallWithRand("updatelbname.php", {{"diu", std::to_string(me_)}, {"lbname", "Ace"}}, rand).errcd, 0);
+  ASSERT_EQ(client()
+                .CallWithRand("updatelbname.php", {{"diu", std::to_string(me_)}, {"lbname", "Ace"}}, rand)
+                .errcd,
+            0);
   Reply replay = client().CallWithRand("entryrank.php", Entry("9000"), rand);
   EXPECT_EQ(replay.errcd, kReplayedRand) << replay.body;
   clock().AdvanceMs(23LL * 3600 * 1000);
   EXPECT_EQ(client().CallWithRand("entryrank.php", Entry("9000"), rand).errcd, kReplayedRand);
-  Reply top = client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  Reply top =
+      client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
   EXPECT_EQ(top.scores.at(0), 600);
   // Seen-rand records expire after a day and are pruned along the way.
   clock().AdvanceMs(2LL * 3600 * 1000);
@@ -96,18 +106,33 @@ TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
       {"user id text", "entryrank.php", entry(0, "me"), kBadField},
       {"user id 0", "entryrank.php", entry(0, "0"), kBadField},
       {"unknown user", "entryrank.php", entry(0, std::to_string(me_ + 1000)), kUnknownUser},
-      {"field missing", "entryrank.php", {{"diu", me}, {"scores1", "1"}, {"scoret", "9000"}, {"course", "1"}}, kBadField},
+      {"field missing",
+       "entryrank.php",
+       {{"diu", me}, {"scores1", "1"}, {"scoret", "9000"}, {"course", "1"}},
+       kBadField},
       {"fields out of order", "updatelbname.php", {{"lbname", "Ace"}, {"diu", me}}, kBadField},
       {"field twice", "updatelbname.php", {{"diu", me}, {"diu", me}, {"lbname", "Ace"}}, kBadField},
       {"extra field", "updatelbname.php", {{"diu", me}, {"lbname", "Ace"}, {"admin", "1"}}, kBadField},
       {"name with a control character", "updatelbname.php", {{"diu", me}, {"lbname", "A\x01"}}, kBadField},
       {"name with DEL", "updatelbname.php", {{"diu", me}, {"lbname", "A\x7f"}}, kBadField},
       {"name of invalid UTF-8", "updatelbname.php", {{"diu", me}, {"lbname", "A\xff\xfe"}}, kBadField},
-      {"name of an encoded surrogate", "updatelbname.php", {{"diu", me}, {"lbname", "\xed\xa0\x80"}}, kBadField},
+      {"name of an encoded surrogate",
+       "updatelbname.php",
+       {{"diu", me}, {"lbname", "\xed\xa0\x80"}},
+       kBadField},
       {"name far too long", "updatelbname.php", {{"diu", me}, {"lbname", std::string(300, 'a')}}, kBadField},
-      {"stage on the total board", "getranklist.php", {{"diu", me}, {"limit", "100"}, {"course", "0"}, {"stage", "1"}}, kBadField},
-      {"page of 0 rows", "getranklist.php", {{"diu", me}, {"limit", "0"}, {"course", "0"}, {"stage", "0"}}, kBadField},
-      {"page too long", "getranklist.php", {{"diu", me}, {"limit", "101"}, {"course", "0"}, {"stage", "0"}}, kBadField},
+      {"stage on the total board",
+       "getranklist.php",
+       {{"diu", me}, {"limit", "100"}, {"course", "0"}, {"stage", "1"}},
+       kBadField},
+      {"page of 0 rows",
+       "getranklist.php",
+       {{"diu", me}, {"limit", "0"}, {"course", "0"}, {"stage", "0"}},
+       kBadField},
+      {"page too long",
+       "getranklist.php",
+       {{"diu", me}, {"limit", "101"}, {"course", "0"}, {"stage", "0"}},
+       kBadField},
       {"language not 0 or 1", "newuid.php", {{"os", "Linux"}, {"dvname", "x"}, {"lang_jp", "2"}}, kBadField},
   };
   for (const auto& c : cases) {
@@ -124,10 +149,10 @@ TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
   badRand.emplace_back("ck", client().CheckValueOf(badRand));
   Fields ckFirst = {{"diu", me}, {"lbname", "Ace"}, {"rand", engine::RandomUuid()}};
   ckFirst.insert(ckFirst.begin(), {"ck", client().CheckValueOf(ckFirst)});
-  for (const std::string& body : {GameClient::Encode(noRand), GameClient::Encode(badRand),
-                                  GameClient::Encode(ckFirst), std::string("diu=%zz&lbname=Ace"),
-                                  std::string("diu")}) {
-    Reply r = client().PostBody("updatelbname.php", body);
+  for (const std::string& body :
+       {GameClient::Encode(noRand), GameClient::Encode(badRand), GameClient::Encode(ckFirst),
+        std::string("diu=%zz&lbname=Ace"), std::string("diu")}) {
+    Reply r = client().PostBody("updatelbname.php", body, client().AuthorizationOf({{"diu", me}}));
     EXPECT_EQ(r.errcd, kBadField) << body << ": " << r.body;
   }
   ExpectNothingStored();
@@ -177,7 +202,8 @@ TEST_P(RateLimitTest, FloodsAreRefusedUntilTheBucketRefills) {
   // The address has its own bucket: 10, of which 6 are used by now.
   client().NewUser();
   auto top = [&] {
-    return client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+    return client().Call("getranklist.php",
+                         {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
   };
   int allowed = 0;
   while (allowed < 20 && top().status == 200) ++allowed;

@@ -19,7 +19,9 @@
 namespace server::test {
 namespace fs = std::filesystem;
 
-std::string BackendName(Backend backend) { return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL"; }
+std::string BackendName(Backend backend) {
+  return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+}
 
 std::unique_ptr<ScratchDatabase> ScratchDatabase::Create(Backend backend, std::string& why) {
   auto db = std::make_unique<ScratchDatabase>();
@@ -85,16 +87,43 @@ Reply GameClient::Call(const std::string& script, const Fields& fields) {
   return CallWithRand(script, fields, engine::RandomUuid());
 }
 
+std::string GameClient::SecretOf(std::int32_t uid) const {
+  auto found = secrets_.find(uid);
+  return found == secrets_.end() ? std::string() : found->second;
+}
+
+std::string GameClient::AuthorizationOf(const Fields& fields) const {
+  for (const auto& [key, value] : fields) {
+    if (key != "diu") continue;
+    for (const auto& [uid, secret] : secrets_) {
+      if (std::to_string(uid) == value) return "Bearer " + secret;
+    }
+  }
+  return {};
+}
+
 Reply GameClient::CallWithRand(const std::string& script, const Fields& fields, const std::string& rand) {
   Fields all = fields;
   all.emplace_back("rand", rand);
   all.emplace_back("ck", CheckValueOf(all));
-  return PostBody(script, Encode(all));
+  return PostBody(script, Encode(all), AuthorizationOf(fields));
 }
 
-Reply GameClient::PostBody(const std::string& script, const std::string& body) {
+Reply GameClient::CallAuthorized(const std::string& script, const Fields& fields,
+                                 const std::string& authorization) {
+  Fields all = fields;
+  all.emplace_back("rand", engine::RandomUuid());
+  all.emplace_back("ck", CheckValueOf(all));
+  return PostBody(script, Encode(all), authorization);
+}
+
+Reply GameClient::PostBody(const std::string& script, const std::string& body,
+                           const std::string& authorization) {
   Reply reply;
-  auto res = http_.Post((settings_.apiPath + script).c_str(), body, "application/x-www-form-urlencoded");
+  httplib::Headers headers;
+  if (!authorization.empty()) headers.emplace("Authorization", authorization);
+  auto res =
+      http_.Post((settings_.apiPath + script).c_str(), headers, body, "application/x-www-form-urlencoded");
   if (!res) return reply;
   reply.status = res->status;
   reply.body = res->body;
@@ -104,6 +133,7 @@ Reply GameClient::PostBody(const std::string& script, const std::string& body) {
   reply.errcd = json.value("errcd", -1);
   reply.msg = json.value("msg", "");
   reply.userid = json.value("userid", "");
+  reply.secret = json.value("secret", "");
   reply.lbname = json.value("lbname", "");
   reply.code = json.value("code", "");
   reply.userrank = json.value("userrank", std::int64_t{0});
@@ -121,7 +151,9 @@ Reply GameClient::PostBody(const std::string& script, const std::string& body) {
 std::int32_t GameClient::NewUser() {
   Reply r = Call("newuid.php", {{"os", "Linux 6.1"}, {"dvname", "Test Device"}, {"lang_jp", "0"}});
   if (r.errcd != 0 || r.userid.empty()) throw std::runtime_error("newuid failed: " + r.body);
-  return static_cast<std::int32_t>(std::stol(r.userid));
+  auto uid = static_cast<std::int32_t>(std::stol(r.userid));
+  secrets_[uid] = r.secret;
+  return uid;
 }
 
 Reply GameClient::EnterCourse(std::int32_t uid, int course, std::int64_t s1, std::int64_t s2, std::int64_t s3,

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +19,9 @@ namespace server::test {
 
 enum class Backend { Sqlite, Postgres };
 std::string BackendName(Backend backend);
-inline void PrintTo(Backend backend, std::ostream* os) { *os << BackendName(backend); }
+inline void PrintTo(Backend backend, std::ostream* os) {
+  *os << BackendName(backend);
+}
 
 // An empty database of one backend for one test: a SQLite file in a temp folder, or a fresh
 // schema in the shared throwaway PostgreSQL cluster.
@@ -48,7 +51,7 @@ struct Reply {
   std::string body;
   bool json = false;
   int errcd = -1;
-  std::string msg, userid, lbname, code;
+  std::string msg, userid, secret, lbname, code;
   std::int64_t userrank = 0, score = 0, val = 0;
   bool hasLists = false;
   std::vector<std::int64_t> ids, scores;
@@ -57,15 +60,21 @@ struct Reply {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// Speaks to the server like the game: form fields in order, then "rand", then "ck".
+// Speaks to the server like the game: form fields in order, then "rand", then "ck", and the
+// secret of the "diu" player (when this client made that player) in the Authorization header.
 class GameClient {
  public:
   GameClient(int port, ClientSettings settings);
   // A fresh random "rand" each call.
   Reply Call(const std::string& script, const Fields& fields);
   Reply CallWithRand(const std::string& script, const Fields& fields, const std::string& rand);
+  // As Call, with exactly this Authorization header ("" sends none).
+  Reply CallAuthorized(const std::string& script, const Fields& fields, const std::string& authorization);
   // The body exactly as given (for malformed requests).
-  Reply PostBody(const std::string& script, const std::string& body);
+  Reply PostBody(const std::string& script, const std::string& body, const std::string& authorization = {});
+  // "Bearer <secret>" of a player this client made; "" for others.
+  std::string AuthorizationOf(const Fields& fields) const;
+  std::string SecretOf(std::int32_t uid) const;
   // Form-encodes fields as they are, without adding rand or ck.
   static std::string Encode(const Fields& fields);
   std::string CheckValueOf(const Fields& fields) const;
@@ -79,6 +88,7 @@ class GameClient {
  private:
   ClientSettings settings_;
   httplib::Client http_;
+  std::map<std::int32_t, std::string> secrets_;
 };
 
 // A GameServer on a free loopback port over the given storage, on a manual clock.
@@ -128,10 +138,10 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
   std::unique_ptr<GameClient> client_;
 };
 
-#define BRONDEL_ON_EVERY_BACKEND(Suite)                                                                  \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                              \
-                           ::testing::Values(::server::test::Backend::Sqlite,                            \
-                                             ::server::test::Backend::Postgres),                         \
-                           [](const auto& info) { return ::server::test::BackendName(info.param); })
+#define BRONDEL_ON_EVERY_BACKEND(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(                                                                  \
+      Backends, Suite,                                                                       \
+      ::testing::Values(::server::test::Backend::Sqlite, ::server::test::Backend::Postgres), \
+      [](const auto& info) { return ::server::test::BackendName(info.param); })
 
 }  // namespace server::test

@@ -19,15 +19,14 @@ class StorageTest : public ::testing::TestWithParam<Backend> {
     if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
   }
   Storage& storage() { return db_->storage(); }
-  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false}, 0); }
+  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false, ""}, 0); }
   std::unique_ptr<ScratchDatabase> db_;
 };
 
 // Scores at the edges of the bucket ranges, where an off-by-one in the levels would show.
-const std::vector<std::int32_t> kEdges = {0,       1,        15,        16,        17,       255,
-                                          256,     4095,     4096,      65535,     65536,    1048575,
-                                          1048576, 16777215, 16777216,  268435455, 268435456, 2147483646,
-                                          2147483647};
+const std::vector<std::int32_t> kEdges = {
+    0,     1,       15,      16,       17,       255,       256,       4095,       4096,      65535,
+    65536, 1048575, 1048576, 16777215, 16777216, 268435455, 268435456, 2147483646, 2147483647};
 
 TEST_P(StorageTest, CountHigherMatchesCountingEveryRow) {
   std::mt19937 rng(1234);

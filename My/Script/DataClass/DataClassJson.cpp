@@ -9,6 +9,7 @@ std::optional<WebRequestData> WebRequestData::FromJson(std::string_view body) {
   WebRequestData d;
   json.Read("errcd", d.errcd);
   json.Read("userid", d.userid);
+  json.Read("secret", d.secret);
   json.Read("kind", d.kind);
   json.Read("tick", d.tick);
   json.Read("runtime", d.runtime);

@@ -9,6 +9,7 @@
 struct WebRequestData {
   int errcd = 0;
   std::string userid;
+  std::string secret;  // newuid.php: the new player's secret, kept in the encrypted store
   int kind = 0;
   std::string tick;
   std::string runtime;

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Crypto.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -99,6 +100,13 @@ void AppManager::CreateUserIDorSendLoginLog() {
   DataManager* data = DataManager::Instance();
   if (!data || !webRequest_) return;
   if (!data->UserID.empty()) {
+    // A player from before secrets: make one now; the login log hands it to the server, which
+    // from then on takes requests for this id only with it. Stored first, so a lost answer
+    // cannot leave the game without the secret the server keeps.
+    if (data->UserSecret.empty()) {
+      const std::string secret = engine::RandomHex(32);
+      if (!secret.empty()) data->SetAndSaveUserSecret(secret);
+    }
     SendLoginLog();
     return;
   }
@@ -108,7 +116,12 @@ void AppManager::CreateUserIDorSendLoginLog() {
 
 void AppManager::CallbackCreateUserID(const WebRequestData* data) {
   if (!data || data->errcd != 0) return;  // asked again at the next start
-  if (DataManager* dm = DataManager::Instance()) dm->SetUserID(data->userid);
+  DataManager* dm = DataManager::Instance();
+  if (!dm) return;
+  dm->SetUserID(data->userid);
+  // Id and secret reach the disk together (an older server answers none: then the next start
+  // makes one, as for any player from before secrets).
+  if (!data->secret.empty()) dm->SetAndSaveUserSecret(data->secret);
 }
 
 void AppManager::SendLoginLog() {

@@ -97,6 +97,7 @@ void DataManager::LoadData() {
 
   AppSVURL = Prefs().GetString(K::AppSVURL, BuildSettings::Current().DefaultAppSVURL);
   UserID = Prefs().GetString(K::UserID, "");
+  UserSecret = Prefs().GetString(K::UserSecret, "");
   PlayCnt = IntOr(K::PlayCnt, 0);
   BannerCount = IntOr(K::BannerCount, 0);
   RectCount = IntOr(K::RectCount, 0);
@@ -155,6 +156,12 @@ void DataManager::SaveDataToDisk() {
 void DataManager::SetUserID(const std::string& uid) {
   UserID = uid;
   Prefs().SetString(K::UserID, uid);
+}
+
+void DataManager::SetAndSaveUserSecret(const std::string& secret) {
+  UserSecret = secret;
+  Prefs().SetString(K::UserSecret, secret);
+  SaveDataToDisk();
 }
 
 void DataManager::AddPlayCnt() {

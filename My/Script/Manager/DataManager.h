@@ -37,6 +37,7 @@ class DataManager : public engine::Component {
   // ---- Stored settings, as read by LoadData ----
   std::string AppSVURL;
   std::string UserID;
+  std::string UserSecret;  // proves UserID to the server; "" for none yet
   int PlayCnt = 0;
   int BannerCount = 0;
   int RectCount = 0;
@@ -106,6 +107,8 @@ class DataManager : public engine::Component {
   void LoadData();
   void SaveDataToDisk();
   void SetUserID(const std::string& uid);
+  // Writes "UserSecret" and flushes at once: an id whose secret is lost cannot act any more.
+  void SetAndSaveUserSecret(const std::string& secret);
   void AddPlayCnt();
   void SetAndSaveSEVolume(float volume);
   void SetAndSaveBGMVolume(float volume);

@@ -8,6 +8,9 @@ namespace StoredKeys {
 inline constexpr const char* IsMigratedVer3 = "isMigratedVer3";
 inline constexpr const char* AppSVURL = "AppSVURL";
 inline constexpr const char* UserID = "UserID";
+// The player's secret from the server (or made by the game for a player from before secrets);
+// sent with every request, never shown. "" means none yet.
+inline constexpr const char* UserSecret = "UserSecret";
 inline constexpr const char* PlayerName = "playerName";
 inline constexpr const char* PlayCnt = "PlayCnt";
 inline constexpr const char* BannerCount = "BannerCount";
@@ -39,15 +42,27 @@ inline constexpr const char* DtGiftTime = "dtGiftTime";
 inline constexpr const char* DtStoreReview = "dtStoreReview";
 inline constexpr const char* CourseBestScores = "CourseBestScores";
 
-inline std::string CourseBest(int c) { return "CourseBest_" + std::to_string(c); }
+inline std::string CourseBest(int c) {
+  return "CourseBest_" + std::to_string(c);
+}
 inline std::string CourseBestDetails(int c, int s) {
   return "CourseBest_" + std::to_string(c) + "_Details_" + std::to_string(s);
 }
-inline std::string CourseBestRank(int c) { return "CourseBestRank_" + std::to_string(c); }
-inline std::string StageBest(int c, int s) { return "StageBest_" + std::to_string(c) + "_" + std::to_string(s); }
-inline std::string HoopsBest(int t) { return "HoopsBest_" + std::to_string(t); }
-inline std::string HoopsBestRank(int t) { return "HoopsBestRank_" + std::to_string(t); }
-inline std::string HoopsBestRankBonus(int t) { return "HoopsBestRankBonus_" + std::to_string(t); }
+inline std::string CourseBestRank(int c) {
+  return "CourseBestRank_" + std::to_string(c);
+}
+inline std::string StageBest(int c, int s) {
+  return "StageBest_" + std::to_string(c) + "_" + std::to_string(s);
+}
+inline std::string HoopsBest(int t) {
+  return "HoopsBest_" + std::to_string(t);
+}
+inline std::string HoopsBestRank(int t) {
+  return "HoopsBestRank_" + std::to_string(t);
+}
+inline std::string HoopsBestRankBonus(int t) {
+  return "HoopsBestRankBonus_" + std::to_string(t);
+}
 
 // Keys of the older, unencrypted store, read by the one-time migration only.
 namespace Legacy {

@@ -2,6 +2,7 @@
 
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/DataManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Crypto.h"
 #include "engine/platform/PlatformServices.h"
@@ -40,21 +41,29 @@ void WebRequestManager::RequestToWebServer(const std::string& url,
                                            WebRequestCallback callback) {
   engine::PlatformServices* platform = engine::PlatformServices::Current();
   if (!platform) {
-    if (callback) callback(nullptr);
+    // No transport: a failed transfer, answered on a later frame like every other answer.
+    if (callback)
+      engine::Engine::Current().jobs().AddCall([callback = std::move(callback)] { callback(nullptr); });
     return;
   }
   ++requestCount_;
-  platform->http.PostForm(url, BuildForm(params), WWWRequestTimeOut,
-                          [callback = std::move(callback)](const engine::HttpResponse& response) {
-                            if (!callback) return;  // no handler: the answer is not read at all
-                            if (!response.ok()) {
-                              callback(nullptr);
-                              return;
-                            }
-                            // A body that is not JSON is as good as no answer.
-                            std::optional<WebRequestData> data = WebRequestData::FromJson(response.body);
-                            callback(data ? &*data : nullptr);
-                          });
+  // The player's secret proves the "diu" of the form; the server keeps only its hash.
+  std::vector<std::string> headers;
+  if (DataManager* data = DataManager::Instance(); data && !data->UserSecret.empty())
+    headers.push_back("Authorization: Bearer " + data->UserSecret);
+  platform->http.PostForm(
+      url, BuildForm(params), WWWRequestTimeOut,
+      [callback = std::move(callback)](const engine::HttpResponse& response) {
+        if (!callback) return;  // no handler: the answer is not read at all
+        if (!response.ok()) {
+          callback(nullptr);
+          return;
+        }
+        // A body that is not JSON is as good as no answer.
+        std::optional<WebRequestData> data = WebRequestData::FromJson(response.body);
+        callback(data ? &*data : nullptr);
+      },
+      headers);
 }
 
 void WebRequestManager::Send(const char* script, std::vector<ParamsKeyAndValue> params,

@@ -1,0 +1,191 @@
+// Who may act for a player: only a request carrying that player's secret. A valid check value
+// is not enough, since its keys ship inside every copy of the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/platform/Crypto.h"
+#include "server/Answer.h"
+#include "server/PlayerSecret.h"
+#include "server/SqliteConnection.h"
+#include "server/StorageFactory.h"
+#include "tests/server/ServerHarness.h"
+
+namespace server::test {
+namespace {
+
+class IdentityTest : public BackendTest {
+ protected:
+  // The victim has a name, a score on every board it can reach and a gift waiting.
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    victim_ = client().NewUser();
+    attacker_ = client().NewUser();
+    ASSERT_EQ(client().Call("updatelbname.php", {{"diu", Victim()}, {"lbname", "Victim"}}).errcd, 0);
+    ASSERT_EQ(client().EnterCourse(victim_, 1, 100, 200, 300, 600, 600).errcd, 0);
+    ASSERT_EQ(client().Call("entryrankhoop9.php", {{"diu", Victim()}, {"score", "900"}}).errcd, 0);
+    storage().AddGift(victim_, "GIFT-1", 5, 0);
+  }
+  ApiLimits Limits() const override {
+    ApiLimits limits = RunningServer::Generous();
+    limits.perUser = {0.001, 6};  // six requests, then nothing for a long while
+    return limits;
+  }
+  std::string Victim() const { return std::to_string(victim_); }
+  void ExpectVictimUntouched() {
+    Reply page = client().Call("getranklist.php",
+                               {{"diu", Victim()}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+    ASSERT_EQ(page.errcd, 0) << page.body;
+    ASSERT_EQ(page.scores.size(), 1u) << page.body;
+    EXPECT_EQ(page.scores[0], 600);
+    EXPECT_EQ(page.names[0], "Victim");
+    auto gift = storage().WaitingGift(victim_);
+    ASSERT_TRUE(gift.has_value());
+    EXPECT_EQ(gift->code, "GIFT-1");
+  }
+  std::int32_t victim_ = 0, attacker_ = 0;
+};
+
+TEST_P(IdentityTest, ForgedRequestsWithValidCheckValuesAreRefusedAndDoNotDrainTheVictimsRate) {
+  const std::string v = Victim();
+  const std::vector<std::pair<std::string, Fields>> acts = {
+      {"loginlog.php", {{"diu", v}, {"play_cnt", "1"}, {"tickets", "1"}}},
+      {"entryrank.php",
+       {{"diu", v},
+        {"scores1", "0"},
+        {"scores2", "0"},
+        {"scores3", "0"},
+        {"scorec", "900000"},
+        {"scoret", "900000"},
+        {"course", "1"}}},
+      {"getrank.php", {{"diu", v}, {"course", "0"}, {"stage", "0"}}},
+      {"getranklist.php", {{"diu", v}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}}},
+      {"updatelbname.php", {{"diu", v}, {"lbname", "Pwned"}}},
+      {"delrank.php", {{"diu", v}}},
+      {"entryrankhoop9.php", {{"diu", v}, {"score", "99999"}}},
+      {"getrankhoop9.php", {{"diu", v}}},
+      {"getranklisthoop9.php", {{"diu", v}, {"limit", "100"}}},
+      {"getgiftcode.php", {{"diu", v}}},
+      {"updategiftfin.php", {{"diu", v}}},
+  };
+  const std::string attackerSecret = client().SecretOf(attacker_);
+  const std::vector<std::string> forgeries = {
+      "",                                                  // no header
+      "Bearer " + attackerSecret,                          // someone else's secret
+      "Bearer " + std::string(64, '0'),                    // a guess
+      "Bearer " + SecretHash(client().SecretOf(victim_)),  // the stored hash, were it leaked
+      "Basic " + client().SecretOf(victim_),               // the right secret in the wrong scheme
+      "Bearer",
+  };
+  for (const auto& [script, fields] : acts) {
+    for (const auto& forged : forgeries) {
+      Reply r = client().CallAuthorized(script, fields, forged);
+      EXPECT_EQ(r.status, 200) << script << " " << forged;
+      EXPECT_EQ(r.errcd, kBadCheckValue) << script << " [" << forged << "]: " << r.body;
+      EXPECT_FALSE(r.hasLists) << script;
+    }
+  }
+  ExpectVictimUntouched();  // the victim's fourth request of six
+  // None of the 66 forgeries counted against the victim's own bucket.
+  EXPECT_EQ(client().Call("getrankhoop9.php", {{"diu", v}}).errcd, 0);
+  EXPECT_EQ(client().Call("getrankhoop9.php", {{"diu", v}}).errcd, 0);
+  EXPECT_EQ(client().Call("getrankhoop9.php", {{"diu", v}}).errcd, kTooManyRequests);
+}
+
+TEST_P(IdentityTest, TheServerKeepsOnlyTheHashAndTheSecretIsTheOwnersAlone) {
+  const std::string secret = client().SecretOf(victim_);
+  ASSERT_TRUE(IsPlayerSecret(secret)) << secret;
+  EXPECT_NE(secret, client().SecretOf(attacker_));
+  EXPECT_EQ(storage().SecretHashOf(victim_), SecretHash(secret));
+  EXPECT_NE(storage().SecretHashOf(victim_), secret);
+  // The scheme is case-blind and hex digits may come in either case.
+  std::string upper = secret;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(client().CallAuthorized("getrankhoop9.php", {{"diu", Victim()}}, "bearer " + upper).errcd, 0);
+}
+
+TEST_P(IdentityTest, PlayersFromBeforeSecretsKeepPlayingUntilTheirGameAdoptsOne) {
+  // Made the way the previous server made players: no secret at all.
+  const std::int32_t old = storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0);
+  const std::string id = std::to_string(old);
+  auto name = [&](const std::string& authorization, const std::string& to) {
+    return client().CallAuthorized("updatelbname.php", {{"diu", id}, {"lbname", to}}, authorization).errcd;
+  };
+  EXPECT_EQ(name("", "Old"), 0);
+  // A start of the new game: its login log brings the secret the game just made and stored.
+  const std::string mine = "Bearer " + engine::RandomHex(32);
+  const Fields login = {{"diu", id}, {"play_cnt", "40"}, {"tickets", "3"}};
+  ASSERT_EQ(client().CallAuthorized("loginlog.php", login, mine).errcd, 0);
+  EXPECT_EQ(name("", "Thief"), kBadCheckValue);
+  EXPECT_EQ(name(mine, "Old2"), 0);
+  // A second game claiming the same player later cannot take it over.
+  const std::string other = "Bearer " + engine::RandomHex(32);
+  EXPECT_EQ(client().CallAuthorized("loginlog.php", login, other).errcd, kBadCheckValue);
+  EXPECT_EQ(name(mine, "Old3"), 0);
+}
+
+TEST_P(IdentityTest, ScoresAboveWhatAGameCanReachAreRefused) {
+  const ApiLimits limits = Limits();
+  const std::int64_t stage = limits.maxStageScore, course = 3 * stage;
+  const std::string v = Victim();
+  auto entry = [&](std::int64_t s1, std::int64_t c, std::int64_t t) {
+    return client().Call("entryrank.php", {{"diu", v},
+                                           {"scores1", std::to_string(s1)},
+                                           {"scores2", "-1"},
+                                           {"scores3", "-1"},
+                                           {"scorec", std::to_string(c)},
+                                           {"scoret", std::to_string(t)},
+                                           {"course", "1"}});
+  };
+  auto hoop9 = [&](std::int64_t s) {
+    return client().Call("entryrankhoop9.php", {{"diu", v}, {"score", std::to_string(s)}});
+  };
+  struct Case {
+    const char* what;
+    std::function<Reply()> send;
+    int errcd;
+  };
+  const std::vector<Case> cases = {
+      {"stage above its ceiling", [&] { return entry(stage + 1, 700, 700); }, kBadField},
+      {"course above three stages", [&] { return entry(700, course + 1, 700); }, kBadField},
+      {"total above four courses", [&] { return entry(700, 700, 4 * course + 1); }, kBadField},
+      {"HOOP-9 above its ceiling", [&] { return hoop9(limits.maxHoop9Score + 1); }, kBadField},
+      {"the most a game reaches", [&] { return entry(stage, course, 4 * course); }, kOk},
+      {"the most HOOP-9 reaches", [&] { return hoop9(limits.maxHoop9Score); }, kOk},
+  };
+  for (const auto& c : cases) {
+    Fresh();  // a full bucket and an untouched board for each case
+    Reply r = c.send();
+    EXPECT_EQ(r.errcd, c.errcd) << c.what << ": " << r.body;
+  }
+}
+
+BRONDEL_ON_EVERY_BACKEND(IdentityTest);
+
+TEST(IdentityUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersWithoutSecrets) {
+  auto folder = std::filesystem::temp_directory_path() / ("brondel-upgrade-" + engine::RandomHex(6));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "server.db").string();
+  {
+    SqliteConnection old(file);
+    old.ExecScript(
+        "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, os TEXT NOT NULL DEFAULT '', "
+        "device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', "
+        "created_at INTEGER NOT NULL, last_login_at INTEGER NOT NULL DEFAULT 0, play_cnt INTEGER NOT NULL "
+        "DEFAULT 0, tickets INTEGER NOT NULL DEFAULT 0, login_count INTEGER NOT NULL DEFAULT 0);"
+        "INSERT INTO users(name, created_at) VALUES('Veteran', 1);");
+  }
+  {
+    auto storage = OpenStorage(file);
+    EXPECT_EQ(storage->SecretHashOf(1), "");
+    EXPECT_TRUE(storage->AdoptSecret(1, SecretHash(std::string(64, 'b'))));
+    EXPECT_FALSE(storage->AdoptSecret(1, SecretHash(std::string(64, 'c'))));
+  }
+  EXPECT_EQ(OpenStorage(file)->SecretHashOf(1), SecretHash(std::string(64, 'b')));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace server::test
