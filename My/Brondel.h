@@ -13,3 +13,5 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile);
 
 // The game's part of the state dump.
 void DumpGameState(nlohmann::json& game);
+// The menus' part of it: the title and the dialog open over it (MenuStateDump.cpp).
+void DumpMenuState(nlohmann::json& game);

@@ -174,6 +174,7 @@ void DumpGameState(nlohmann::json& game) {
   }
   if (const SettingDialogController* settings = engine::FindObjectOfType<SettingDialogController>())
     game["settings"] = SettingsState(*settings);
+  DumpMenuState(game);
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

@@ -59,3 +59,11 @@ engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()
 }
 
 }  // namespace ui
+
+namespace ui {
+engine::Button& DialogStartButton(engine::GameObject& content, const std::string& handlerName,
+                                  std::function<void()> onClick) {
+  return FittedButton(content, handlerName, L("START", "スタート"),
+                      Layout::At({0.5f, 0.0f}, {0, 150}, {640, 170}), std::move(onClick), colors::Orange, 80);
+}
+}  // namespace ui

@@ -42,6 +42,10 @@ void AttachDialog(const DialogFrame& frame, DialogBaseController& dialog);
 // The round close button at the panel's top right, named after its handler "OnClickClose".
 engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()> onClick);
 
+// The big start button at the foot of a dialog's content.
+engine::Button& DialogStartButton(engine::GameObject& content, const std::string& handlerName,
+                                  std::function<void()> onClick);
+
 // "English" or "日本語" by the device language.
 std::string L(const char* english, const char* japanese);
 

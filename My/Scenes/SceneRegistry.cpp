@@ -10,6 +10,8 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
     scenes.Register("Stage" + std::to_string(type),
                     [type](engine::Scene& scene) { BuildStageScene(scene, type); });
   scenes.Register("Hoops9-1", BuildHoopsScene);
+  scenes.Register("DialogCourseSelect", BuildCourseSelectDialogScene);
+  scenes.Register("DialogTraining", BuildTrainingDialogScene);
   RegisterPlaceholderDialogScenes(scenes);
   scenes.Register("DialogSettings", BuildSettingsDialogScene);
 }

@@ -8,6 +8,8 @@ class Scene;
 // Scene builders: each fills its scene with objects, components and their field values.
 void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
+void BuildCourseSelectDialogScene(engine::Scene& scene);
+void BuildTrainingDialogScene(engine::Scene& scene);
 // "CannotPlay" and "DialogTovrinWall" while their content is being built.
 void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
 void BuildSettingsDialogScene(engine::Scene& scene);

@@ -56,6 +56,8 @@ TextLocalizer& LocalizedLabel(engine::GameObject& parent, const std::string& nam
 
 // White-on-clear speaker pictures, tinted by the image colour.
 engine::TexturePtr SpeakerIcon(bool on);
+// A white padlock, tinted by the image colour (80×96 pixels).
+engine::TexturePtr LockIcon();
 
 }  // namespace ui
 

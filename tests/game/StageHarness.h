@@ -136,6 +136,11 @@ class StageHarness {
   engine::EventSystem& ui() { return ui_; }
   engine::PhysicsWorld& physics() { return physics_; }
   engine::AudioSystem& audio() { return audio_.audio(); }
+  int EffectCount(const std::string& name) {
+    int n = 0;
+    for (const auto& e : audio().PlayedEffects()) n += e.name == name;
+    return n;
+  }
   const std::string& dataDir() const { return dir_; }
 
  private:

@@ -73,6 +73,8 @@ class DataManager : public engine::Component {
   // ---- Not stored ----
   bool IsTitleAlreadyShown = false;
   int SelectedMenuIndex = 0;
+  // A custom course from the training dialog clears it.
+  bool isHelpAndStart = false;
   std::function<void()> CallWallMatChange;
 
   // ---- The run being played ----

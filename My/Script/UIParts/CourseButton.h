@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+}  // namespace engine
+class CourseSelectDialogController;
+
+// One course of the selection dialog: its best score and rank letter, its lock, and the start.
+class CourseButton : public engine::Component {
+ public:
+  int courseNumber = 1;
+  // The course's stages, 1 to 6 for A to F.
+  int stage1Type = 1, stage2Type = 1, stage3Type = 1;
+  engine::Ref<engine::Button> buttonThis;
+  engine::Ref<engine::GameObject> objImageLocked;
+  engine::Ref<engine::Text> textBestScore;
+  engine::Ref<engine::Text> textBestRank;
+  engine::Ref<CourseSelectDialogController> dialogCtrl;
+
+  void SetScoreAndLock(CourseSelectDialogController& dialog);
+  void OnClick();
+};
