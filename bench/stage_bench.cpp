@@ -2,10 +2,6 @@
 // each stage type (counters: goal and swish rates over 100 shots).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/game/StageHarness.h"
@@ -81,29 +77,6 @@ void BM_BotShots(benchmark::State& state) {
   state.counters["swishRate"] = shots ? static_cast<double>(swishes) / shots : 0.0;
 }
 BENCHMARK(BM_BotShots)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond);
-
-// Not a measurement: a map of the shot mapping on the still hoop, for tuning. Run with
-// --benchmark_filter=Sweep and BRONDEL_SWEEP=1 to print it.
-void BM_SweepStillHoop(benchmark::State& state) {
-  const bool print = std::getenv("BRONDEL_SWEEP") != nullptr;
-  for (auto _ : state) {
-    if (!print) continue;
-    StageHarness h;
-    if (!h.Play(Training(1))) return;
-    GameController& c = *h.controller();
-    for (int frames = 8; frames <= 10; ++frames) {
-      std::printf("flick %2d frames:", frames);
-      for (int dy = -400; dy <= 400; dy += 50) {
-        const int goals = c.numGoal, swishes = c.numSwish;
-        h.Flick(h.ScreenOf(h.ringCenter()) + glm::vec2(0.0f, static_cast<float>(dy)), frames);
-        h.Frames(100);
-        std::printf(" %c", c.numSwish > swishes ? 'S' : c.numGoal > goals ? 'G' : '.');
-      }
-      std::printf("\n");
-    }
-  }
-}
-BENCHMARK(BM_SweepStillHoop)->Iterations(1);
 
 }  // namespace
 

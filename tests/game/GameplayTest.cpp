@@ -252,6 +252,51 @@ TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway
   EXPECT_EQ(ctrl->numShot, 0);
 }
 
+TEST_F(StageTest, AFlickLetGoInTheFrameOfItsFirstMovementShootsAndNoFlickInheritsAnotherOnesStart) {
+  Start(Training(1));
+  const glm::vec2 release = h.ScreenOf(h.ringCenter());
+  auto grab = [&] {
+    EXPECT_TRUE(h.Until([&] { return launcher->state == LauncherState::Ready && launcher->objBall; }, 200));
+    h.Push(engine::PointerAction::Down, h.ScreenOf(launcher->objBall->transform().position()));
+    h.Frames(1);
+  };
+  // Grab, then move and let go within one frame: the quickest flick there is.
+  grab();
+  h.Push(engine::PointerAction::Move, release);
+  h.Push(engine::PointerAction::Up, release);
+  h.Frames(1);
+  EXPECT_EQ(ctrl->numShot, 1);
+  EXPECT_FLOAT_EQ(launcher->shotPower, launcher->ShotPowerFor(0.0f));
+  EXPECT_EQ(launcher->state, LauncherState::Charging);
+
+  // The next flick is timed from its own first movement, however long the player waited.
+  h.Frames(90);
+  ASSERT_TRUE(h.Flick(release, 12));
+  EXPECT_EQ(ctrl->numShot, 2);
+  EXPECT_NEAR(launcher->shotPower, launcher->ShotPowerFor(12.0f / 30.0f), 1e-3f);
+
+  // A release the launcher never saw (it came while paused) ends that flick: the next press
+  // grabs the ball anew and times its own flick.
+  grab();
+  h.Push(engine::PointerAction::Move, release);
+  h.Frames(1);
+  ASSERT_EQ(launcher->state, LauncherState::DirectionAndPower);
+  launcher->isPaused = true;
+  h.Push(engine::PointerAction::Up, release);
+  h.Frames(30);
+  launcher->isPaused = false;
+  h.Push(engine::PointerAction::Down, h.ScreenOf(launcher->objBall->transform().position()));
+  h.Frames(1);
+  EXPECT_EQ(launcher->state, LauncherState::Ready);
+  h.Push(engine::PointerAction::Move, release + glm::vec2(0.0f, -40.0f));
+  h.Frames(9);
+  h.Push(engine::PointerAction::Move, release);
+  h.Push(engine::PointerAction::Up, release);
+  h.Frames(1);
+  EXPECT_EQ(ctrl->numShot, 3);
+  EXPECT_NEAR(launcher->shotPower, launcher->ShotPowerFor(9.0f / 30.0f), 1e-3f);
+}
+
 TEST_F(StageTest, ANaturalFlickOnTheHoopScoresAndMuchStrongerOrWeakerOnesMiss) {
   Start(Training(1));
   const struct {

@@ -31,6 +31,12 @@ void Launcher::Start() {
 
 void Launcher::Update() {
   if (isPaused) return;
+  // A press while a flick is still being timed means its release was never seen (it came while
+  // the game was paused, say): that flick is over, and this press may grab the ball anew.
+  if (state == LauncherState::DirectionAndPower && engine::Engine::Current().input().GetMouseButtonDown()) {
+    state = LauncherState::Charging;
+    if (objBall) objBall->gameObject().SetTag("readyball");
+  }
   switch (state) {
     case LauncherState::Charging:
       Charge();
@@ -98,6 +104,8 @@ void Launcher::GrabTest() {
   v2TouchPos.x = -1.0f;
   readyTime = static_cast<float>(engine::Time::time());
   state = LauncherState::DirectionAndPower;
+  // A flick so quick that it lets go in the frame of its first movement still shoots.
+  ReleaseTest();
 }
 
 void Launcher::ReleaseTest() {
