@@ -1,10 +1,12 @@
 // How the shot plays by hand: one real shot per cell over flick length × release height, and
 // over flick length × sideways offset, on the still hoop straight ahead and on a hoop swung to
-// the side. Each run prints its scoring maps (S swish, G goal, . miss) and reports how many flick
+// the side. Each run prints its scoring maps (S swish, G goal; misses: u never up to the rim's
+// height, s short, r off the rim, l long; beside them the flight of each make, 0–9 for
+// 1.0–1.9 s) and reports how many flick
 // lengths score, the widest band of release heights and the flight time of the makes.
 //
 //   build/bench/shot_sweep_bench                      # all four maps
-//   build/bench/shot_sweep_bench --benchmark_filter=30fps/straight
+//   build/bench/shot_sweep_bench --benchmark_filter=30fps_straight
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,6 +75,9 @@ class Sweep {
       if (Ball* b = c->GetComponent<Ball>(); b && b->iSiriNo == l.cntShot - (l.objBall ? 1 : 0)) ball = b;
     const double released = engine::Time::time();
     const engine::Camera& cam = h_.camera();
+    const glm::vec3 ring = h_.ringCenter();
+    out.mark = 'u';  // never came down through the ring's height: short
+    float lastY = -1.0f;
     for (int i = 0; i < fps_ * 6; ++i) {
       h_.Frames(1);
       if (ctrl_->numGoal > goals) {
@@ -82,12 +87,23 @@ class Sweep {
       }
       if (!ball) break;
       const glm::vec3 p = ball->transform().position();
+      if (out.mark == 'u' && lastY >= ring.y && p.y < ring.y) {
+        // Where a miss came down past the rim, along the line of the shot.
+        const glm::vec2 flat{p.x - l.shotPoint->transform().position().x,
+                             p.z - l.shotPoint->transform().position().z};
+        const glm::vec2 toRing{ring.x - l.shotPoint->transform().position().x,
+                               ring.z - l.shotPoint->transform().position().z};
+        const float along = glm::dot(flat, glm::normalize(toRing)) - glm::length(toRing);
+        out.mark = along < -1.5f ? 's' : along > 1.5f ? 'l' : 'r';
+      }
+      lastY = p.y;
       const glm::vec3 v = cam.WorldToViewportPoint(p + glm::vec3(0.0f, 0.45f, 0.0f));
       if (v.y > 1.0f) out.leftView = true;
       // Down past the ring and falling, or rolling on the floor: it is not going in.
       const auto* body = ball->GetComponent<engine::Rigidbody>();
       if (p.y < 1.0f || (p.y < h_.ringCenter().y - 1.5f && body && body->velocity().y < 0.0f)) break;
     }
+    if (out.mark != 'G' && out.mark != 'S') out.flight = 0.0;
     if (ball) engine::Destroy(ball->gameObject());
     h_.Frames(1);
     return out;
@@ -99,6 +115,14 @@ class Sweep {
   bool ok_ = false;
   GameController* ctrl_ = nullptr;
 };
+
+// A make's flight at a glance: 0–9 for 1.0–1.9 s, '<' quicker, '>' 2 s or more.
+char FlightDigit(const Outcome& o) {
+  if (o.mark != 'G' && o.mark != 'S') return ' ';
+  if (o.flight < 1.0) return '<';
+  if (o.flight >= 2.0) return '>';
+  return static_cast<char>('0' + static_cast<int>((o.flight - 1.0) * 10.0));
+}
 
 void BM_ShotSweep(benchmark::State& state, int fps, bool angled) {
   int scoringRows = 0, naturalRows = 0, widestBand = 0, makes = 0, swishes = 0, leftView = 0;
@@ -123,12 +147,13 @@ void BM_ShotSweep(benchmark::State& state, int fps, bool angled) {
     std::printf("  frames seconds   %s\n", heights.c_str());
     std::vector<std::pair<int, int>> bestHeight;  // frames, centre of the widest band
     for (int frames = firstFrames; frames <= lastFrames; frames += step) {
-      std::string row;
+      std::string row, flights;
       int run = 0, bestRun = 0, bestEnd = 0;
       for (int y = HeightFrom; y <= HeightTo; y += HeightStep) {
         const Outcome o = sweep.Shoot({hoop.x, static_cast<float>(y)}, frames);
         row += o.mark;
-        if (o.mark != '.') {
+        flights += FlightDigit(o);
+        if (o.mark == 'G' || o.mark == 'S') {
           ++makes;
           swishes += o.mark == 'S';
           flight += o.flight;
@@ -139,7 +164,7 @@ void BM_ShotSweep(benchmark::State& state, int fps, bool angled) {
         }
       }
       const double seconds = static_cast<double>(frames) / fps;
-      std::printf("  %6d  %6.3f   %s\n", frames, seconds, row.c_str());
+      std::printf("  %6d  %6.3f   %s   %s\n", frames, seconds, row.c_str(), flights.c_str());
       if (bestRun > 0) {
         ++scoringRows;
         if (seconds > 0.099 && seconds < 0.268) ++naturalRows;
@@ -167,10 +192,10 @@ void BM_ShotSweep(benchmark::State& state, int fps, bool angled) {
   state.counters["flightS"] = makes ? flight / makes : 0.0;
   state.counters["leftView"] = makes ? static_cast<double>(leftView) / makes : 0.0;
 }
-BENCHMARK_CAPTURE(BM_ShotSweep, 30fps / straight, 30, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ShotSweep, 30fps / angled, 30, true)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ShotSweep, 60fps / straight, 60, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ShotSweep, 60fps / angled, 60, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShotSweep, 30fps_straight, 30, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShotSweep, 30fps_angled, 30, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShotSweep, 60fps_straight, 60, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShotSweep, 60fps_angled, 60, true)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -136,8 +136,8 @@ engine::Prefab BallPrefab(bool colorBall) {
     sphere.material = Surface(0.8f);
     auto& body = o.AddComponent<engine::Rigidbody>();
     body.mass = 0.6f;
-    // Air slows the lob enough that one flick length covers a band of distances, not a point.
-    body.drag = 0.6f;
+    // Air slows the ball over its flight, so it comes down into the ring steeper than it left.
+    body.drag = L::BallDrag;
     body.angularDrag = 0.3f;
     // The launcher's backspin is well above the default clamp.
     body.maxAngularVelocity = 25.0f;
@@ -150,7 +150,9 @@ HoopParts BuildHoop(engine::Scene& scene, const std::string& name, glm::vec3 pos
   engine::GameObject& root = Object(scene, name, position, shape.parent);
   root.transform().SetLocalEulerAngles({0.0f, shape.yawDegrees, 0.0f});
   engine::Transform* t = &root.transform();
-  const engine::PhysicMaterial rim = Surface(0.6f);
+  // Rim and board keep the lesser bounce of the two, so a ball that clips them drops in as
+  // often as it flies off.
+  const engine::PhysicMaterial rim = Surface(0.6f, 0.6f, engine::PhysicMaterialCombine::Minimum);
   const float ringHeight = shape.ringHeight;
   const glm::vec3 ringCenter{0.0f, ringHeight, L::RingCenterLocal.z};
   // The board's centre stands 0.9 above the ring, the pole reaches up to it.
@@ -299,6 +301,7 @@ EffectText& Popup(engine::GameObject& canvas, const std::string& name, const std
 }
 
 Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
+  engine::Physics::SetGravity(L::Gravity);
   const int ballLayer = engine::LayerOf("Ball"), newBallLayer = engine::LayerOf("NewBall");
   // The ball waiting in the launcher is out of play: flying balls pass it by.
   if (ballLayer >= 0 && newBallLayer >= 0) engine::Physics::IgnoreLayerCollision(ballLayer, newBallLayer);
@@ -376,6 +379,12 @@ void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) 
   launcher.shotPoint = court.shotPoint;
   launcher.tfBalls = court.balls;
   launcher.thisCamera = court.camera;
+  launcher.targetZ = L::Shot.targetZ;
+  launcher.shotPowerMin = L::Shot.shotPowerMin;
+  launcher.shotPowerMax = L::Shot.shotPowerMax;
+  launcher.offsetDirectionY = L::Shot.offsetDirectionY;
+  launcher.shotTimeMin = L::Shot.shotTimeMin;
+  launcher.shotTimeMax = L::Shot.shotTimeMax;
   launcher.SetEnabled(false);
 }
 

@@ -297,12 +297,12 @@ TEST_F(StageTest, AFlickLetGoInTheFrameOfItsFirstMovementShootsAndNoFlickInherit
   EXPECT_NEAR(launcher->shotPower, launcher->ShotPowerFor(9.0f / 30.0f), 1e-3f);
 }
 
-TEST_F(StageTest, ANaturalFlickOnTheHoopScoresAndMuchStrongerOrWeakerOnesMiss) {
+TEST_F(StageTest, NaturalFlicksLetGoOnTheHoopScoreAndASlowOneFallsShort) {
   Start(Training(1));
   const struct {
     int frames;
     bool scores;
-  } cases[] = {{9, true}, {5, false}, {14, false}};
+  } cases[] = {{3, true}, {5, true}, {8, true}, {14, false}};
   for (const auto& c : cases) {
     const int goals = ctrl->numGoal;
     ASSERT_TRUE(h.Flick(h.ScreenOf(h.ringCenter()), c.frames));
@@ -377,7 +377,7 @@ TEST_F(StageTest, TheComboNumberShowsFromTheSecondGoalAndNotAfterAGap) {
 
 TEST_F(StageTest, ABallRisingThroughTheZonesFromBelowThenFallingThroughScoresOnce) {
   Start();
-  engine::Ref<Ball> ball(Drop(1, true, false, {0.0f, -1.25f, 0.0f}, {0.0f, 7.0f, 0.0f}));
+  engine::Ref<Ball> ball(Drop(1, true, false, {0.0f, -1.25f, 0.0f}, {0.0f, 13.0f, 0.0f}));
   h.Frames(90);
   EXPECT_EQ(ctrl->numGoal, 1);
   EXPECT_EQ(ctrl->score, 100);

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "My/Script/Util/AutomationStart.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Ref.h"
-#include "My/Script/Util/AutomationStart.h"
 
 namespace engine {
 class Engine;
@@ -28,7 +28,7 @@ class ShotBot {
   explicit ShotBot(std::uint32_t seed = 7);
   // Spread of the release point in pixels and how often the flick is a frame off; 0 and 0 make
   // a bot that hardly ever misses a still hoop.
-  float releaseJitterPx = 8.0f;
+  float releaseJitterPx = 14.0f;
   float flickSlipChance = 0.12f;
   float aimAbovePx = 110.0f;
   int shotsTaken = 0;
