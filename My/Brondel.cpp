@@ -5,7 +5,20 @@
 #include "My/Script/StartupInitializer/StartupInitializer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/sdk/SdkRuntime.h"
+
+namespace {
+std::string SettingsFolder(const std::string& settingsFile) {
+  return settingsFile.empty() ? std::string() : engine::Files::ParentOf(settingsFile);
+}
+std::string& LoadedSettingsFile() {
+  static std::string file;
+  return file;
+}
+}  // namespace
 
 void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
   engine::Layers::Define(8, "Ball");
@@ -16,7 +29,37 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
     file = (platform ? platform->folders.assets() : std::string("assets")) + "/settings.json";
   }
   BuildSettings::Load(file);
+  LoadedSettingsFile() = file;
   RegisterGameScenes(engine.scenes());
   StartupInitializer::Initialize();  // the packaged play log is copied before anything logs
   engine.scenes().LoadScene("Base");
+}
+
+bool ConfigureAdSdks(const std::string& adsFile, const std::string& region, std::string& error) {
+  engine::sdk::SdkRuntime* sdks = engine::sdk::SdkRuntime::Current();
+  if (!sdks) return true;
+  std::string file = adsFile;
+  if (file.empty() && !BuildSettings::Current().AdsSimulationFile.empty())
+    file =
+        engine::Files::Join(SettingsFolder(LoadedSettingsFile()), BuildSettings::Current().AdsSimulationFile);
+  if (!file.empty()) {
+    std::string why;
+    if (auto settings = engine::sdk::SdkSettings::Load(file, why)) {
+      sdks->Configure(std::move(*settings));
+    } else if (!adsFile.empty()) {
+      error = why;
+      return false;
+    } else {
+      engine::Log::Error("ad SDK settings " + why + "; the SDKs run on their defaults");
+    }
+  }
+  if (!region.empty()) {
+    auto parsed = engine::sdk::SdkSettings::ParseRegion(region);
+    if (!parsed) {
+      error = "--region takes eea or other";
+      return false;
+    }
+    sdks->SetRegion(*parsed);
+  }
+  return true;
 }

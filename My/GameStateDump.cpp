@@ -4,11 +4,17 @@
 #include <variant>
 
 #include "My/Brondel.h"
+#include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/AdsMng/AdsNetworkA.h"
+#include "My/Script/AdsMng/AdsNetworkB.h"
+#include "My/Script/AdsMng/AdsNetworkC.h"
+#include "My/Script/AdsMng/LaunchAdManager.h"
 #include "My/Script/Controller/ControllerBase.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/StoredKeys.h"
 #include "My/Script/UIParts/SegmentController.h"
@@ -16,6 +22,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/sdk/FullFormatAds.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -143,6 +150,47 @@ nlohmann::json SettingsState(const SettingDialogController& c) {
           {"giftOffered", shown(c.objCodeEntryArea)},
           {"helpShown", shown(c.objHelpContents)},
           {"consentButton", shown(c.objAdsConsent)}};
+nlohmann::json ConsentState(ConsentManager& c) {
+  return {{"isGDPR", c.IsGDPR()},
+          {"canShowAds", c.CanShowAds()},
+          {"canShowPersonalizedAds", c.CanShowPersonalizedAds()},
+          {"formLoaded", c.IsConsentFormLoaded},
+          {"skipConsent", c.IsSkipConsent},
+          {"formShown", c.formShown}};
+}
+
+nlohmann::json AdsState(const AdsManager& ads, const DataManager* d) {
+  nlohmann::json showing = nullptr;
+  if (auto now = ads.ShowingNow()) showing = {{"slot", now->slot}, {"network", now->network}};
+  nlohmann::json networks = nlohmann::json::object();
+  if (const AdsNetworkA* a = ads.adsNetworkA)
+    networks["A"] = {{"initialized", a->isInitialized},  {"bannerLoaded", a->isLoadedBanner},
+                     {"rectLoaded", a->isLoadedRect},    {"insteLoaded", a->insteAd != nullptr},
+                     {"insteOpened", a->isInsteOpened},  {"rewardLoaded", a->rewardAd != nullptr},
+                     {"rewardOpened", a->isRewardOpened}};
+  if (const AdsNetworkB* b = ads.adsNetworkB)
+    networks["B"] = {{"initCalled", b->isInitCalled},
+                     {"initComplete", b->isInitComplete},
+                     {"insteReady", b->IsInsteReady()},
+                     {"rewardReady", b->IsRewardAdsReady()}};
+  if (const AdsNetworkC* c = ads.adsNetworkC)
+    networks["C"] = {{"initComplete", c->isInitComplete},
+                     {"insteLoaded", c->isLoadedInste},
+                     {"rewardLoaded", c->isLoadedReward}};
+  const LaunchAdManager& launch = LaunchAdManager::Instance();
+  return {{"isConsent", ads.IsConsent},
+          {"showing", showing},
+          {"BannerCount", d ? d->BannerCount : 0},
+          {"RectCount", d ? d->RectCount : 0},
+          {"InsteCount", d ? d->InsteCount : 0},
+          {"CountAdReward", d ? d->CountAdReward : 0},
+          {"networks", networks},
+          {"launchAd",
+           {{"held", launch.launchAd != nullptr},
+            {"showing", launch.isShowingAd},
+            {"loadTime", launch.loadTime.ticks ? nlohmann::json(launch.loadTime.ToIsoString()) : nullptr},
+            {"lastShownTime",
+             launch.lastShownTime.ticks ? nlohmann::json(launch.lastShownTime.ToIsoString()) : nullptr}}}};
 }
 }  // namespace
 
@@ -175,6 +223,9 @@ void DumpGameState(nlohmann::json& game) {
   if (const SettingDialogController* settings = engine::FindObjectOfType<SettingDialogController>())
     game["settings"] = SettingsState(*settings);
   DumpMenuState(game);
+  if (AppManager* app = AppManager::Instance(); app && app->ConsentMng())
+    game["consent"] = ConsentState(*app->ConsentMng());
+  if (const AdsManager* ads = AdsManager::Instance()) game["ads"] = AdsState(*ads, DataManager::Instance());
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

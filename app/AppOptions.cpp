@@ -136,6 +136,17 @@ const std::vector<Option>& Options() {
          o.bot = true;
          return std::string();
        }},
+      {"--ads", "FILE", "ad and consent SDK behaviour (fill, latency, region) instead of the shipped file",
+       [](AppOptions& o, const std::string& v) {
+         o.adsFile = v;
+         return std::string();
+       }},
+      {"--region", "eea|other", "where the player is, for the consent form, in this run",
+       [](AppOptions& o, const std::string& v) {
+         if (v != "eea" && v != "other") return std::string("--region takes eea or other");
+         o.region = v;
+         return std::string();
+       }},
       {"--help", nullptr, "show this help",
        [](AppOptions& o, const std::string&) {
          o.help = true;

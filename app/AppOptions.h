@@ -38,6 +38,8 @@ struct AppOptions {
   std::optional<int> msaa;     // --msaa: samples, overriding the renderer's choice and the setting
   AutomationStart start;       // --start
   bool bot = false;            // a bot plays the stages through the pointer
+  std::string adsFile;         // --ads: how the ad and consent SDKs behave
+  std::string region;          // --region: "eea" or "other", for this run
   bool help = false;
 
   // The manual clock drives headless and virtual-clock runs.

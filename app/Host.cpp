@@ -18,6 +18,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/sdk/SdkRuntime.h"
 #include "engine/ui/EventSystem.h"
 
 namespace app {
@@ -57,6 +58,9 @@ Host::Host(AppOptions options)
   physics_ = &engine_->Adopt(std::make_unique<engine::PhysicsWorld>());
   engine_->AddSystem(*physics_);
   ui_ = &engine_->Adopt(std::make_unique<engine::EventSystem>(*engine_));
+  // The ad and consent SDKs keep their preference store next to the game's.
+  sdks_ = &engine_->Adopt(
+      std::make_unique<engine::sdk::SdkRuntime>(*engine_, platform_->folders.persistentData()));
   if (options_.fps > 0) engine_->FixFrameRate(options_.fps);
   std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });

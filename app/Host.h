@@ -25,6 +25,9 @@ class PlatformServices;
 class Renderer;
 class EventSystem;
 class PhysicsWorld;
+namespace sdk {
+class SdkRuntime;
+}
 }  // namespace engine
 
 namespace app {
@@ -46,6 +49,7 @@ class Host {
   engine::PlatformServices& platform() const { return *platform_; }
   engine::Renderer& renderer() const { return *renderer_; }
   engine::EventSystem& ui() const { return *ui_; }
+  engine::sdk::SdkRuntime& sdks() const { return *sdks_; }
 
   // Adds a top-level entry to the state dump, filled at the moment of the dump.
   void AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill);
@@ -77,6 +81,7 @@ class Host {
   engine::EventSystem* ui_ = nullptr;
   engine::Renderer* renderer_ = nullptr;
   engine::AudioService* audio_ = nullptr;
+  engine::sdk::SdkRuntime* sdks_ = nullptr;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
   std::unique_ptr<FrameStats> frameStats_;

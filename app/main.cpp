@@ -35,5 +35,9 @@ int main(int argc, char** argv) {
   if (host.options().start.kind != AutomationStart::Kind::None || host.options().bot)
     automation = std::make_unique<Automation>(host.engine(), host.options().start, host.options().bot);
   StartBrondel(host.engine(), host.options().settingsFile);
+  if (!ConfigureAdSdks(host.options().adsFile, host.options().region, error)) {
+    std::fprintf(stderr, "brondel: %s\n", error.c_str());
+    return 2;
+  }
   return host.Run();
 }

@@ -2,6 +2,9 @@
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/AdsMng/AdsNetworkA.h"
+#include "My/Script/AdsMng/AdsNetworkB.h"
+#include "My/Script/AdsMng/AdsNetworkC.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/CommonMessageDialog.h"
 #include "My/Script/Manager/ConsentManager.h"
@@ -65,6 +68,18 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   dialog.textButtonRed2 = label(r2);
   return dialog;
 }
+// The ad manager with its three networks, and the invisible placeholder that places the
+// rectangle ad: the band under the pause dialog, at the bottom of the screen.
+void BuildAdsManager(engine::Scene& scene) {
+  engine::GameObject& canvas = ui::Canvas(scene, "AdsManager", 0, false);
+  auto& ads = canvas.AddComponent<AdsManager>();
+  canvas.AddComponent<AdsNetworkA>();
+  canvas.AddComponent<AdsNetworkB>();
+  canvas.AddComponent<AdsNetworkC>();
+  engine::GameObject& placeholder =
+      ui::Node(canvas, "RectAdsScaler", Layout::At({0.5f, 0.0f}, {0, 185}, {420, 350}));
+  ads.rectAdsScaler = placeholder.GetComponent<engine::RectTransform>();
+}
 }  // namespace
 
 void BuildBaseScene(engine::Scene& scene) {
@@ -80,7 +95,7 @@ void BuildBaseScene(engine::Scene& scene) {
 
   scene.CreateObject("SoundManager").AddComponent<SoundManager>();
 
-  scene.CreateObject("AdsManager").AddComponent<AdsManager>();
+  BuildAdsManager(scene);
 
   // The black layer of every scene change; while it shows it catches all touches.
   engine::GameObject& fadeCanvas = ui::Canvas(scene, "FadeCanvas", 100);

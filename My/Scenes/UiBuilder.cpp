@@ -11,40 +11,8 @@
 
 namespace ui {
 
-Layout Layout::Fill(float margin) {
-  Layout l;
-  l.anchorMin = glm::vec2(0.0f);
-  l.anchorMax = glm::vec2(1.0f);
-  l.size = glm::vec2(-2.0f * margin);
-  return l;
-}
-
-Layout Layout::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  Layout l;
-  l.anchorMin = l.anchorMax = anchor;
-  l.position = position;
-  l.size = size;
-  return l;
-}
-
-Layout Layout::Row(float anchorY, float y, float height, float sideMargin) {
-  Layout l;
-  l.anchorMin = {0.0f, anchorY};
-  l.anchorMax = {1.0f, anchorY};
-  l.position = {0.0f, y};
-  l.size = {-2.0f * sideMargin, height};
-  return l;
-}
-
 engine::RectTransform& Place(engine::GameObject& object, const Layout& layout) {
-  auto* rect = object.GetComponent<engine::RectTransform>();
-  if (!rect) rect = &object.AddComponent<engine::RectTransform>();
-  rect->anchorMin = layout.anchorMin;
-  rect->anchorMax = layout.anchorMax;
-  rect->anchoredPosition = layout.position;
-  rect->sizeDelta = layout.size;
-  rect->pivot = layout.pivot;
-  return *rect;
+  return layout.ApplyTo(object);
 }
 
 engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder, bool takesInput) {

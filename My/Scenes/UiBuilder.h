@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -19,20 +20,7 @@ class UiImage;
 namespace ui {
 
 // Where a rectangle sits in its parent: anchors, pivot, position and size as on a layout sheet.
-struct Layout {
-  glm::vec2 anchorMin{0.5f};
-  glm::vec2 anchorMax{0.5f};
-  glm::vec2 position{0.0f};
-  glm::vec2 size{100.0f};
-  glm::vec2 pivot{0.5f};
-
-  // Fills the parent, inset by `margin` on every side.
-  static Layout Fill(float margin = 0.0f);
-  // A fixed-size box whose centre is `position` from the anchor point (0..1 in the parent).
-  static Layout At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
-  // Spans the parent's width at a height, `position.y` from the anchor's vertical point.
-  static Layout Row(float anchorY, float y, float height, float sideMargin = 0.0f);
-};
+using Layout = engine::RectLayout;
 
 namespace colors {
 inline constexpr glm::vec4 Black{0.0f, 0.0f, 0.0f, 1.0f};

@@ -169,6 +169,7 @@ void Engine::NotifyApplicationPause(bool paused) {
   for (std::size_t i = 0; i < count; ++i)
     if (Component* c = live_[i]; c && c->IsActiveAndEnabled())
       Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  for (auto* s : systems_) s->ApplicationPause(paused);
 }
 
 void Engine::Wake(GameObject& object) {

@@ -18,6 +18,9 @@ class EngineSystem {
   virtual void Render() {}
   // After deferred destroys and scene operations.
   virtual void EndFrame() {}
+  // The application went to the background (true) or came back (false), after the components
+  // heard of it.
+  virtual void ApplicationPause(bool /*paused*/) {}
 };
 
 }  // namespace engine

@@ -3,13 +3,43 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/JsonReader.h"
+#include "engine/platform/PlatformServices.h"
 
 namespace {
 BuildSettings& Storage() {
   static BuildSettings settings;
   return settings;
 }
+void ReadAdIds(const engine::JsonReader& ids, AdNetworkIds& out) {
+  if (auto a = ids.Object("AdsNetworkA")) {
+    a->Read("unitIDBanner", out.aUnitIDBanner);
+    a->Read("unitIDRect", out.aUnitIDRect);
+    a->Read("unitIDInste", out.aUnitIDInste);
+    a->Read("unitIDReward", out.aUnitIDReward);
+    a->Read("unitIDLaunchAd", out.aUnitIDLaunchAd);
+    a->Read("testDeviceIds", out.aTestDeviceIds);
+  }
+  if (auto b = ids.Object("AdsNetworkB")) {
+    b->Read("sdkKey", out.bSdkKey);
+    b->Read("unitIDBanner", out.bUnitIDBanner);
+    b->Read("unitIDInste", out.bUnitIDInste);
+    b->Read("unitIDReward", out.bUnitIDReward);
+    b->Read("unitIDMrec", out.bUnitIDMrec);
+  }
+  if (auto c = ids.Object("AdsNetworkC")) {
+    c->Read("gameID", out.cGameID);
+    c->Read("unitIDInste", out.cUnitIDInste);
+    c->Read("unitIDReward", out.cUnitIDReward);
+    c->Read("isTestMode", out.cIsTestMode);
+  }
+}
 }  // namespace
+
+const AdNetworkIds& BuildSettings::AdIds() const {
+  const engine::PlatformServices* platform = engine::PlatformServices::Current();
+  const bool android = platform && platform->device.platform() == engine::RuntimePlatform::Android;
+  return android ? AdIdsAndroid : AdIdsOther;
+}
 
 const BuildSettings& BuildSettings::Current() {
   return Storage();
@@ -38,6 +68,13 @@ bool BuildSettings::Load(const std::string& file) {
   json.Read("URLStoreAndroid", s.URLStoreAndroid);
   json.Read("URLStoreIOS", s.URLStoreIOS);
   json.Read("SKU", s.SKU);
+  if (auto ids = json.Object("AdNetworkIDs")) {
+    if (auto android = ids->Object("Android")) ReadAdIds(*android, s.AdIdsAndroid);
+    if (auto other = ids->Object("Other")) ReadAdIds(*other, s.AdIdsOther);
+  }
+  json.Read("SharedPrefsHelperClass", s.SharedPrefsHelperClass);
+  json.Read("ConsentTestDeviceIds", s.ConsentTestDeviceIds);
+  json.Read("AdsSimulationFile", s.AdsSimulationFile);
   Set(std::move(s));
   return true;
 }

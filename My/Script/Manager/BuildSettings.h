@@ -1,10 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One platform's identifiers of the three ad networks' accounts.
+struct AdNetworkIds {
+  // Network A: ad units (publisher prefix, a slash, a 10-digit number) and test devices.
+  std::string aUnitIDBanner, aUnitIDRect, aUnitIDInste, aUnitIDReward, aUnitIDLaunchAd;
+  std::vector<std::string> aTestDeviceIds;
+  // Network B: the SDK key and ad units of 16 hexadecimal digits.
+  std::string bSdkKey, bUnitIDBanner, bUnitIDInste, bUnitIDReward, bUnitIDMrec;
+  // Network C: the game id and placements.
+  std::string cGameID, cUnitIDInste, cUnitIDReward;
+  bool cIsTestMode = false;
+};
 
 // The build settings shipped with the game (assets/settings.json, or the file given with
-// --settings): server addresses, the check keys, the maker's pages and store addresses. Nothing of
-// it is written in code.
+// --settings): server addresses, the check keys, the maker's pages and store addresses, the ad
+// networks' identifiers and the consent settings. Nothing of it is written in code.
 struct BuildSettings {
   std::string DefaultAppSVURL;
   std::string URLBase;
@@ -16,6 +29,18 @@ struct BuildSettings {
   std::string URLStoreAndroid;
   std::string URLStoreIOS;
   std::string SKU = "1301";
+  // Ad identifiers: the Android build's and every other platform's.
+  AdNetworkIds AdIdsAndroid;
+  AdNetworkIds AdIdsOther;
+  // The platform-side class through which the consent values are read.
+  std::string SharedPrefsHelperClass;
+  // Devices on which the consent request's debug geography (the EEA) applies.
+  std::vector<std::string> ConsentTestDeviceIds;
+  // How the ad and consent SDKs of this desktop build behave: a file next to the settings.
+  std::string AdsSimulationFile;
+
+  // The identifiers for the platform the game runs on.
+  const AdNetworkIds& AdIds() const;
 
   // The settings in use; empty values until Load ran.
   static const BuildSettings& Current();

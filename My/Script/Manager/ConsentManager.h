@@ -1,26 +1,71 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
-// The advertising consent state the start-up asks about. Until the consent form is wired in, no
-// form is loaded and consent is never skipped, so the ad networks stay off.
+namespace engine::sdk {
+class ConsentForm;
+class PreferencesPlugin;
+struct FormError;
+}  // namespace engine::sdk
+
+// Advertising consent where the European privacy regulation applies. It drives the consent SDK
+// (update the information, load the form, show it when consent is required) and answers from the
+// IAB TCF values the SDK stored: does the regulation apply, may ads be shown, may they be
+// personalised.
 class ConsentManager : public engine::Component {
  public:
+  // The one vendor whose consent the answers test.
+  static constexpr int VendorId = 755;
+
+  std::function<void()> callbackConsentFormEnd;
   bool IsConsentFormLoaded = false;
   bool IsSkipConsent = false;
-  std::function<void()> callbackConsentFormEnd;
+  // True once a form was shown and closed in this run (the state dump).
+  bool formShown = false;
 
-  bool IsConsentStatusRequired() const { return consentRequired_; }
-  // Whether the privacy regulation applies, and whether ads of any kind may be shown. Without
-  // stored consent values the regulation does not apply and no ad may be shown.
-  bool IsGDPR() const { return false; }
-  bool CanShowAds() const { return false; }
-  bool IsDisplayConsentButton() const { return IsGDPR(); }
-  // No consent form exists yet, so none can be shown.
-  void ShowForm() {}
+  void Start() override;
+
+  bool IsGDPR();
+  bool CanShowAds();
+  bool CanShowPersonalizedAds();
+  bool IsConsentStatusRequired() const;
+  bool IsDisplayConsentButton() { return IsGDPR(); }
+  void ShowForm();
+  void SetCallbackConsentFormEnd(std::function<void()> callback) {
+    callbackConsentFormEnd = std::move(callback);
+  }
+  void ResetConsent();
+
+  // Bit tests on IAB TCF strings ('1' at the 1-based position stands for that purpose or vendor).
+  static bool HasAttribute(const std::string& input, int index);
+  static bool HasConsentFor(const std::vector<int>& purposes, const std::string& purposeConsent,
+                            bool hasVendorConsent);
+  static bool HasConsentOrLegitimateInterestFor(const std::vector<int>& purposes,
+                                                const std::string& purposeConsent,
+                                                const std::string& purposeLI, bool hasVendorConsent,
+                                                bool hasVendorLI);
+
+  // One stored value through the platform's preference plug-in; the default on any failure.
+  std::string GetSharedPrefsString(const std::string& key, const std::string& defaultValue);
+  int GetSharedPrefsInt(const std::string& key, int defaultValue);
 
  private:
-  bool consentRequired_ = true;
+  void OnConsentInfoUpdated(const std::optional<engine::sdk::FormError>& error);
+  void LoadConsentForm();
+  void OnLoadConsentForm(std::shared_ptr<engine::sdk::ConsentForm> form,
+                         const std::optional<engine::sdk::FormError>& error);
+  void OnShowForm(const std::optional<engine::sdk::FormError>& error);
+  // A new plug-in handle, initialised; null (logged) when the platform has none.
+  void OpenPlugin();
+  // The two answers from the four stored strings.
+  bool Answer(const std::vector<int>& consentPurposes);
+
+  std::shared_ptr<engine::sdk::ConsentForm> _consentForm;
+  std::shared_ptr<engine::sdk::PreferencesPlugin> sharedPreferencesHelperClass;
 };

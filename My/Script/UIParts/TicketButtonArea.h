@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include "engine/ui/RectLayout.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -11,7 +12,7 @@ class GameObject;
 class Text;
 }  // namespace engine
 namespace ui {
-struct Layout;
+using Layout = engine::RectLayout;
 }
 
 // The ticket count display. The animations show a change that the wallet has already made.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include "engine/ui/RectLayout.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -11,7 +12,7 @@ class GameObject;
 class Text;
 }  // namespace engine
 namespace ui {
-struct Layout;
+using Layout = engine::RectLayout;
 }
 
 // The title screen's gift button: the time left until the next gift, or the word for an open one.

@@ -1,0 +1,300 @@
+#include "engine/sdk/AdOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/sdk/ConsentFormView.h"
+#include "engine/sdk/OverlayWidgets.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+
+namespace engine::sdk {
+namespace {
+using widgets::Box;
+
+constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 Ink{0.08f, 0.09f, 0.12f, 1.0f};
+constexpr glm::vec4 Shade{0.02f, 0.02f, 0.04f, 0.94f};
+constexpr glm::vec4 BadgeColor{0.98f, 0.80f, 0.20f, 1.0f};
+
+glm::vec4 Darker(glm::vec4 c, float f) {
+  return {c.r * f, c.g * f, c.b * f, c.a};
+}
+
+struct HouseAd {
+  const char* headline;
+  const char* body;
+  glm::vec4 accent;
+};
+
+// Made-up products of the stand-in networks' house campaigns.
+const HouseAd kHouseAds[][3] = {
+    {{"Sky Courier", "Deliver parcels across the clouds. Free to play.", {0.16f, 0.55f, 0.92f, 1.0f}},
+     {"Pocket Garden", "Grow a balcony jungle, one seed a day.", {0.22f, 0.66f, 0.36f, 1.0f}},
+     {"Lantern Quest", "Light the old city, street by street.", {0.93f, 0.55f, 0.15f, 1.0f}}},
+    {{"Tidy Tiles", "Slide, match and relax. 500 calm puzzles.", {0.56f, 0.36f, 0.86f, 1.0f}},
+     {"Metro Chef", "Run the busiest noodle bar in town.", {0.88f, 0.30f, 0.32f, 1.0f}},
+     {"Orbit Run", "One tap. One planet. How far can you go?", {0.14f, 0.62f, 0.70f, 1.0f}}},
+    {{"Harbor Tycoon", "Build the biggest port on the coast.", {0.18f, 0.42f, 0.78f, 1.0f}},
+     {"Paper Planes", "Fold, throw, and beat the wind.", {0.90f, 0.46f, 0.58f, 1.0f}},
+     {"Word Forest", "Find the words hidden between the trees.", {0.36f, 0.58f, 0.20f, 1.0f}}},
+};
+}  // namespace
+
+Creative Creative::House(const std::string& network, int number) {
+  const int row = network == "B" ? 1 : network == "C" ? 2 : 0;
+  const HouseAd& ad = kHouseAds[row][((number % 3) + 3) % 3];
+  return {network, ad.headline, ad.body, ad.accent};
+}
+
+AdOverlay::AdOverlay(Engine& engine) : engine_(engine) {}
+
+AdOverlay::~AdOverlay() {
+  consentForm_.reset();
+  if (!Engine::TryCurrent()) return;
+  for (GameObject* o : {viewCanvas_.Get(), fullCanvas_.Get()})
+    if (o) engine_.DestroyImmediate(*o);
+}
+
+float AdOverlay::PixelsPerDp() {
+  const float dpi = Screen::dpi();
+  return dpi > 0.0f ? dpi / 160.0f : 1.0f;
+}
+
+GameObject& AdOverlay::ViewCanvas() {
+  const float scale = PixelsPerDp();
+  if (!viewCanvas_) {
+    viewCanvas_ =
+        widgets::Canvas(engine_.scenes().persistentScene(), "AdViewCanvas", ViewSortingOrder, scale);
+  }
+  viewCanvas_->GetComponent<Canvas>()->scaleFactor = scale;
+  return *viewCanvas_;
+}
+
+int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p, const Creative& creative) {
+  GameObject& canvas = ViewCanvas();
+  Box box;
+  if (p.bottom) {
+    box.anchorMin = {0.0f, 0.0f};
+    box.anchorMax = {1.0f, 0.0f};
+    box.pivot = {0.5f, 0.0f};
+    box.size = {0.0f, p.height};
+  } else {
+    box.anchorMin = box.anchorMax = {0.0f, 1.0f};
+    box.pivot = {0.0f, 1.0f};
+    box.position = {p.x, -p.y};
+    box.size = {p.width, p.height};
+  }
+  UiImage& frame = widgets::Panel(canvas, objectName, box, Darker(creative.accent, 0.55f));
+  GameObject& view = frame.gameObject();
+  const float h = p.height;
+  const bool tall = !p.bottom && p.height > p.width * 0.6f;
+  const float edge = std::max(2.0f, h * 0.04f);
+  UiImage& face = widgets::Panel(view, "Face", Box::Fill(edge), creative.accent);
+  face.raycastTarget = false;
+  GameObject& f = face.gameObject();
+  const int badgeSize = static_cast<int>(std::max(8.0f, std::min(h, p.width) * (tall ? 0.06f : 0.22f)));
+  UiImage& badge = widgets::Panel(
+      f, "Badge",
+      Box::At({0.0f, 1.0f}, {badgeSize * 1.1f, -badgeSize * 0.8f}, {badgeSize * 1.8f, badgeSize * 1.2f}),
+      BadgeColor);
+  badge.raycastTarget = false;
+  widgets::Label(badge.gameObject(), "Text", "Ad", badgeSize, Box::Fill(), Ink).bold = true;
+  if (tall) {
+    widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.11f),
+                   Box::At({0.5f, 0.62f}, {0, 0}, {p.width * 0.9f, h * 0.3f}), White)
+        .bold = true;
+    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.065f),
+                   Box::At({0.5f, 0.34f}, {0, 0}, {p.width * 0.86f, h * 0.3f}), White);
+    widgets::Label(f, "Network", "Sponsored · network " + creative.network, static_cast<int>(h * 0.05f),
+                   Box::At({0.5f, 0.1f}, {0, 0}, {p.width * 0.9f, h * 0.12f}), {1, 1, 1, 0.7f});
+  } else {
+    Text& headline =
+        widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.34f),
+                       Box{{0.0f, 0.45f}, {1.0f, 1.0f}, {h * 0.35f, 0}, {-h * 1.2f, 0}, {0.5f, 0.5f}}, White,
+                       TextAnchor::MiddleLeft);
+    headline.bold = true;
+    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.22f),
+                   Box{{0.0f, 0.0f}, {1.0f, 0.5f}, {h * 0.35f, 0}, {-h * 1.2f, 0}, {0.5f, 0.5f}}, White,
+                   TextAnchor::MiddleLeft);
+    UiImage& install =
+        widgets::Panel(f, "Install", Box::At({1.0f, 0.5f}, {-h * 0.75f, 0}, {h * 1.2f, h * 0.56f}), White);
+    install.raycastTarget = false;
+    widgets::Label(install.gameObject(), "Text", "Open", static_cast<int>(h * 0.26f), Box::Fill(), Ink).bold =
+        true;
+  }
+  view.SetActive(false);
+  const int id = nextViewId_++;
+  views_[id].object = view;
+  return id;
+}
+
+void AdOverlay::SetViewShown(int id, bool shown) {
+  auto it = views_.find(id);
+  if (it == views_.end() || !it->second.object) return;
+  it->second.object->SetActive(shown);
+}
+
+void AdOverlay::DestroyView(int id) {
+  auto it = views_.find(id);
+  if (it == views_.end()) return;
+  if (GameObject* o = it->second.object.Get()) engine::Destroy(*o);
+  views_.erase(it);
+}
+
+bool AdOverlay::IsViewShown(int id) const {
+  auto it = views_.find(id);
+  return it != views_.end() && it->second.object && it->second.object->activeInHierarchy();
+}
+
+std::optional<glm::vec4> AdOverlay::ViewScreenRect(int id) const {
+  auto it = views_.find(id);
+  if (it == views_.end() || !it->second.object) return std::nullopt;
+  const auto corners = it->second.object->GetComponent<RectTransform>()->GetWorldCorners();
+  return glm::vec4(corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+}
+
+GameObject& AdOverlay::FullScreenRoot() {
+  if (!fullCanvas_)
+    fullCanvas_ =
+        widgets::Canvas(engine_.scenes().persistentScene(), "AdFullScreenCanvas", FullScreenSortingOrder, 0);
+  return *fullCanvas_;
+}
+
+void AdOverlay::BuildFullScreen(const FullScreen& ad) {
+  GameObject& canvas = FullScreenRoot();
+  if (fullRoot_) engine::Destroy(*fullRoot_);
+  // The shade catches every touch: nothing under a full-screen ad can be pressed.
+  UiImage& shade = widgets::Panel(canvas, "AdFullScreen", Box::Fill(), Shade);
+  GameObject& root = shade.gameObject();
+  fullRoot_ = root;
+  const Creative& c = ad.creative;
+
+  UiImage& card = widgets::Panel(root, "Creative", Box::At({0.5f, 0.5f}, {0, -40}, {940, 1380}), c.accent);
+  card.raycastTarget = false;
+  GameObject& k = card.gameObject();
+  UiImage& stage =
+      widgets::Panel(k, "Video", Box::At({0.5f, 1.0f}, {0, -330}, {860, 560}), Darker(c.accent, 0.45f));
+  stage.raycastTarget = false;
+  widgets::Label(stage.gameObject(), "Title", c.headline, 96, Box::Fill(40), White).bold = true;
+  UiImage& badge = widgets::Panel(k, "Badge", Box::At({0.0f, 1.0f}, {100, -40}, {130, 64}), BadgeColor);
+  badge.raycastTarget = false;
+  widgets::Label(badge.gameObject(), "Text", "Ad", 44, Box::Fill(), Ink).bold = true;
+  widgets::Label(k, "Headline", c.headline, 84, Box::At({0.5f, 0.5f}, {0, -40}, {860, 120}), White).bold =
+      true;
+  widgets::Label(k, "Body", c.body, 50, Box::At({0.5f, 0.5f}, {0, -190}, {820, 180}), White);
+  std::string kind = ad.kind == "rewarded" ? "Rewarded video"
+                     : ad.kind == "launch" ? "Welcome back"
+                                           : "Advertisement";
+  widgets::Label(k, "Network", kind + " · network " + c.network, 40,
+                 Box::At({0.5f, 0.0f}, {0, 260}, {860, 60}), {1, 1, 1, 0.75f});
+  UiImage& install = widgets::Panel(k, "Install", Box::At({0.5f, 0.0f}, {0, 130}, {560, 130}), White);
+  install.raycastTarget = false;
+  widgets::Label(install.gameObject(), "Text", "Play free", 58, Box::Fill(), Ink).bold = true;
+
+  fullStatus_ = widgets::Label(root, "Status", "", 44, Box::At({0.5f, 1.0f}, {-120, -110}, {700, 80}), White,
+                               TextAnchor::MiddleLeft);
+  fullProgress_ = Ref<UiImage>();
+  if (ad.rewarded) {
+    UiImage& track =
+        widgets::Panel(k, "Track", Box::At({0.5f, 1.0f}, {0, -630}, {860, 16}), {1, 1, 1, 0.25f});
+    track.raycastTarget = false;
+    Box bar{{0.0f, 0.0f}, {0.0f, 1.0f}, {0, 0}, {0, 0}, {0.0f, 0.5f}};
+    UiImage& fill = widgets::Panel(track.gameObject(), "Progress", bar, BadgeColor);
+    fill.raycastTarget = false;
+    fullProgress_ = fill;
+  }
+  const Box corner = Box::At({1.0f, 1.0f}, {-150, -110}, {220, 110});
+  closeButton_ =
+      widgets::PushButton(
+          root, "OnClickAdClose", "Close", corner, {0.15f, 0.15f, 0.18f, 0.95f}, [this] { PressClose(); }, 44)
+          .gameObject();
+  skipButton_ =
+      widgets::PushButton(
+          root, "OnClickAdSkip", "Skip", corner, {0.15f, 0.15f, 0.18f, 0.95f}, [this] { PressSkip(); }, 44)
+          .gameObject();
+  closeButton_->SetActive(false);
+  skipButton_->SetActive(ad.rewarded);
+}
+
+bool AdOverlay::ShowFullScreen(FullScreen ad) {
+  if (current_) return false;
+  BuildFullScreen(ad);
+  current_ = Current{std::move(ad), now_, false, false};
+  Tick(now_);
+  return true;
+}
+
+std::string AdOverlay::fullScreenDescription() const {
+  if (!current_) return {};
+  return current_->ad.creative.network + " " + current_->ad.kind;
+}
+
+void AdOverlay::Tick(double realSeconds) {
+  now_ = realSeconds;
+  if (!current_) return;
+  Current& c = *current_;
+  const double elapsed = now_ - c.shownAt;
+  if (c.ad.rewarded) {
+    const double length = std::max(c.ad.watchSeconds, 0.0);
+    const double left = std::max(0.0, length - elapsed);
+    if (fullProgress_) {
+      auto* rt = fullProgress_->GetComponent<RectTransform>();
+      rt->anchorMax = {length > 0.0 ? static_cast<float>(std::min(1.0, elapsed / length)) : 1.0f, 1.0f};
+    }
+    if (!c.ended && left <= 0.0) {
+      c.ended = true;
+      if (!c.ad.completes) {
+        // The video broke off: it leaves the screen unrewarded.
+        Close(false);
+        return;
+      }
+      c.earned = true;
+      if (c.ad.onRewardEarned) c.ad.onRewardEarned();
+      if (skipButton_) skipButton_->SetActive(false);
+      if (closeButton_) closeButton_->SetActive(true);
+    }
+    if (fullStatus_)
+      fullStatus_->text =
+          c.earned ? "Reward earned"
+                   : "Reward in " + std::to_string(static_cast<int>(std::ceil(left - 1e-9))) + " s";
+    return;
+  }
+  if (!c.ended && elapsed + 1e-9 >= c.ad.closeDelaySeconds) {
+    c.ended = true;
+    if (closeButton_) closeButton_->SetActive(true);
+  }
+  if (fullStatus_) fullStatus_->text = c.ended ? "" : "Ad";
+}
+
+void AdOverlay::PressClose() {
+  if (!current_ || !current_->ended) return;
+  Close(current_->earned);
+}
+
+void AdOverlay::PressSkip() {
+  if (!current_ || !current_->ad.rewarded || current_->ended) return;
+  Close(false);
+}
+
+void AdOverlay::Close(bool watched) {
+  if (!current_) return;
+  auto onClosed = std::move(current_->ad.onClosed);
+  current_.reset();
+  if (fullRoot_) engine::Destroy(*fullRoot_);
+  fullRoot_ = nullptr;
+  if (onClosed) onClosed(watched);
+}
+
+ConsentFormView& AdOverlay::consentForm() {
+  if (!consentForm_) consentForm_ = std::make_unique<ConsentFormView>(engine_);
+  return *consentForm_;
+}
+
+}  // namespace engine::sdk

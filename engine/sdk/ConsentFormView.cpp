@@ -1,0 +1,180 @@
+#include "engine/sdk/ConsentFormView.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/sdk/AdOverlay.h"
+#include "engine/sdk/OverlayWidgets.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+
+namespace engine::sdk {
+namespace {
+using widgets::Box;
+
+constexpr glm::vec4 Sheet{0.97f, 0.97f, 0.98f, 1.0f};
+constexpr glm::vec4 Ink{0.10f, 0.11f, 0.14f, 1.0f};
+constexpr glm::vec4 Muted{0.35f, 0.37f, 0.42f, 1.0f};
+constexpr glm::vec4 Primary{0.10f, 0.42f, 0.85f, 1.0f};
+constexpr glm::vec4 Secondary{0.86f, 0.88f, 0.92f, 1.0f};
+constexpr glm::vec4 On{0.12f, 0.62f, 0.35f, 1.0f};
+constexpr glm::vec4 Off{0.70f, 0.72f, 0.76f, 1.0f};
+
+const char* const kPurposes[10] = {
+    "Store and/or access information on a device",
+    "Use limited data to select advertising",
+    "Create profiles for personalised advertising",
+    "Use profiles to select personalised advertising",
+    "Create profiles to personalise content",
+    "Use profiles to select personalised content",
+    "Measure advertising performance",
+    "Measure content performance",
+    "Understand audiences through statistics",
+    "Develop and improve services",
+};
+}  // namespace
+
+ConsentChoice ConsentChoice::AcceptAll() {
+  ConsentChoice c;
+  c.purposes.fill(true);
+  c.vendor = true;
+  c.legitimateInterest = true;
+  return c;
+}
+
+ConsentChoice ConsentChoice::RejectAll() {
+  return ConsentChoice{};
+}
+
+const char* ConsentFormView::PurposeName(int purpose) {
+  return purpose >= 1 && purpose <= 10 ? kPurposes[purpose - 1] : "";
+}
+
+ConsentFormView::ConsentFormView(Engine& engine) : engine_(engine) {}
+
+ConsentFormView::~ConsentFormView() {
+  if (Engine::TryCurrent() && canvas_) engine_.DestroyImmediate(*canvas_);
+}
+
+bool ConsentFormView::showing() const {
+  return canvas_ && canvas_->activeSelf();
+}
+
+int ConsentFormView::page() const {
+  if (!showing()) return 0;
+  return second_ && second_->activeSelf() ? 2 : 1;
+}
+
+bool ConsentFormView::Show(std::function<void(const ConsentChoice&)> onAnswer) {
+  if (showing()) return false;
+  if (!canvas_) Build();
+  onAnswer_ = std::move(onAnswer);
+  // Switches start as "all on", the way the form suggests before the player changes anything.
+  draft_ = ConsentChoice::AcceptAll();
+  canvas_->SetActive(true);
+  ShowPage(1);
+  return true;
+}
+
+void ConsentFormView::Build() {
+  GameObject& canvas = widgets::Canvas(engine_.scenes().persistentScene(), "ConsentFormCanvas",
+                                       AdOverlay::ConsentSortingOrder, 0);
+  canvas_ = canvas;
+  widgets::Panel(canvas, "Shade", Box::Fill(), {0.0f, 0.0f, 0.0f, 0.7f});
+
+  // Page 1: the summary and the two answers.
+  GameObject& first =
+      widgets::Panel(canvas, "ConsentForm", Box::At({0.5f, 0.5f}, {0, 0}, {980, 1500}), Sheet).gameObject();
+  first_ = first;
+  widgets::Label(first, "Title", "Brondel asks for your consent to use your personal data to:", 52,
+                 Box::At({0.5f, 1.0f}, {0, -140}, {860, 200}), Ink)
+      .bold = true;
+  widgets::Label(first, "Points",
+                 "• Personalised advertising and content, advertising and content measurement, audience "
+                 "research and services development\n• Store and/or access information on a device",
+                 36, Box::At({0.5f, 1.0f}, {0, -420}, {860, 300}), Ink, TextAnchor::UpperLeft);
+  widgets::Label(first, "Details",
+                 "Your personal data will be processed and information from your device (cookies, unique "
+                 "identifiers and other device data) may be stored by, accessed by and shared with one "
+                 "third-party vendor (vendor 755), or used specifically by this app.\n\nSome vendors may "
+                 "process your personal data on the basis of legitimate interest, which you can object to "
+                 "by choosing \"Do not consent\". You can change your choice at any time in the app's "
+                 "settings.",
+                 31, Box::At({0.5f, 1.0f}, {0, -820}, {860, 460}), Muted, TextAnchor::UpperLeft);
+  widgets::PushButton(
+      first, "OnClickConsentAcceptAll", "Consent", Box::At({0.5f, 0.0f}, {0, 360}, {820, 120}), Primary,
+      [this] { Answer(ConsentChoice::AcceptAll()); }, 48);
+  auto& reject = widgets::PushButton(
+      first, "OnClickConsentRejectAll", "Do not consent", Box::At({0.5f, 0.0f}, {0, 220}, {820, 120}),
+      Secondary, [this] { Answer(ConsentChoice::RejectAll()); }, 48);
+  reject.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Ink;
+  auto& manage = widgets::PushButton(
+      first, "OnClickConsentManage", "Manage options", Box::At({0.5f, 0.0f}, {0, 90}, {820, 100}), Sheet,
+      [this] { ShowPage(2); }, 44);
+  manage.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Primary;
+
+  // Page 2: a switch per purpose and the vendor.
+  GameObject& second =
+      widgets::Panel(canvas, "ConsentOptions", Box::At({0.5f, 0.5f}, {0, 0}, {980, 1760}), Sheet)
+          .gameObject();
+  second_ = second;
+  widgets::Label(second, "Title", "Manage your data", 56, Box::At({0.5f, 1.0f}, {0, -80}, {860, 90}), Ink)
+      .bold = true;
+  for (int i = 0; i <= 10; ++i) {
+    const float y = -190.0f - i * 118.0f;
+    const std::string label =
+        i < 10 ? std::to_string(i + 1) + ". " + kPurposes[i] : "Vendor 755 (our ad partner)";
+    widgets::Label(second, "Purpose" + std::to_string(i + 1), label, 34,
+                   Box::At({0.0f, 1.0f}, {370, y}, {640, 110}), Ink, TextAnchor::MiddleLeft);
+    const std::string name = i < 10 ? "OnClickConsentPurpose" + std::to_string(i + 1)
+                                    : "OnClickConsentVendor" + std::to_string(VendorId);
+    auto& sw = widgets::PushButton(
+        second, name, "", Box::At({1.0f, 1.0f}, {-150, y}, {200, 86}), On, [this, i] { Toggle(i); }, 38);
+    switchTexts_[i] = sw.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
+  }
+  widgets::PushButton(
+      second, "OnClickConsentSave", "Confirm choices", Box::At({0.5f, 0.0f}, {0, 200}, {820, 120}), Primary,
+      [this] { Answer(draft_); }, 46);
+  auto& back = widgets::PushButton(
+      second, "OnClickConsentBack", "Back", Box::At({0.5f, 0.0f}, {0, 70}, {820, 100}), Sheet,
+      [this] { ShowPage(1); }, 42);
+  back.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Primary;
+}
+
+void ConsentFormView::ShowPage(int page) {
+  if (first_) first_->SetActive(page == 1);
+  if (second_) second_->SetActive(page == 2);
+  Refresh();
+}
+
+void ConsentFormView::Toggle(int index) {
+  if (index < 10) {
+    draft_.purposes[static_cast<std::size_t>(index)] = !draft_.purposes[static_cast<std::size_t>(index)];
+  } else {
+    draft_.vendor = !draft_.vendor;
+  }
+  Refresh();
+}
+
+void ConsentFormView::Refresh() {
+  for (int i = 0; i <= 10; ++i) {
+    Text* t = switchTexts_[static_cast<std::size_t>(i)].Get();
+    if (!t) continue;
+    const bool on = i < 10 ? draft_.purposes[static_cast<std::size_t>(i)] : draft_.vendor;
+    t->text = on ? "On" : "Off";
+    if (auto* plate = t->gameObject().transform().parent()->gameObject().GetComponent<UiImage>())
+      plate->color = on ? On : Off;
+  }
+}
+
+void ConsentFormView::Answer(const ConsentChoice& choice) {
+  if (!showing()) return;
+  canvas_->SetActive(false);
+  auto onAnswer = std::move(onAnswer_);
+  onAnswer_ = nullptr;
+  if (onAnswer) onAnswer(choice);
+}
+
+}  // namespace engine::sdk

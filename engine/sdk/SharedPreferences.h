@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine::sdk {
+
+// The phone's default preference store of the application: a plain key → int or string file
+// ("shared_prefs.json" in the data folder) that the SDKs write and the app's own plug-in reads.
+// Every write is saved at once (atomically). A missing or damaged file reads as empty.
+class SharedPreferences {
+ public:
+  static constexpr const char* kFileName = "shared_prefs.json";
+
+  // An empty folder keeps the values in memory only.
+  explicit SharedPreferences(std::string folder = {});
+
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+  std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
+  bool Contains(std::string_view key) const;
+
+  void PutString(std::string_view key, std::string_view value);
+  void PutInt(std::string_view key, std::int32_t value);
+  void Remove(std::string_view key);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void Save() const;
+
+  std::string path_;
+  std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> values_;
+};
+
+}  // namespace engine::sdk
