@@ -150,7 +150,9 @@ nlohmann::json SettingsState(const SettingDialogController& c) {
           {"giftOffered", shown(c.objCodeEntryArea)},
           {"helpShown", shown(c.objHelpContents)},
           {"consentButton", shown(c.objAdsConsent)}};
-nlohmann::json ConsentState(ConsentManager& c) {
+}
+
+nlohmann::json ConsentState(const ConsentManager& c) {
   return {{"isGDPR", c.IsGDPR()},
           {"canShowAds", c.CanShowAds()},
           {"canShowPersonalizedAds", c.CanShowPersonalizedAds()},

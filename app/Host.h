@@ -11,9 +11,9 @@
 #include <glm/glm.hpp>
 
 #include "app/AppOptions.h"
-#include "app/StopSignals.h"
 #include "app/FrameStats.h"
 #include "app/FrameStatsOverlay.h"
+#include "app/StopSignals.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
 

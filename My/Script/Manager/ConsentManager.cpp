@@ -93,7 +93,7 @@ void ConsentManager::ResetConsent() {
   if (ConsentSdk* sdk = ConsentSdk::Current()) sdk->Reset();
 }
 
-void ConsentManager::OpenPlugin() {
+void ConsentManager::OpenPlugin() const {
   sharedPreferencesHelperClass.reset();
   try {
     auto plugin =
@@ -105,7 +105,8 @@ void ConsentManager::OpenPlugin() {
   }
 }
 
-std::string ConsentManager::GetSharedPrefsString(const std::string& key, const std::string& defaultValue) {
+std::string ConsentManager::GetSharedPrefsString(const std::string& key,
+                                                 const std::string& defaultValue) const {
   try {
     if (!sharedPreferencesHelperClass) throw std::runtime_error("no plug-in");
     return sharedPreferencesHelperClass->GetString(key, defaultValue);
@@ -115,7 +116,7 @@ std::string ConsentManager::GetSharedPrefsString(const std::string& key, const s
   }
 }
 
-int ConsentManager::GetSharedPrefsInt(const std::string& key, int defaultValue) {
+int ConsentManager::GetSharedPrefsInt(const std::string& key, int defaultValue) const {
   try {
     if (!sharedPreferencesHelperClass) throw std::runtime_error("no plug-in");
     return sharedPreferencesHelperClass->GetInt(key, defaultValue);
@@ -125,20 +126,20 @@ int ConsentManager::GetSharedPrefsInt(const std::string& key, int defaultValue) 
   }
 }
 
-bool ConsentManager::IsGDPR() {
+bool ConsentManager::IsGDPR() const {
   OpenPlugin();
   return GetSharedPrefsInt(ConsentSdk::KeyGdprApplies, 0) == 1;
 }
 
-bool ConsentManager::CanShowAds() {
+bool ConsentManager::CanShowAds() const {
   return Answer(kAdsConsentPurposes);
 }
 
-bool ConsentManager::CanShowPersonalizedAds() {
+bool ConsentManager::CanShowPersonalizedAds() const {
   return Answer(kPersonalizedConsentPurposes);
 }
 
-bool ConsentManager::Answer(const std::vector<int>& consentPurposes) {
+bool ConsentManager::Answer(const std::vector<int>& consentPurposes) const {
   OpenPlugin();
   const std::string purposeConsent = GetSharedPrefsString(ConsentSdk::KeyPurposeConsents, "");
   const std::string purposeLI = GetSharedPrefsString(ConsentSdk::KeyPurposeLegitimateInterests, "");

@@ -31,11 +31,11 @@ class ConsentManager : public engine::Component {
 
   void Start() override;
 
-  bool IsGDPR();
-  bool CanShowAds();
-  bool CanShowPersonalizedAds();
+  bool IsGDPR() const;
+  bool CanShowAds() const;
+  bool CanShowPersonalizedAds() const;
   bool IsConsentStatusRequired() const;
-  bool IsDisplayConsentButton() { return IsGDPR(); }
+  bool IsDisplayConsentButton() const { return IsGDPR(); }
   void ShowForm();
   void SetCallbackConsentFormEnd(std::function<void()> callback) {
     callbackConsentFormEnd = std::move(callback);
@@ -52,8 +52,8 @@ class ConsentManager : public engine::Component {
                                                 bool hasVendorLI);
 
   // One stored value through the platform's preference plug-in; the default on any failure.
-  std::string GetSharedPrefsString(const std::string& key, const std::string& defaultValue);
-  int GetSharedPrefsInt(const std::string& key, int defaultValue);
+  std::string GetSharedPrefsString(const std::string& key, const std::string& defaultValue) const;
+  int GetSharedPrefsInt(const std::string& key, int defaultValue) const;
 
  private:
   void OnConsentInfoUpdated(const std::optional<engine::sdk::FormError>& error);
@@ -62,10 +62,11 @@ class ConsentManager : public engine::Component {
                          const std::optional<engine::sdk::FormError>& error);
   void OnShowForm(const std::optional<engine::sdk::FormError>& error);
   // A new plug-in handle, initialised; null (logged) when the platform has none.
-  void OpenPlugin();
+  void OpenPlugin() const;
   // The two answers from the four stored strings.
-  bool Answer(const std::vector<int>& consentPurposes);
+  bool Answer(const std::vector<int>& consentPurposes) const;
 
   std::shared_ptr<engine::sdk::ConsentForm> _consentForm;
-  std::shared_ptr<engine::sdk::PreferencesPlugin> sharedPreferencesHelperClass;
+  // Made anew before each group of reads, as the platform's plug-in wants.
+  mutable std::shared_ptr<engine::sdk::PreferencesPlugin> sharedPreferencesHelperClass;
 };
