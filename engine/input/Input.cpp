@@ -21,6 +21,10 @@ void Input::PushBackspace() {
   ++pendingBackspaces_;
 }
 
+void Input::PushScroll(glm::vec2 notches) {
+  pendingScroll_ += notches;
+}
+
 void Input::BeginFrame() {
   downThisFrame_ = upThisFrame_ = false;
   // Touches that ended last frame are gone; the others stand still unless an event moves them.
@@ -67,6 +71,7 @@ void Input::BeginFrame() {
   compositionChanged_ = false;
   enter_ = std::exchange(pendingEnter_, false);
   backspaces_ = std::exchange(pendingBackspaces_, 0);
+  scroll_ = std::exchange(pendingScroll_, glm::vec2(0.0f));
 }
 
 }  // namespace engine

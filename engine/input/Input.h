@@ -35,6 +35,8 @@ class Input {
   void PushComposition(const std::string& utf8);
   void PushEnter();
   void PushBackspace();
+  // Wheel notches: positive y rolls away from the player (up a list), positive x to the right.
+  void PushScroll(glm::vec2 notches);
 
   void BeginFrame();
 
@@ -43,6 +45,8 @@ class Input {
   bool GetMouseButton(int button = 0) const { return button == 0 && held_; }
   bool GetMouseButtonUp(int button = 0) const { return button == 0 && upThisFrame_; }
   glm::vec2 mousePosition() const { return mousePosition_; }
+  // Wheel notches rolled this frame.
+  glm::vec2 mouseScrollDelta() const { return scroll_; }
 
   // With multi-touch off only the first finger is reported.
   bool multiTouchEnabled = true;
@@ -62,6 +66,8 @@ class Input {
   bool compositionChanged_ = false;
   bool pendingEnter_ = false;
   int pendingBackspaces_ = 0;
+  glm::vec2 pendingScroll_{0.0f};
+  glm::vec2 scroll_{0.0f};
 
   bool downThisFrame_ = false, upThisFrame_ = false, held_ = false;
   glm::vec2 mousePosition_{0.0f};

@@ -31,13 +31,14 @@ std::vector<std::string> Tokens(const std::string& text) {
 struct Syntax {
   const char* name;
   ScriptCommand::Kind kind;
-  enum class Args { None, Point, Name, Rest, File } args;
+  enum class Args { None, Point, PointAndCount, Name, Rest, File } args;
 };
 
 constexpr Syntax Commands[] = {
     {"down", ScriptCommand::Kind::Down, Syntax::Args::Point},
     {"move", ScriptCommand::Kind::Move, Syntax::Args::Point},
     {"up", ScriptCommand::Kind::Up, Syntax::Args::Point},
+    {"wheel", ScriptCommand::Kind::Wheel, Syntax::Args::PointAndCount},
     {"tap", ScriptCommand::Kind::Tap, Syntax::Args::Name},
     {"text", ScriptCommand::Kind::Text, Syntax::Args::Rest},
     {"enter", ScriptCommand::Kind::Enter, Syntax::Args::None},
@@ -97,6 +98,15 @@ ParsedScript ParseInputScript(const std::string& text) {
         cmd.point = {static_cast<float>(x), static_cast<float>(y)};
         break;
       }
+      case Syntax::Args::PointAndCount: {
+        double x, y, n;
+        if (args.size() != 3 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y) ||
+            !ParseNumber(args[2], n))
+          return fail("'" + name + "' needs three numbers X Y NOTCHES");
+        cmd.point = {static_cast<float>(x), static_cast<float>(y)};
+        cmd.notches = static_cast<float>(n);
+        break;
+      }
       case Syntax::Args::Name:
       case Syntax::Args::File:
         if (args.size() != 1)
@@ -146,6 +156,11 @@ void ScriptRunner::Run(const ScriptCommand& cmd) {
       input->Push({action, FromTopLeft(cmd.point), -1});
       return;
     }
+    case ScriptCommand::Kind::Wheel:
+      if (!input) return;
+      input->Push({PointerAction::Move, FromTopLeft(cmd.point), -1});
+      input->PushScroll({0.0f, cmd.notches});
+      return;
     case ScriptCommand::Kind::Tap: {
       std::optional<glm::vec2> at;
       if (actions_.locateUi) at = actions_.locateUi(cmd.argument);

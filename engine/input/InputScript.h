@@ -15,10 +15,24 @@ namespace engine {
 // since start on the frame clock. Pointer coordinates are pixels with the origin at the top left,
 // as a screenshot shows them.
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Tap, Text, Enter, Background, Foreground, Close, Dump, Screenshot };
+  enum class Kind {
+    Down,
+    Move,
+    Up,
+    Wheel,
+    Tap,
+    Text,
+    Enter,
+    Background,
+    Foreground,
+    Close,
+    Dump,
+    Screenshot
+  };
   double time = 0.0;
   Kind kind = Kind::Move;
   glm::vec2 point{0.0f};
+  float notches = 0.0f;  // wheel: positive rolls away from the player (up a list)
   std::string argument;  // UI object name, text, or file
   int line = 0;
 };

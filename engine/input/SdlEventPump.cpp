@@ -43,6 +43,11 @@ void SdlEventPump::Poll() {
         input.Push({PointerAction::Move, ToScreen(w, e.motion.x, e.motion.y), -1});
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input.PushScroll({flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {

@@ -26,7 +26,9 @@ EventSystem::~EventSystem() {
   if (currentSystem == this) currentSystem = nullptr;
 }
 
-EventSystem* EventSystem::current() { return currentSystem; }
+EventSystem* EventSystem::current() {
+  return currentSystem;
+}
 
 FontLibrary& EventSystem::fonts() {
   if (!fonts_) fonts_ = std::make_unique<FontLibrary>();
@@ -43,7 +45,9 @@ GameObject* EventSystem::RaycastAt(glm::vec2 screen) {
   return e ? &e->graphic->gameObject() : nullptr;
 }
 
-bool EventSystem::IsPointerOverGameObject() { return RaycastAt(engine_.input().mousePosition()) != nullptr; }
+bool EventSystem::IsPointerOverGameObject() {
+  return RaycastAt(engine_.input().mousePosition()) != nullptr;
+}
 
 bool EventSystem::IsPointerOverGameObject(int fingerId) {
   if (fingerId < 0) return IsPointerOverGameObject();
@@ -85,6 +89,15 @@ void EventSystem::PreUpdate() {
   }
   Move(pos);
   if (up && !down) Release(pos);
+  if (in.mouseScrollDelta() != glm::vec2(0.0f)) Scroll(pos, in.mouseScrollDelta());
+}
+
+void EventSystem::Scroll(glm::vec2 pos, glm::vec2 notches) {
+  PointerEventData e;
+  e.position = pos;
+  e.scrollDelta = notches;
+  e.hit = RaycastAt(pos);
+  Execute<ScrollHandler>(FindHandler<ScrollHandler>(e.hit), [&](ScrollHandler& h) { h.OnScroll(e); });
 }
 
 void EventSystem::Press(glm::vec2 pos) {
@@ -150,8 +163,7 @@ void EventSystem::Release(glm::vec2 pos) {
   GameObject* clickTarget = FindHandler<PointerClickHandler>(hit);
   if (press && press == press_.Get() && press == clickTarget && eligibleForClick_)
     Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(pointer_); });
-  if (pointer_.dragging)
-    Execute<DragHandler>(drag_.Get(), [&](DragHandler& h) { h.OnEndDrag(pointer_); });
+  if (pointer_.dragging) Execute<DragHandler>(drag_.Get(), [&](DragHandler& h) { h.OnEndDrag(pointer_); });
   pressed_ = false;
   eligibleForClick_ = false;
   pointer_.dragging = false;
@@ -200,7 +212,8 @@ std::optional<glm::vec2> EventSystem::LocateActiveUi(std::string_view name) {
   EnsureFrame();
   const auto& nodes = frame_.nodes();
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-    if (it->object->name() == name && it->object->activeInHierarchy()) return Apply(it->world, it->rect.center());
+    if (it->object->name() == name && it->object->activeInHierarchy())
+      return Apply(it->world, it->rect.center());
   return std::nullopt;
 }
 

@@ -23,8 +23,9 @@ class FontLibrary;
 // The UI's part of the frame loop. Before the components' Update it lays the UI out and routes
 // the primary pointer to the top-most raycast target (press, release, click, drag, enter,
 // exit, selection); after LateUpdate it lays out again and builds the draw list the renderer
-// paints. It also answers whether a pointer is over the UI, so a tap on a button never throws
-// a ball. One exists while the game runs; current() reaches it.
+// paints. The mouse wheel goes to the scroll handler under the pointer. It also answers whether a pointer is
+// over the UI, so a tap on a button never throws a ball. One exists while the game runs; current() reaches
+// it.
 class EventSystem final : public EngineSystem {
  public:
   explicit EventSystem(Engine& engine);
@@ -73,6 +74,7 @@ class EventSystem final : public EngineSystem {
   void Press(glm::vec2 position);
   void Release(glm::vec2 position);
   void Move(glm::vec2 position);
+  void Scroll(glm::vec2 position, glm::vec2 notches);
   void UpdateHover(GameObject* hit);
 
   Engine& engine_;

@@ -10,7 +10,7 @@ class GameObject;
 struct PointerEventData {
   int pointerId = -1;
   glm::vec2 position{0.0f};
-  glm::vec2 delta{0.0f};          // since the last event of this press
+  glm::vec2 delta{0.0f};  // since the last event of this press
   glm::vec2 pressPosition{0.0f};
   GameObject* pointerPress = nullptr;  // object that took the press
   GameObject* pointerDrag = nullptr;   // object that takes the drag
@@ -19,6 +19,8 @@ struct PointerEventData {
   // A drag handler may clear this in OnInitializePotentialDrag to start dragging at once
   // (sliders), instead of after the pointer moved past the drag threshold.
   bool useDragThreshold = true;
+  // Wheel notches of this frame (scroll events).
+  glm::vec2 scrollDelta{0.0f};
 };
 
 // Handler interfaces. A component implements the ones it needs; the event system sends an event
@@ -56,6 +58,12 @@ class DragHandler {
   virtual void OnBeginDrag(PointerEventData& /*e*/) {}
   virtual void OnDrag(PointerEventData& e) = 0;
   virtual void OnEndDrag(PointerEventData& /*e*/) {}
+};
+// The mouse wheel over the object (the hit graphic's or an ancestor).
+class ScrollHandler {
+ public:
+  virtual ~ScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& e) = 0;
 };
 class SelectHandler {
  public:

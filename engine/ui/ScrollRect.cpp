@@ -43,7 +43,8 @@ const RectTransform* ScrollRect::View() const {
 
 void ScrollRect::Start() {
   // The viewport always clips; a layout that forgot the mask would show rows outside the view.
-  if (const RectTransform* v = View(); v && !v->GetComponent<RectMask>()) v->gameObject().AddComponent<RectMask>();
+  if (const RectTransform* v = View(); v && !v->GetComponent<RectMask>())
+    v->gameObject().AddComponent<RectMask>();
 }
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {
@@ -87,8 +88,10 @@ glm::vec2 ScrollRect::CalculateOffset(glm::vec2 delta) const {
   c.max += delta;
   for (int axis = 0; axis < 2; ++axis) {
     if ((axis == 0 && !horizontal) || (axis == 1 && !vertical)) continue;
-    if (c.min[axis] > view.min[axis]) offset[axis] = view.min[axis] - c.min[axis];
-    else if (c.max[axis] < view.max[axis]) offset[axis] = view.max[axis] - c.max[axis];
+    if (c.min[axis] > view.min[axis])
+      offset[axis] = view.min[axis] - c.min[axis];
+    else if (c.max[axis] < view.max[axis])
+      offset[axis] = view.max[axis] - c.max[axis];
   }
   return offset;
 }
@@ -108,7 +111,9 @@ void ScrollRect::SetContentPosition(glm::vec2 position) {
   c->anchoredPosition = position;
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = glm::vec2(0.0f); }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+  velocity_ = glm::vec2(0.0f);
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (!content) return;
@@ -132,7 +137,22 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+  dragging_ = false;
+}
+
+void ScrollRect::OnScroll(PointerEventData& e) {
+  RectTransform* c = content.Get();
+  if (!c || dragging_) return;
+  velocity_ = glm::vec2(0.0f);
+  // Rolling away from the player brings the earlier rows back: the content moves down.
+  glm::vec2 delta{-e.scrollDelta.x, -e.scrollDelta.y};
+  if (!vertical) delta = {delta.y + delta.x, 0.0f};
+  glm::vec2 position = c->anchoredPosition + delta * scrollSensitivity;
+  // A wheel never over-scrolls: it stops at the ends, whatever the movement type.
+  if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - c->anchoredPosition);
+  SetContentPosition(position);
+}
 
 void ScrollRect::LateUpdate() {
   RectTransform* c = content.Get();

@@ -10,11 +10,12 @@
 
 namespace engine {
 
-// A scrolling view: the player drags `content` inside `viewport` (which clips it). After a
+// A scrolling view: the player drags `content` inside `viewport` (which clips it), or rolls the
+// mouse wheel over it (scrollSensitivity canvas units a notch). After a
 // release the content glides on (inertia) and slows by decelerationRate per second; Clamped
 // keeps it inside the view, Elastic lets it over-scroll and springs back. Positions are the
 // content's anchoredPosition; verticalNormalizedPosition is 1 at the top, 0 at the bottom.
-class ScrollRect : public Component, public DragHandler {
+class ScrollRect : public Component, public DragHandler, public ScrollHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -26,6 +27,7 @@ class ScrollRect : public Component, public DragHandler {
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;
+  float scrollSensitivity = 60.0f;
   UiEvent<glm::vec2> onValueChanged;  // normalized position
 
   glm::vec2 velocity() const { return velocity_; }
@@ -42,6 +44,7 @@ class ScrollRect : public Component, public DragHandler {
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
+  void OnScroll(PointerEventData& e) override;
 
   void Start() override;
   void LateUpdate() override;

@@ -18,6 +18,7 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       {"\n\n2", "line 3: a command must follow the time"},
       {"1 text", "line 1: 'text' needs the text to type"},
       {"1 move 3 y", "line 1: 'move' needs two numbers X Y"},
+      {"1 wheel 3 4", "line 1: 'wheel' needs three numbers X Y NOTCHES"},
   };
   for (const Case& c : cases) {
     auto parsed = engine::ParseInputScript(c.text);
@@ -32,9 +33,13 @@ TEST(InputScript, ParsesCommandsInTimeOrder) {
       "1.5 up 100 200   # release\n"
       "1.0 down 100 300\n"
       "1.2 text Hello world # not a comment in text\n"
-      "2 tap OnClickPlay\n");
+      "2 tap OnClickPlay\n"
+      "3 wheel 10 20 -2.5\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error;
-  ASSERT_EQ(parsed.commands.size(), 4u);
+  ASSERT_EQ(parsed.commands.size(), 5u);
+  EXPECT_EQ(parsed.commands[4].kind, engine::ScriptCommand::Kind::Wheel);
+  EXPECT_EQ(parsed.commands[4].point, glm::vec2(10, 20));
+  EXPECT_FLOAT_EQ(parsed.commands[4].notches, -2.5f);
   EXPECT_EQ(parsed.commands[0].kind, engine::ScriptCommand::Kind::Down);
   EXPECT_EQ(parsed.commands[1].argument, "Hello world # not a comment in text");
   EXPECT_EQ(parsed.commands[2].point, glm::vec2(100, 200));

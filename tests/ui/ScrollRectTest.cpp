@@ -108,3 +108,25 @@ TEST_F(ScrollRectTest, RowsAreClippedToTheView) {
   ASSERT_FALSE(seen.empty());
   EXPECT_FLOAT_EQ(seen.back().y, scroll->verticalNormalizedPosition());
 }
+
+TEST_F(ScrollRectTest, TheWheelScrollsTheListUnderThePointerAndStopsAtItsEnds) {
+  scroll->scrollSensitivity = 50.0f;
+  engine.input().Push({PointerAction::Move, At({0, 0}), -1});
+  engine.input().PushScroll({0.0f, -3.0f});  // towards the player: down the list
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 150.0f);
+  engine.input().PushScroll({0.0f, -100.0f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 600.0f);
+  engine.input().PushScroll({0.0f, 2.0f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 500.0f);
+  engine.input().PushScroll({0.0f, 100.0f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0.0f);
+  // Away from the view the wheel moves nothing.
+  engine.input().Push({PointerAction::Move, At({0, 400}), -1});
+  engine.input().PushScroll({0.0f, -3.0f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0.0f);
+}
