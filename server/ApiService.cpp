@@ -106,6 +106,7 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
       limits_(limits),
       leaderboard_(storage),
       perAddress_(clock, limits.perAddress),
+      perAddressDownloads_(clock, limits.perAddressDownloads),
       perUser_(clock, limits.perUser) {}
 
 const std::vector<ApiService::Script>& ApiService::Scripts() {

@@ -16,6 +16,9 @@ namespace server {
 
 struct ApiLimits {
   RateLimit perAddress{20, 60};
+  // Configuration and media downloads: every phone fetches them at start, and whole carriers
+  // share one address, so they have a bucket of their own, far larger than the API's.
+  RateLimit perAddressDownloads{200, 1000};
   RateLimit perUser{10, 30};
   std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
   std::size_t maxTextBytes = 256;                  // device texts and names before cutting
@@ -49,8 +52,11 @@ class ApiService {
   // status 404 for an unknown script. `authorization` is the request's "Authorization" header
   // ("" when it has none).
   ApiReply Handle(std::string_view script, std::string_view body, std::string_view authorization = {});
-  // The per-address bucket, asked by the HTTP layer for every request it receives.
-  bool AllowAddress(const std::string& address) { return perAddress_.Allow(address); }
+  // The per-address buckets, asked by the HTTP layer for every request it receives: one for
+  // the API, one for downloads (configuration files and media).
+  bool AllowAddress(const std::string& address, bool download = false) {
+    return (download ? perAddressDownloads_ : perAddress_).Allow(address);
+  }
 
   class Call;
 
@@ -78,6 +84,7 @@ class ApiService {
   ApiLimits limits_;
   Leaderboard leaderboard_;
   RateLimiter perAddress_;
+  RateLimiter perAddressDownloads_;
   RateLimiter perUser_;
 };
 

@@ -1,16 +1,53 @@
 #include "server/GameServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <iostream>
+#include <fstream>
+#include <sstream>
+
+#include "server/Answer.h"
 
 namespace server {
+namespace {
 
-GameServer::GameServer(ApiService& api, HttpOptions options)
-    : api_(api), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
-  Route();
+HttpResponse Json(int status, int errcd, const char* msg) {
+  HttpResponse r;
+  r.status = status;
+  r.body = std::string(R"({"errcd":)") + std::to_string(errcd) + R"(,"msg":")" + msg + "\"}";
+  return r;
+}
+
+bool IsFormContentType(const std::string& type) {
+  std::string t = type.substr(0, type.find(';'));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t == "application/x-www-form-urlencoded";
+}
+
+std::string TypeOf(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".txt" || ext == ".json") return "application/json; charset=utf-8";  // the configuration files
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".mp4") return "video/mp4";
+  if (ext == ".webm") return "video/webm";
+  return "application/octet-stream";
+}
+
+constexpr std::uintmax_t kMaxServedFile = 64 * 1024 * 1024;
+
+}  // namespace
+
+GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), options_(std::move(options)) {
+  HttpLimits limits;
+  limits.workers = options_.workers;
+  limits.idleMs = options_.idleSeconds * 1000;
+  limits.headDeadlineMs = options_.headDeadlineSeconds * 1000;
+  limits.bodyDeadlineMs = options_.bodyDeadlineSeconds * 1000;
+  http_ = std::make_unique<HttpServer>(
+      limits, [this](const HttpRequest& head, std::size_t& maxBody) { return Admit(head, maxBody); },
+      [this](const HttpRequest& request) { return Handle(request); });
 }
 
 GameServer::~GameServer() {
@@ -18,55 +55,76 @@ GameServer::~GameServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-void GameServer::Route() {
-  httplib::Server& http = *http_;
-  // Larger bodies are answered 413 before a handler sees them; the game's biggest form is a
-  // few hundred bytes.
-  http.set_payload_max_length(options_.maxBodyBytes);
-  http.set_read_timeout(10, 0);
-  http.set_write_timeout(10, 0);
-  http.set_keep_alive_max_count(100);
-  // Answers are one small write each; waiting for the peer's delayed ACK would add ~40 ms.
-  http.set_tcp_nodelay(true);
-
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (api_.AllowAddress(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 429;
-    res.set_content(R"({"errcd":7,"msg":"too many requests"})", "application/json");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  const std::string& apiPath = api_.settings().apiPath;
-  for (const std::string& script : ApiService::ScriptNames()) {
-    http.Post(apiPath + script, [this, script](const httplib::Request& req, httplib::Response& res) {
-      ApiReply reply = api_.Handle(script, req.body, req.get_header_value("Authorization"));
-      res.status = reply.status;
-      res.set_content(reply.body, "application/json; charset=utf-8");
-    });
+std::optional<HttpResponse> GameServer::Admit(const HttpRequest& head, std::size_t& maxBody) {
+  const bool api = head.path.starts_with(api_.settings().apiPath);
+  // Only the scripts take a body; the game's biggest form is a few hundred bytes.
+  maxBody = api && head.method == "POST" ? options_.maxBodyBytes : 0;
+  if (!api_.AllowAddress(head.remoteAddress, !api)) {
+    HttpResponse r = Json(429, kTooManyRequests, "too many requests");
+    return r;
   }
+  return std::nullopt;
+}
 
-  // cpp-httplib refuses paths with ".." segments (also when percent-encoded) and serves only
-  // regular files below the folder.
-  auto mount = [&](const std::string& path, const std::string& dir) {
-    if (dir.empty()) return;
-    if (!std::filesystem::is_directory(dir) || !http.set_mount_point(path, dir)) {
-      std::cerr << "brondel-server: not serving " << path << ": no folder " << dir << "\n";
+HttpResponse GameServer::Handle(const HttpRequest& request) {
+  const std::string& apiPath = api_.settings().apiPath;
+  if (request.path.starts_with(apiPath)) {
+    if (request.method != "POST") return Json(404, kBadField, "no such script");
+    if (!IsFormContentType(request.Header("content-type"))) {
+      return Json(415, kBadField, "body must be application/x-www-form-urlencoded");
     }
-  };
-  mount(api_.settings().configPath, options_.configDir);
-  mount(options_.staticPath, options_.staticDir);
-  http.set_file_extension_and_mimetype_mapping("txt", "application/json; charset=utf-8");
+    ApiReply reply =
+        api_.Handle(request.path.substr(apiPath.size()), request.body, request.Header("authorization"));
+    HttpResponse r;
+    r.status = reply.status;
+    r.contentType = "application/json; charset=utf-8";
+    r.body = std::move(reply.body);
+    return r;
+  }
+  if (request.method == "GET") {
+    const std::string& configPath = api_.settings().configPath;
+    if (!options_.configDir.empty() && request.path.starts_with(configPath)) {
+      return ServeFile(options_.configDir, request.path.substr(configPath.size()));
+    }
+    if (!options_.staticDir.empty() && request.path.starts_with(options_.staticPath)) {
+      return ServeFile(options_.staticDir, request.path.substr(options_.staticPath.size()));
+    }
+  }
+  return Json(404, kBadField, "not found");
+}
+
+HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& relative) const {
+  // Only plain names below the folder: no "..", no ".", no empty segment, no backslash.
+  std::stringstream segments(relative);
+  std::string segment;
+  bool any = false;
+  while (std::getline(segments, segment, '/')) {
+    if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string::npos) {
+      return Json(404, kBadField, "not found");
+    }
+    any = true;
+  }
+  if (!any || relative.back() == '/') return Json(404, kBadField, "not found");
+  const std::filesystem::path file = std::filesystem::path(dir) / relative;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return Json(404, kBadField, "not found");
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxServedFile) return Json(404, kBadField, "not found");
+  std::ifstream in(file, std::ios::binary);
+  HttpResponse r;
+  r.contentType = TypeOf(file.string());
+  r.body.resize(static_cast<std::size_t>(size));
+  if (!in.read(r.body.data(), static_cast<std::streamsize>(size)))
+    return Json(500, kServerFailure, "cannot read");
+  return r;
 }
 
 int GameServer::Bind() {
-  if (options_.port == 0) return http_->bind_to_any_port(options_.bind);
-  return http_->bind_to_port(options_.bind, options_.port) ? options_.port : -1;
+  return http_->Bind(options_.bind, options_.port, bindError_);
 }
 
 void GameServer::Serve() {
-  serving_ = true;
-  if (!stopping_) http_->listen_after_bind();
-  serving_ = false;
+  http_->Serve();
 }
 
 void GameServer::Start() {
@@ -74,10 +132,7 @@ void GameServer::Start() {
 }
 
 void GameServer::Stop() {
-  stopping_ = true;
-  // cpp-httplib ignores a stop that arrives before its accept loop runs; wait for the loop.
-  while (serving_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  http_->stop();
+  http_->Stop();
 }
 
 }  // namespace server

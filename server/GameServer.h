@@ -6,25 +6,31 @@
 #include <thread>
 
 #include "server/ApiService.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/HttpServer.h"
 
 namespace server {
 
 struct HttpOptions {
   std::string bind = "127.0.0.1";
-  int port = 8765;  // 0 picks a free port
-  std::string configDir;    // served under the settings' configuration path
-  std::string staticDir;    // promotion media, served under staticPath; "" serves none
+  int port = 8765;        // 0 picks a free port
+  std::string configDir;  // served under the settings' configuration path
+  std::string staticDir;  // promotion media, served under staticPath; "" serves none
   std::string staticPath = "/ap/media/";
   std::size_t maxBodyBytes = 8 * 1024;
+  // Phones keep connections open between screens, so most connections are idle; they cost no
+  // thread. Workers run the scripts (and wait on the database); deadlines make a silent or
+  // trickling peer let go soon.
+  int workers = 32;
+  int idleSeconds = 5;          // waiting for the (next) request of a connection
+  int headDeadlineSeconds = 5;  // from a request's first byte to the end of its head
+  int bodyDeadlineSeconds = 5;  // for the whole body
 };
 
 // The HTTP face of the server: the API scripts as form POSTs, the configuration files and the
-// promotion media as static files, everything else 404. Requests run on cpp-httplib's thread
-// pool.
+// promotion media as static files, everything else 404. Before a byte of a body is read, every
+// request is checked: a path without control characters, sound body framing (HttpServer), a
+// body only on an API POST and never above the cap, and the address within its rate (the API
+// and downloads have a bucket each).
 class GameServer {
  public:
   GameServer(ApiService& api, HttpOptions options);
@@ -32,8 +38,11 @@ class GameServer {
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
 
-  // Binds the socket; returns the port, or -1 when the address cannot be bound.
+  // Binds the socket, exclusively: a second server on the same address and port fails here
+  // instead of sharing the traffic. Returns the port, or -1 when the address cannot be bound
+  // (the reason in bindError()).
   int Bind();
+  const std::string& bindError() const { return bindError_; }
   // Serves until Stop (blocks). Bind first.
   void Serve();
   // Serve on a background thread (tests).
@@ -42,14 +51,15 @@ class GameServer {
   void Stop();
 
  private:
-  void Route();
+  std::optional<HttpResponse> Admit(const HttpRequest& head, std::size_t& maxBody);
+  HttpResponse Handle(const HttpRequest& request);
+  HttpResponse ServeFile(const std::string& dir, const std::string& relative) const;
 
   ApiService& api_;
   HttpOptions options_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
+  std::string bindError_;
   std::thread thread_;
-  std::atomic<bool> serving_{false};
-  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace server

@@ -16,8 +16,8 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "admin") {
-    return server::RunAdminCommand({args.begin() + 1, args.end()}, server::DefaultServerOptions().db, std::cout,
-                                   std::cerr);
+    return server::RunAdminCommand({args.begin() + 1, args.end()}, server::DefaultServerOptions().db,
+                                   std::cout, std::cerr);
   }
   std::string error;
   auto options = server::ParseServerOptions(args, error);
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     server::GameServer game(api, http);
     int port = game.Bind();
     if (port < 0) {
-      std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << "\n";
+      std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << ": "
+                << game.bindError() << "\n";
       return 1;
     }
     std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath

@@ -16,34 +16,35 @@
 namespace server::test {
 namespace {
 
-HttpOptions ShippedFolders() {
-  ServerOptions defaults = DefaultServerOptions();
-  HttpOptions http;
-  http.configDir = defaults.configDir;
-  http.staticDir = defaults.staticDir;
-  return http;
-}
-
-class HostingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    db_ = ScratchDatabase::Create(Backend::Sqlite, why);
-    server_ = std::make_unique<RunningServer>(db_->storage(), RunningServer::Generous(), ShippedFolders());
-    client_ = std::make_unique<GameClient>(server_->port(), server_->settings());
-  }
-  std::unique_ptr<ScratchDatabase> db_;
-  std::unique_ptr<RunningServer> server_;
-  std::unique_ptr<GameClient> client_;
-};
+using HostingTest = HostedServerTest;
 
 TEST_F(HostingTest, ConfigurationFilesCarryEveryKeyAndPointAtServedMedia) {
-  const std::vector<std::string> keys = {
-      "shareFormat", "shareURL", "myadVideoURLJP", "myadVideoURLEN", "myadJumpURLJP", "myadJumpURLEN",
-      "adOrderBanner", "adOrderRect", "adOrderInste", "intervalMinInste", "rewardAdOrder", "rewardGiftTimeMin",
-      "myadURLJP", "myadURLEN", "attDialog", "intervalSecInste", "launchAdSleepJudgeMin", "launchAdIntervalMin",
-      "adOrderBannerV41", "adOrderRectV41", "adOrderInsteV41", "adOrderRewardV41", "adBannerReloadSec",
-      "adRectReloadSec", "myadSignBoardJP", "myadSignBoardEN"};
+  const std::vector<std::string> keys = {"shareFormat",
+                                         "shareURL",
+                                         "myadVideoURLJP",
+                                         "myadVideoURLEN",
+                                         "myadJumpURLJP",
+                                         "myadJumpURLEN",
+                                         "adOrderBanner",
+                                         "adOrderRect",
+                                         "adOrderInste",
+                                         "intervalMinInste",
+                                         "rewardAdOrder",
+                                         "rewardGiftTimeMin",
+                                         "myadURLJP",
+                                         "myadURLEN",
+                                         "attDialog",
+                                         "intervalSecInste",
+                                         "launchAdSleepJudgeMin",
+                                         "launchAdIntervalMin",
+                                         "adOrderBannerV41",
+                                         "adOrderRectV41",
+                                         "adOrderInsteV41",
+                                         "adOrderRewardV41",
+                                         "adBannerReloadSec",
+                                         "adRectReloadSec",
+                                         "myadSignBoardJP",
+                                         "myadSignBoardEN"};
   for (const char* file : {"1301.txt", "1301A.txt"}) {
     SCOPED_TRACE(file);
     auto res = client_->http().Get((server_->settings().configPath + file).c_str());

@@ -184,6 +184,7 @@ class RateLimitTest : public BackendTest {
   ApiLimits Limits() const override {
     ApiLimits limits;
     limits.perAddress = {5, 10};
+    limits.perAddressDownloads = {1, 3};
     limits.perUser = {1, 3};
     return limits;
   }
@@ -208,9 +209,15 @@ TEST_P(RateLimitTest, FloodsAreRefusedUntilTheBucketRefills) {
   int allowed = 0;
   while (allowed < 20 && top().status == 200) ++allowed;
   EXPECT_EQ(allowed, 4);
-  auto config = client().http().Get((server_->settings().configPath + "1301.txt").c_str());
-  ASSERT_TRUE(config);
-  EXPECT_EQ(config->status, 429);
+  // Downloads have their own bucket: a drained API bucket does not stop the configuration
+  // (phones behind one carrier address all fetch it), and floods of downloads stop on theirs.
+  auto download = [&] {
+    auto res = client().http().Get((server_->settings().configPath + "1301.txt").c_str());
+    return res ? res->status : -1;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(download(), 404) << i;  // no folder in this test: allowed, not found
+  EXPECT_EQ(download(), 429);
+  EXPECT_EQ(top().status, 429);
 
   clock().AdvanceMs(1000);
   EXPECT_EQ(rank().status, 200);

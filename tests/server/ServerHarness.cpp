@@ -9,6 +9,7 @@
 
 #include "engine/platform/Crypto.h"
 #include "engine/platform/FormEncoding.h"
+#include "server/Options.h"
 #include "server/Settings.h"
 #include "server/StorageFactory.h"
 #include "tests/server/PgCluster.h"
@@ -173,9 +174,18 @@ std::int64_t GameClient::TotalRank(std::int32_t uid) {
   return r.userrank;
 }
 
+HttpOptions ShippedFolders() {
+  ServerOptions defaults = DefaultServerOptions();
+  HttpOptions http;
+  http.configDir = defaults.configDir;
+  http.staticDir = defaults.staticDir;
+  return http;
+}
+
 ApiLimits RunningServer::Generous() {
   ApiLimits limits;
   limits.perAddress = {1e6, 1e6};
+  limits.perAddressDownloads = {1e6, 1e6};
   limits.perUser = {1e6, 1e6};
   return limits;
 }

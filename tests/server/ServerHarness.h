@@ -91,6 +91,9 @@ class GameClient {
   std::map<std::int32_t, std::string> secrets_;
 };
 
+// The configuration files and media folders the build ships, as the binary serves them.
+HttpOptions ShippedFolders();
+
 // A GameServer on a free loopback port over the given storage, on a manual clock.
 class RunningServer {
  public:
@@ -109,6 +112,20 @@ class RunningServer {
   std::unique_ptr<ApiService> api_;
   std::unique_ptr<GameServer> server_;
   int port_ = -1;
+};
+
+// A server over SQLite serving the shipped folders.
+class HostedServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    db_ = ScratchDatabase::Create(Backend::Sqlite, why);
+    server_ = std::make_unique<RunningServer>(db_->storage(), RunningServer::Generous(), ShippedFolders());
+    client_ = std::make_unique<GameClient>(server_->port(), server_->settings());
+  }
+  std::unique_ptr<ScratchDatabase> db_;
+  std::unique_ptr<RunningServer> server_;
+  std::unique_ptr<GameClient> client_;
 };
 
 // A test run once per backend with a fresh database and a server over it.

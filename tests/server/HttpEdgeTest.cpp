@@ -1,0 +1,267 @@
+// The HTTP layer as a hostile peer meets it: bodies that lie about their size or never end, idle
+// connections by the dozen, paths with NULs, a second server on the same port.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "server/Answer.h"
+#include "server/Options.h"
+#include "server/Settings.h"
+#include "tests/server/ServerHarness.h"
+
+namespace server::test {
+namespace {
+
+bool Complete(const std::string& response) {
+  auto end = response.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  auto at = response.find("Content-Length: ");
+  if (at == std::string::npos || at > end) return true;
+  return response.size() >= end + 4 + std::stoul(response.substr(at + 16));
+}
+
+// A plain TCP connection to the server, for requests no HTTP library would send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawConnection() { close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the server stopped taking bytes (it closed the connection).
+  bool Send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // One response: its head and as much body as its Content-Length says (or what came before
+  // the server closed or went quiet for `quietMs`).
+  std::string Receive(int quietMs = 3000) {
+    std::string got;
+    char buffer[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (!Complete(got) && poll(&p, 1, quietMs) > 0) {
+      ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  // True when the server closes the connection within `ms` without sending anything more.
+  bool ClosedWithin(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    char byte;
+    return poll(&p, 1, ms) > 0 && recv(fd_, &byte, 1, 0) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+int StatusOf(const std::string& response) {
+  if (response.rfind("HTTP/1.1 ", 0) != 0 || response.size() < 12) return -1;
+  return std::stoi(response.substr(9, 3));
+}
+
+// The process's peak resident memory in KiB (the server runs in this process).
+long PeakRssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+class HttpEdgeTest : public HostedServerTest {
+ protected:
+  void SetUp() override {
+    HostedServerTest::SetUp();
+    api_ = server_->settings().apiPath;
+  }
+  // The answer, and whether the server then hung up (as it must after refusing a body it did
+  // not read: the rest of it must never pass for the next request).
+  std::string Exchange(const std::string& request, bool* closed = nullptr) {
+    RawConnection c(server_->port());
+    EXPECT_TRUE(c.connected());
+    c.Send(request);
+    std::string answer = c.Receive();
+    if (closed) *closed = c.ClosedWithin(1000);
+    return answer;
+  }
+  std::string api_;
+};
+
+TEST_F(HttpEdgeTest, AChunkedBodyIsCutOffAtTheCapAndMemoryStaysFlat) {
+  const std::string head =
+      "POST " + api_ +
+      "getrank.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string chunk = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";  // 64 KiB
+  {
+    RawConnection c(server_->port());
+    ASSERT_TRUE(c.connected());
+    c.Send(head);
+    for (int i = 0; i < 16 && c.Send(chunk); ++i) {  // 1 MiB, unless the server hangs up first
+    }
+    c.Send("0\r\n\r\n");
+    const std::string answer = c.Receive();
+    EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+  }
+  // Eight 16 MiB uploads at once: were any of them taken in, the peak would grow by far more.
+  const long before = PeakRssKiB();
+  std::vector<std::unique_ptr<RawConnection>> uploads;
+  for (int u = 0; u < 8; ++u) {
+    uploads.push_back(std::make_unique<RawConnection>(server_->port()));
+    uploads.back()->Send(head);
+  }
+  for (int i = 0; i < 256; ++i) {
+    for (auto& u : uploads) u->Send(chunk);
+  }
+  for (auto& u : uploads) EXPECT_EQ(StatusOf(u->Receive()), 413);
+  EXPECT_LT(PeakRssKiB() - before, 8 * 1024) << "KiB";
+}
+
+TEST_F(HttpEdgeTest, BodyFramingThatLiesOrIsMissingIsAnsweredAtOnce) {
+  const Fields form = {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}};
+  const std::string body = GameClient::Encode(form) + "&rand=x&ck=y";
+  auto post = [&](const std::string& headers, const std::string& sentBody) {
+    return "POST " + api_ + "getranklist.php HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n" + sentBody;
+  };
+  const std::string form_type = "Content-Type: application/x-www-form-urlencoded\r\n";
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    bool closes = true;  // refused before its body was read: the connection must end
+  };
+  const std::vector<Case> cases = {
+      {"no length at all", post(form_type, body), 400},
+      {"a negative length", post(form_type + "Content-Length: -5\r\n", body), 400},
+      {"a length with a sign",
+       post(form_type + "Content-Length: +" + std::to_string(body.size()) + "\r\n", body), 400},
+      {"a length that is not a number", post(form_type + "Content-Length: 12abc\r\n", body), 400},
+      {"two lengths", post(form_type + length + length, body), 400},
+      {"a length and chunks", post(form_type + length + "Transfer-Encoding: chunked\r\n", body), 400},
+      {"an encoding other than chunked", post(form_type + "Transfer-Encoding: gzip\r\n", body), 400},
+      {"a huge length", post(form_type + "Content-Length: 99999999999\r\n", ""), 413},
+      {"a body of JSON", post("Content-Type: application/json\r\n" + length, body), 415, false},
+      {"a body without a type", post(length, body), 415, false},
+      {"a body on a GET", "GET /ap/adorder/1301.txt HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body, 413},
+  };
+  for (const auto& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    const std::string answer = Exchange(c.request, &closed);
+    EXPECT_EQ(StatusOf(answer), c.status) << c.what << ": " << answer.substr(0, 200);
+    // At once: not after a read time-out waiting for bytes that never come.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.what;
+    EXPECT_EQ(closed, c.closes) << c.what;
+  }
+  // The well-framed request still works, and the form type may name its charset.
+  Reply ok = client_->Call("getranklist.php", form);
+  EXPECT_EQ(ok.errcd, 0) << ok.body;
+  const std::string withCharset = Exchange(post(
+      "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n" + length + "Connection: close\r\n",
+      body));
+  EXPECT_EQ(StatusOf(withCharset), 200) << withCharset;
+}
+
+TEST_F(HttpEdgeTest, ANulInAStaticPathIsRefused) {
+  for (const char* path : {"/ap/media/signboard/brondel_signboard.png%00.txt", "/ap/adorder/1301.txt%00",
+                           "/ap/adorder/13%0A01.txt"}) {
+    auto res = client_->http().Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 400) << path;
+  }
+  EXPECT_EQ(client_->http().Get("/ap/media/signboard/brondel_signboard.png")->status, 200);
+}
+
+TEST_F(HttpEdgeTest, SixtyFourIdleConnectionsDoNotDelayARequest) {
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 64; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server_->port()));
+    ASSERT_TRUE(idle.back()->connected());
+    if (i % 2) idle.back()->Send("POST " + api_ + "getrank.php HTTP/1.1\r\nHost:");  // and half a request
+  }
+  const auto started = std::chrono::steady_clock::now();
+  Reply r =
+      client_->Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  EXPECT_EQ(r.errcd, 0) << r.body;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+TEST_F(HttpEdgeTest, ATricklingHeadIsCutOffAtItsDeadline) {
+  HttpOptions quick;
+  quick.headDeadlineSeconds = 1;
+  RunningServer server(db_->storage(), RunningServer::Generous(), quick);
+  RawConnection c(server.port());
+  const auto started = std::chrono::steady_clock::now();
+  // A byte every 100 ms keeps any per-read time-out happy, but not the deadline of the head.
+  const std::string head = "GET /ap/adorder/1301.txt HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(40, 'a');
+  bool cut = false;
+  for (char ch : head) {
+    if (!c.Send(std::string(1, ch)) || c.ClosedWithin(100)) {
+      cut = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+TEST_F(HttpEdgeTest, ASecondServerOnTheSamePortCannotBind) {
+  ApiService api(
+      LoadGameSettings(
+          std::string(std::getenv("BRONDEL_ASSET_DIR") ? std::getenv("BRONDEL_ASSET_DIR") : "assets") +
+          "/settings.json"),
+      db_->storage(), server_->clock());
+  HttpOptions second;
+  second.bind = "127.0.0.1";
+  second.port = server_->port();
+  GameServer other(api, second);
+  EXPECT_EQ(other.Bind(), -1);
+  EXPECT_FALSE(other.bindError().empty());
+  // The binary says so and exits non-zero.
+  const std::string binary = "bin/brondel-server";
+  ASSERT_TRUE(std::filesystem::exists(binary)) << "run from the build folder";
+  const std::string log = (std::filesystem::path(db_->target()).parent_path() / "second.log").string();
+  const int status = std::system((binary + " --port " + std::to_string(server_->port()) + " --db " +
+                                  db_->target() + ".second > " + log + " 2>&1")
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  std::ifstream said(log);
+  std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("cannot listen"), std::string::npos) << text;
+  // The first one still answers everything.
+  EXPECT_EQ(
+      client_->Call("getranklist.php", {{"diu", "0"}, {"limit", "1"}, {"course", "0"}, {"stage", "0"}}).errcd,
+      0);
+}
+
+}  // namespace
+}  // namespace server::test
