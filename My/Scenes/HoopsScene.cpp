@@ -12,6 +12,7 @@
 #include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Controller/PauseHoops.h"
+#include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Objects/GoalHoops.h"
 #include "My/Script/Objects/GoalUnderHoopSquare.h"
@@ -165,9 +166,14 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
       if (auto* label = fx->GetComponent<engine::Text>()) Quiet(*label).outlineWidth = 5.0f;
   }
 
+  // Pause first, result second: the result draws on top and answers first to taps by name.
   PauseHoops& pause = BuildPauseHoopsPanel(canvas);
   pause.gameCtrlH = ctrl;
   ctrl.btnPause = pause.objButtonPause;
+  ResultHoops& result = BuildResultHoopsPanel(canvas);
+  result.gameCtrlH = ctrl;
+  result.gameCtrl = LinkCourseGame(ctrl);
+  ctrl.scriptResult = result;
   // The balls sit at the top right, so the pause button takes the top left of the bar.
   if (pause.objButtonPause)
     ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));

@@ -7,6 +7,7 @@
 #include "My/Script/Controller/Pause.h"
 #include "My/Script/Controller/PauseHoops.h"
 #include "My/Script/Controller/Result.h"
+#include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "engine/core/GameObject.h"
@@ -198,9 +199,10 @@ PauseHoops& BuildPauseHoopsPanel(engine::GameObject& canvas) {
   return pause;
 }
 
-Result& BuildResultPanel(engine::GameObject& canvas) {
-  engine::GameObject& root = ui::Node(canvas, "ResultPanel", Layout::Fill());
-  auto& result = root.AddComponent<Result>();
+namespace {
+// The course result's panel, or the HOOP-9 one without the course's rows and buttons (course
+// label, stage rows, goal rate, longest combo, stage retry, next) and with the type's name.
+void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   engine::Ref<Result> ref(result);
 
   engine::GameObject& panel = ui::Node(root, "Panel", Layout::Fill());
@@ -221,14 +223,18 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
     t.bold = true;
     return t.gameObject();
   };
-  result.objTextFailed = &caption("TextFailed", L("FAILED", "失敗…"), Failed);
-  result.objTextCompleted = &caption("TextCompleted", L("COMPLETED!", "クリア！"), ui::colors::Gold);
+  if (!hoops) {
+    result.objTextFailed = &caption("TextFailed", L("FAILED", "失敗…"), Failed);
+    result.objTextCompleted = &caption("TextCompleted", L("COMPLETED!", "クリア！"), ui::colors::Gold);
+  }
   result.objTextResult = &caption("TextResult", L("RESULT", "リザルト"), ui::colors::White);
-  result.textCourseNumber =
-      ui::Label(content, "TextCourseNumber", "", 46, Layout::Row(1.0f, -215, 64), Caption);
+  engine::Ref<engine::Text>& subtitle =
+      hoops ? static_cast<ResultHoops&>(result).textTypeName : result.textCourseNumber;
+  subtitle = ui::Label(content, hoops ? "TextTypeName" : "TextCourseNumber", "", 46,
+                       Layout::Row(1.0f, -215, 64), hoops ? ui::colors::Gold : Caption);
 
-  ui::Label(content, "TotalCapt", L("TOTAL SCORE", "トータルスコア"), 38, Layout::Row(1.0f, -290, 50),
-            Caption);
+  ui::Label(content, "TotalCapt", hoops ? L("SCORE", "スコア") : L("TOTAL SCORE", "トータルスコア"), 38,
+            Layout::Row(1.0f, -290, 50), Caption);
   result.textScore = Outlined(
       ui::Label(content, "TextScore", "0", 116, Layout::Row(1.0f, -380, 130), ui::colors::White), 4.0f);
   result.textScore->bold = true;
@@ -238,7 +244,7 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
   engine::Ref<engine::Text>* capts[3] = {&result.textScore1Capt, &result.textScore2Capt,
                                          &result.textScore3Capt};
   engine::Ref<engine::Text>* scores[3] = {&result.textScore1, &result.textScore2, &result.textScore3};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < (hoops ? 0 : 3); ++i) {
     const float y = -490.0f - 78.0f * static_cast<float>(i);
     const std::string n = std::to_string(i + 1);
     ui::Image(content, "StageRow" + n, Layout::Row(1.0f, y, 66, 90), RowBlue);
@@ -262,13 +268,19 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
           ui::Label(content, "Text" + name + "Num", "0/0", 40, Layout::At({1.0f, 1.0f}, {-200, y}, {220, 56}),
                     Caption, engine::TextAnchor::MiddleRight);
   };
-  statRow("Goal", L("GOALS", "ゴール率"), -745, result.textGoalRate, &result.textGoalNum);
-  statRow("Swish", L("SWISH", "スウィッシュ率"), -815, result.textSwishRate, &result.textSwishNum);
-  statRow("MaxCombo", L("MAX COMBO", "最大コンボ"), -885, result.textMaxCombo, nullptr);
+  if (hoops) {
+    statRow("Swish", L("SWISH", "スウィッシュ率"), -560, result.textSwishRate, &result.textSwishNum);
+  } else {
+    statRow("Goal", L("GOALS", "ゴール率"), -745, result.textGoalRate, &result.textGoalNum);
+    statRow("Swish", L("SWISH", "スウィッシュ率"), -815, result.textSwishRate, &result.textSwishNum);
+    statRow("MaxCombo", L("MAX COMBO", "最大コンボ"), -885, result.textMaxCombo, nullptr);
+  }
 
   // The rank: a big letter in its grade's colour, the bonus badge beside it.
+  // HOOP-9 has fewer rows above its rank, which moves up into their place.
+  const float rankY = hoops ? -840.0f : -1080.0f;
   engine::GameObject& rankGroup =
-      ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, -1080}, {420, 300}));
+      ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, rankY}, {420, 300}));
   result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();
   result.canvGpTextRank = ui::Group(rankGroup);
   result.textRankCapt = ui::Label(rankGroup, "TextRankCapt", "RANK", 44, Layout::Row(1.0f, -30, 60), Caption);
@@ -276,8 +288,8 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
       ui::Label(rankGroup, "TextRank", "-", 210, Layout::Row(0.0f, 120, 240), ui::colors::White), 6.0f);
   result.textRank->bold = true;
 
-  engine::UiImage& badge =
-      ui::Image(content, "RankBonus", Layout::At({0.5f, 1.0f}, {250, -1090}, {280, 200}), ui::colors::Gold);
+  engine::UiImage& badge = ui::Image(
+      content, "RankBonus", Layout::At({0.5f, 1.0f}, {250, rankY - 10}, {280, 200}), ui::colors::Gold);
   result.rectRankBonus = badge.gameObject().GetComponent<engine::RectTransform>();
   ui::Label(badge.gameObject(), "RankBonusCapt", L("RANK BONUS", "ランクボーナス"), 34,
             Layout::Row(1.0f, -36, 50), PanelBlue)
@@ -288,7 +300,8 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
                                       Layout::At({0.5f, 0.0f}, {50, 72}, {150, 100}), PanelBlue);
   result.textRankBonusNum->bold = true;
 
-  ui::Label(content, "RankingRankCapt", L("WORLD RANK", "総合ランキング"), 38,
+  ui::Label(content, "RankingRankCapt",
+            hoops ? L("HOOP-9 RANK", "HOOP-9 ランキング") : L("WORLD RANK", "総合ランキング"), 38,
             Layout::At({0.5f, 0.0f}, {-190, 60}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
   result.textRankingRank =
       ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {190, 60}, {360, 64}),
@@ -319,25 +332,27 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
                               },
                               ui::colors::Orange, 44)
                               .gameObject();
-  engine::Button& retryStage = PanelButton(
-      row, "OnClickRetryThisStage", L("STAGE", "ステージ"), inRow,
-      [ref] {
-        if (ref) ref->OnClickRetryThisStage();
-      },
-      ui::colors::Orange, 40);
-  if (auto* label = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
-    ui::Place(label->gameObject(), Layout{{0.0f, 0.42f}, {1.0f, 1.0f}, {0, -4}, {-24, 0}, {0.5f, 0.5f}});
-  result.buttonRetryThisStage = retryStage;
-  result.textRetryNumOfTimes = Outlined(
-      ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 32,
-                Layout{{0.0f, 0.0f}, {1.0f, 0.45f}, {0, 8}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
-  result.objButtonNext = PanelButton(
-                             row, "PushedNextButton", L("NEXT", "次へ"), inRow,
-                             [ref] {
-                               if (ref) ref->PushedNextButton();
-                             },
-                             ui::colors::Orange, 52)
-                             .gameObject();
+  if (!hoops) {
+    engine::Button& retryStage = PanelButton(
+        row, "OnClickRetryThisStage", L("STAGE", "ステージ"), inRow,
+        [ref] {
+          if (ref) ref->OnClickRetryThisStage();
+        },
+        ui::colors::Orange, 40);
+    if (auto* label = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
+      ui::Place(label->gameObject(), Layout{{0.0f, 0.42f}, {1.0f, 1.0f}, {0, -4}, {-24, 0}, {0.5f, 0.5f}});
+    result.buttonRetryThisStage = retryStage;
+    result.textRetryNumOfTimes = Outlined(
+        ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 32,
+                  Layout{{0.0f, 0.0f}, {1.0f, 0.45f}, {0, 8}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
+    result.objButtonNext = PanelButton(
+                               row, "PushedNextButton", L("NEXT", "次へ"), inRow,
+                               [ref] {
+                                 if (ref) ref->PushedNextButton();
+                               },
+                               ui::colors::Orange, 52)
+                               .gameObject();
+  }
   result.objButtonLB = PanelButton(
                            row, "PushedLBButton", L("RANKING", "ランキング"), inRow,
                            [ref] {
@@ -378,5 +393,19 @@ Result& BuildResultPanel(engine::GameObject& canvas) {
 
   AddPanelAnimation(panel, content.transform(), false);
   panel.SetActive(false);
+}
+}  // namespace
+
+Result& BuildResultPanel(engine::GameObject& canvas) {
+  engine::GameObject& root = ui::Node(canvas, "ResultPanel", Layout::Fill());
+  auto& result = root.AddComponent<Result>();
+  BuildResultLayout(root, result, false);
+  return result;
+}
+
+ResultHoops& BuildResultHoopsPanel(engine::GameObject& canvas) {
+  engine::GameObject& root = ui::Node(canvas, "ResultPanel", Layout::Fill());
+  auto& result = root.AddComponent<ResultHoops>();
+  BuildResultLayout(root, result, true);
   return result;
 }

@@ -6,6 +6,7 @@ class GameObject;
 class Pause;
 class PauseHoops;
 class Result;
+class ResultHoops;
 
 // The pause button and the pause panel of a course or training stage, placed in the stage's
 // screen canvas. The pause button sits at the top right of the canvas; the panel fills it and
@@ -19,3 +20,5 @@ PauseHoops& BuildPauseHoopsPanel(engine::GameObject& canvas);
 // The result panel of a course or training stage, placed in the stage's screen canvas. It stays
 // switched off until Result::ShowResult opens it.
 Result& BuildResultPanel(engine::GameObject& canvas);
+// The HOOP-9 result panel: one score, the swish rate, the grade; title, retry, ranking, share.
+ResultHoops& BuildResultHoopsPanel(engine::GameObject& canvas);

@@ -11,6 +11,7 @@
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/StageScene.h"
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Objects/Ball.h"
@@ -60,12 +61,12 @@ class StageHarness {
     std::filesystem::remove_all(dir_);
   }
 
-  // Boots to the title and starts `start`; true once its stage is up and the launcher is live.
+  // Boots to the title and starts `start`; true once its stage (or HOOP-9) is up and the launcher
+  // is live.
   bool Play(const AutomationStart& start, int frameLimit = 1200) {
     if (!BootToTitle(frameLimit)) return false;
     if (!Automation::StartRequested(start)) return false;
-    return Until([this] { return controller() && controller()->state == GameController::GameState::PLAYING; },
-                 frameLimit);
+    return Until([this] { return IsPlaying(); }, frameLimit);
   }
 
   // Loads "Base" and waits until the title has faded in.
@@ -106,6 +107,13 @@ class StageHarness {
   }
 
   GameController* controller() const { return engine::FindObjectOfType<GameController>(); }
+  GameHoopsController* hoops() const { return engine::FindObjectOfType<GameHoopsController>(); }
+  // A course stage or HOOP-9 is up and the launcher live.
+  bool IsPlaying() const {
+    if (const GameController* c = controller()) return c->state == GameController::GameState::PLAYING;
+    if (const GameHoopsController* c = hoops()) return c->state == GameHoopsController::GameState::PLAYING;
+    return false;
+  }
   Launcher* launcher() const { return engine::FindObjectOfType<Launcher>(); }
   engine::Camera& camera() const { return *launcher()->thisCamera; }
   glm::vec3 ringCenter() const { return controller()->objGoal->transform().Find("RingMesh")->position(); }

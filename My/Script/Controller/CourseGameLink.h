@@ -4,10 +4,10 @@
 
 #include "engine/core/Ref.h"
 
-// What the pause and result panels of a course stage ask of the stage's game controller and of
-// its tutorial overlay. The stage scene fills these from its components with LinkCourseGame and
-// LinkTutorial, so the panels need no header of the controller; a call that arrives after the
-// controller is gone does nothing.
+// What the pause and result panels of a course stage (and the HOOP-9 result) ask of the game
+// controller, and the pause panel of the stage's tutorial overlay. The stage scene fills these from its
+// components with LinkCourseGame and LinkTutorial, so the panels need no header of the controller; a call
+// that arrives after the controller is gone does nothing.
 struct CourseGameLink {
   std::function<void()> PushedPause;
   std::function<void()> PushedResume;
@@ -39,12 +39,15 @@ CourseGameLink LinkCourseGame(Ctrl& ctrl) {
   link.PushedRetry = [ref](bool fromResult) {
     if (ref) ref->PushedRetry(fromResult);
   };
-  link.PushedRetryThisStage = [ref](bool fromResult) {
-    if (ref) ref->PushedRetryThisStage(fromResult);
-  };
-  link.PushedNext = [ref] {
-    if (ref) ref->PushedNext();
-  };
+  // HOOP-9 has neither: its rounds are replayed from the pause panel, and there is no next stage.
+  if constexpr (requires { ctrl.PushedRetryThisStage(true); })
+    link.PushedRetryThisStage = [ref](bool fromResult) {
+      if (ref) ref->PushedRetryThisStage(fromResult);
+    };
+  if constexpr (requires { ctrl.PushedNext(); })
+    link.PushedNext = [ref] {
+      if (ref) ref->PushedNext();
+    };
   link.PushedLB = [ref] {
     if (ref) ref->PushedLB();
   };

@@ -4,6 +4,7 @@
 
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Controller/PlayBalls.h"
+#include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/SoundManager.h"
@@ -13,7 +14,6 @@
 #include "My/Script/Objects/NumberPanel.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/AnimatedText.h"
 #include "engine/ui/NumberFormat.h"
@@ -270,7 +270,7 @@ void GameHoopsController::EndTest() {
 
 engine::Task GameHoopsController::ShowResultLater() {
   co_await engine::WaitForSeconds(ResultDelay);
-  engine::Log::Info("HOOP-9 over with " + std::to_string(score) + " points");
+  if (scriptResult) scriptResult->ShowResult();
 }
 
 void GameHoopsController::ShowScore() {

@@ -49,8 +49,6 @@ constexpr double EndAdAfterReward = 0.2;
 constexpr double ShareCaptureDelay = 1.3;
 constexpr double StoreReviewDelay = 1.35;
 constexpr double EndAdDelay = 0.7;
-constexpr int TicketKindRankBonus = LogManager::TicketKindCourseRankBonus;
-constexpr int TicketKindRankBonusPlus = LogManager::TicketKindCourseExtraOrHoopsRankBonus;
 
 void PlaySE(SEID id) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);
@@ -141,15 +139,7 @@ void Result::ShowResult() {
   rankBonusPaid_ = false;
 
   // 1. Panel up, tickets and the stage-retry counter.
-  if (canvGp) {
-    canvGp->gameObject().SetActive(true);
-    if (auto* animator = canvGp->GetComponent<engine::Animator>()) {
-      animator->Play("Idol");
-      animator->SetTrigger("Show");
-    }
-    canvGp->interactable = true;
-    canvGp->blocksRaycasts = true;
-  }
+  OpenPanel();
   if (ticketButtonArea) ticketButtonArea->ReDraw(0);
   SetText(textRetryNumOfTimes,
           "(" + std::to_string(data->numOfRetry) + "/" + std::to_string(DataManager::MaxRetry) + ")");
@@ -252,13 +242,7 @@ void Result::ShowResult() {
   numOfRankBonus = 0;
   if (IsActive(objButtonLB)) {
     data->isEndCourse = true;
-    if (textRank) {
-      textRank->text = DataManager::RankString(data->rankNow);
-      if (data->rankNow >= 0 && data->rankNow < static_cast<int>(data->colorRankText.size()))
-        textRank->color = data->colorRankText[static_cast<std::size_t>(data->rankNow)];
-    }
-    SetActive(textRankCapt, true);
-    SetActive(textRank, true);
+    ShowRank(data->rankNow);
     numOfRankBonus = data->GetRankBonusTicketNum();
     SetText(textRankBonusNum, std::to_string(numOfRankBonus));
   } else {
@@ -307,17 +291,7 @@ void Result::ShowResult() {
   if (stage == 3 && numOfRankBonus > 0) {
     RunRankBonusSequence();
   } else {
-    SetActive(canvGpButtonArea, true);
-    if (canvGpButtonArea) canvGpButtonArea->alpha = 1.0f;
-    SetButtonRowInput(true);
-    if (IsActive(textRankCapt)) {
-      SetActive(rectTextRank, true);
-      if (canvGpTextRank) canvGpTextRank->alpha = 1.0f;
-      if (rectTextRank) rectTextRank->transform().SetLocalScale(glm::vec3(1.0f));
-    }
-    if (IsActive(objButtonShare)) StartCoroutine(CaptureShareImage(ShareCaptureDelay));
-    if (isShowStoreReview) StartCoroutine(StoreReviewAfter(StoreReviewDelay));
-    StartCoroutine(EndOfGameAd(EndAdDelay));
+    ShowWithoutRankBonus();
   }
 
   // 20. Interstitial on the way out: never between the stages of a course that goes on.
@@ -327,6 +301,42 @@ void Result::ShowResult() {
     isInsteHit = ads && ads->IsHitInterstitialDisplay();
     if (isInsteHit) ads->LoadInste();
   }
+}
+
+void Result::ShowWithoutRankBonus() {
+  SetActive(canvGpButtonArea, true);
+  if (canvGpButtonArea) canvGpButtonArea->alpha = 1.0f;
+  SetButtonRowInput(true);
+  if (IsActive(textRankCapt)) {
+    SetActive(rectTextRank, true);
+    if (canvGpTextRank) canvGpTextRank->alpha = 1.0f;
+    if (rectTextRank) rectTextRank->transform().SetLocalScale(glm::vec3(1.0f));
+  }
+  if (IsActive(objButtonShare)) StartCoroutine(CaptureShareImage(ShareCaptureDelay));
+  if (isShowStoreReview) StartCoroutine(StoreReviewAfter(StoreReviewDelay));
+  StartCoroutine(EndOfGameAd(EndAdDelay));
+}
+
+void Result::OpenPanel() {
+  if (!canvGp) return;
+  canvGp->gameObject().SetActive(true);
+  if (auto* animator = canvGp->GetComponent<engine::Animator>()) {
+    animator->Play("Idol");
+    animator->SetTrigger("Show");
+  }
+  canvGp->interactable = true;
+  canvGp->blocksRaycasts = true;
+}
+
+void Result::ShowRank(int grade) {
+  const DataManager* data = DataManager::Instance();
+  if (textRank) {
+    textRank->text = DataManager::RankString(grade);
+    if (data && grade >= 0 && grade < static_cast<int>(data->colorRankText.size()))
+      textRank->color = data->colorRankText[static_cast<std::size_t>(grade)];
+  }
+  SetActive(textRankCapt, true);
+  SetActive(textRank, true);
 }
 
 void Result::ArrangeButtonRow() {
@@ -412,7 +422,7 @@ void Result::PayRankBonus() {
   if (!data) return;
   data->AddTicketFree(numOfRankBonus);
   if (ticketButtonArea) ticketButtonArea->PlusTicketWithAnime();
-  InsertTicketLog(numOfRankBonus, TicketKindRankBonus);
+  InsertTicketLog(numOfRankBonus, ticketKindRankBonus_);
 }
 
 engine::Task Result::ButtonRowAfterRankBonus() {
@@ -474,16 +484,17 @@ void Result::OnClickRankBonusTicketsClaim() {
   // The reward belongs to the wallet, not to this panel: it is paid even if the panel has gone
   // by the time the video reports back.
   const int tickets = numOfBonusTickets;
+  const int kind = ticketKindRankBonusPlus_;
   auto answered = std::make_shared<bool>(false);
   engine::Ref<Result> self(this);
-  auto rewardEnd = [self, tickets, answered](bool earned) {
+  auto rewardEnd = [self, tickets, kind, answered](bool earned) {
     if (*answered) return;
     *answered = true;
     if (earned) {
       if (DataManager* data = DataManager::Instance()) data->AddTicketFree(tickets);
       if (self && self->ticketButtonArea) self->ticketButtonArea->PlusTicketWithAnime();
       PlaySE(SEID::GoalIn);
-      InsertTicketLog(tickets, TicketKindRankBonusPlus);
+      InsertTicketLog(tickets, kind);
     }
     if (self) self->StartCoroutine(self->EndOfGameAd(EndAdAfterReward));
   };

@@ -4,6 +4,7 @@
 
 #include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/DataClass/WebRequestData.h"
+#include "My/Script/Manager/LogManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
@@ -70,7 +71,7 @@ class Result : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
-  void ShowResult();
+  virtual void ShowResult();
 
   // Buttons.
   void PushedNextButton();
@@ -81,7 +82,7 @@ class Result : public engine::Component {
   void PushedShareButton();
   void OnClickRankBonusTicketsClaim();
 
-  void SendScore();
+  virtual void SendScore();
 
   // "77.8%" and "7/9"; "0%" and "0/0" when nothing was tried.
   static std::string RateText(int hits, int tries);
@@ -92,8 +93,13 @@ class Result : public engine::Component {
   // The rank bonus of this showing has been added to the wallet.
   bool isRankBonusPaid() const { return rankBonusPaid_; }
 
- private:
+ protected:
+  // Pieces of a showing that the HOOP-9 result shares.
+  void OpenPanel();
+  void ShowRank(int grade);
   void ArrangeButtonRow();
+  // The button row and the rank at once, then the share picture, the review and the end ad.
+  void ShowWithoutRankBonus();
   void RunRankBonusSequence();
   engine::Task ButtonRowAfterRankBonus();
   void PayRankBonus();
@@ -102,13 +108,20 @@ class Result : public engine::Component {
   engine::Task StoreReviewAfter(double seconds);
   engine::Task CaptureShareImage(double seconds);
   engine::Task RetryThisStageAfterDelay();
-  void CallbackSendScore(const WebRequestData* data);
   void Leave(bool toTitle);
-  void LeaveNow(bool toTitle);
   void SetButtonRowInput(bool on);
   static void CheckAndShowStoreReview();
 
+  // The ticket-log kinds of the rank bonus and of the extra offer.
+  int ticketKindRankBonus_ = LogManager::TicketKindCourseRankBonus;
+  int ticketKindRankBonusPlus_ = LogManager::TicketKindCourseExtraOrHoopsRankBonus;
+  // The best grade was stored with this showing: its bonus is owed.
   bool rankBonusDue_ = false;
+
+ private:
+  void CallbackSendScore(const WebRequestData* data);
+  void LeaveNow(bool toTitle);
+
   bool rankBonusPaid_ = false;
   bool isRetryingThisStage_ = false;
   bool isRankBonusPlusClaimed_ = false;

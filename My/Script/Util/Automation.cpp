@@ -5,20 +5,22 @@
 
 #include "My/Scenes/CourseTable.h"
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Controller/TitleController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/Ball.h"
+#include "My/Script/Objects/GoalHoops.h"
 #include "My/Script/Objects/Launcher.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 int IndexOf(const auto& table, int value) {
@@ -75,7 +77,8 @@ struct ThrowModel {
   glm::vec3 shotPoint, target;
   float power, drag;
 
-  ThrowModel(const Launcher& l, const engine::Camera& c, const glm::vec3& from, const glm::vec3& to, float seconds)
+  ThrowModel(const Launcher& l, const engine::Camera& c, const glm::vec3& from, const glm::vec3& to,
+             float seconds)
       : launcher(l), camera(c), shotPoint(from), target(to), power(l.ShotPowerFor(seconds)), drag(0.0f) {
     if (l.objBall)
       if (const auto* body = l.objBall->GetComponent<engine::Rigidbody>()) drag = body->drag;
@@ -83,7 +86,9 @@ struct ThrowModel {
   glm::vec3 Velocity(glm::vec2 release) const {
     return launcher.ShotDirection(camera, release, power, shotPoint) * power;
   }
-  Flight FlightOf(glm::vec2 release) const { return Fly(shotPoint, Velocity(release), drag, target.y, target.z); }
+  Flight FlightOf(glm::vec2 release) const {
+    return Fly(shotPoint, Velocity(release), drag, target.y, target.z);
+  }
   // z where the ball comes down to the target's height; far short when it never gets there.
   float Reach(glm::vec2 release) const {
     const Flight f = FlightOf(release);
@@ -179,12 +184,22 @@ void ShotBot::Step(engine::Engine& engine) {
     lastSample_ = -1.0;
     phase_ = Phase::Idle;
   }
-  GameController* ctrl = engine::FindObjectOfType<GameController>();
-  if (!launcher || !ctrl || !launcher->thisCamera) return;
+  if (!launcher || !launcher->thisCamera) return;
   const engine::Camera& camera = *launcher->thisCamera;
-  if (ctrl->objGoal)
-    if (engine::Transform* ring = ctrl->objGoal->transform().Find("RingMesh"))
-      SampleHoop(engine::Time::time(), ring->position());
+  int id = 0;
+  const std::optional<glm::vec3> ring = TargetRing(id);
+  if (!ring) {
+    hasTarget_ = false;
+  } else {
+    // A new target starts a new track: the last one's samples would bend the prediction.
+    if (!hasTarget_ || id != targetId_) {
+      hoopSamples_ = 0;
+      lastSample_ = -1.0;
+    }
+    hasTarget_ = true;
+    targetId_ = id;
+    SampleHoop(engine::Time::time(), *ring);
+  }
   engine::Input& input = engine.input();
   switch (phase_) {
     case Phase::Idle:
@@ -220,7 +235,31 @@ void ShotBot::Step(engine::Engine& engine) {
   }
 }
 
+std::optional<glm::vec3> ShotBot::TargetRing(int& id) const {
+  auto ringOf = [](const engine::GameObject* hoop) -> std::optional<glm::vec3> {
+    if (!hoop) return std::nullopt;
+    if (const engine::Transform* ring = hoop->transform().Find("RingMesh")) return ring->position();
+    return std::nullopt;
+  };
+  if (const GameController* course = engine::FindObjectOfType<GameController>()) {
+    id = 0;
+    return course->objGoal ? ringOf(course->objGoal.Get()) : std::nullopt;
+  }
+  const GameHoopsController* hoops = engine::FindObjectOfType<GameHoopsController>();
+  if (!hoops || !hoops->objGoal) return std::nullopt;
+  // The lowest number still lit this round, or the one asked for.
+  const GoalHoops* best = nullptr;
+  for (const GoalHoops* hoop : hoops->objGoal->GetComponentsInChildren<GoalHoops>()) {
+    if (forcedHoop > 0 ? hoop->goalID != forcedHoop : hoops->IsAlreadyOn(hoop->goalID)) continue;
+    if (!best || hoop->goalID < best->goalID) best = hoop;
+  }
+  if (!best) return std::nullopt;
+  id = best->goalID;
+  return ringOf(&best->gameObject());
+}
+
 void ShotBot::Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera) {
+  if (!hasTarget_) return;
   if (!launcher.IsActiveAndEnabled() || launcher.isPaused || launcher.state != LauncherState::Ready) return;
   if (!launcher.objBall || !launcher.shotPoint || hoopSamples_ < 1) return;
   const int fps = engine.frameRate();

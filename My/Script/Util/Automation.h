@@ -31,6 +31,9 @@ class ShotBot {
   float releaseJitterPx = 14.0f;
   float flickSlipChance = 0.12f;
   float aimAbovePx = 110.0f;
+  // HOOP-9: the bot goes for the lowest-numbered hoop still lit in the round, or always for
+  // this one when it is 1 … 9.
+  int forcedHoop = 0;
   int shotsTaken = 0;
 
   // Once per frame, before the components run; pushes pointer events for the next frame.
@@ -46,6 +49,8 @@ class ShotBot {
  private:
   enum class Phase { Idle, Pressed, Flicking, Released };
   void Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera);
+  // The ring to aim at and its id (the course's one hoop is 0); none when nothing is left to hit.
+  std::optional<glm::vec3> TargetRing(int& id) const;
   void SampleHoop(double now, const glm::vec3& ring);
   glm::vec3 PredictHoop(double ahead) const;
 
@@ -59,6 +64,8 @@ class ShotBot {
   std::array<double, 3> hoopTime_{};
   int hoopSamples_ = 0;
   double lastSample_ = -1.0;
+  bool hasTarget_ = false;
+  int targetId_ = 0;
   engine::Ref<Launcher> launcher_;
 };
 
