@@ -20,6 +20,7 @@ AutomationStart Hoops() {
 // Which hoop each ball came through: the mark a ball carries just before it is counted.
 class GoalWatch {
  public:
+  // Counts a goal for the hoop a ball went through.
   void Step(const Launcher& launcher, std::array<int, 10>& goals) {
     if (!launcher.tfBalls) return;
     for (const auto& child : launcher.tfBalls->children()) {
@@ -41,7 +42,7 @@ class GoalWatch {
 
 void BM_HoopsBotHitRatePerHoop(benchmark::State& state) {
   const int shotsPerHoop = static_cast<int>(state.range(0));
-  std::array<int, 10> shots{}, goals{};
+  std::array<int, 10> shots{}, hits{};
   for (auto _ : state) {
     StageHarness h;
     if (!h.Play(Hoops())) {
@@ -54,8 +55,10 @@ void BM_HoopsBotHitRatePerHoop(benchmark::State& state) {
     GoalWatch watch;
     for (int hoop = 1; hoop <= 9; ++hoop) {
       bot.forcedHoop = hoop;
-      const int target = bot.shotsTaken + shotsPerHoop;
-      while (bot.shotsTaken < target) {
+      // Only a ball through the hoop aimed at is a hit; one that drops into a neighbour is not.
+      std::array<int, 10> goals{};
+      const int target = game.numShot + shotsPerHoop;
+      while (game.numShot < target) {
         game.ballLeft = 99;  // the budget is not what is measured here
         bot.Step(h.engine());
         h.engine().StepFrame();
@@ -67,11 +70,12 @@ void BM_HoopsBotHitRatePerHoop(benchmark::State& state) {
         watch.Step(launcher, goals);
       }
       shots[static_cast<std::size_t>(hoop)] += shotsPerHoop;
+      hits[static_cast<std::size_t>(hoop)] += goals[static_cast<std::size_t>(hoop)];
     }
   }
   for (int hoop = 1; hoop <= 9; ++hoop) {
     const auto i = static_cast<std::size_t>(hoop);
-    state.counters["hit" + std::to_string(hoop)] = shots[i] ? static_cast<double>(goals[i]) / shots[i] : 0.0;
+    state.counters["hit" + std::to_string(hoop)] = shots[i] ? static_cast<double>(hits[i]) / shots[i] : 0.0;
   }
 }
 // 9 × 22 = 198 shots, about two hundred.
