@@ -37,6 +37,11 @@ const std::vector<Option>& Options() {
          o.virtualClock = true;
          return std::string();
        }},
+      {"--fullscreen", nullptr, "start in a fullscreen window (F11 switches it at any time)",
+       [](AppOptions& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+       }},
       {"--fps", "N", "frame rate of the loop and the manual clock (default: the game's target, 30)",
        [](AppOptions& o, const std::string& v) {
          return ToInt(v, o.fps) && o.fps > 0 && o.fps <= 1000 ? std::string()

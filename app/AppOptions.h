@@ -22,6 +22,7 @@ struct SafeArea {
 struct AppOptions {
   bool headless = false;
   bool virtualClock = false;
+  bool fullscreen = false;
   int fps = 0;         // 0: the game's target frame rate
   double seconds = 0;  // 0: run until closed
   std::string dataDir;

@@ -1,5 +1,7 @@
 #include "app/Host.h"
 
+#include "app/WindowIcon.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "engine/input/SdlEventPump.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/ScreenSize.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/sdk/SdkRuntime.h"
@@ -88,7 +91,8 @@ bool Host::Prepare(std::string& error) {
     }
     engine::ScriptActions actions;
     actions.input = &engine_->input();
-    actions.screenHeight = options_.screenHeight;
+    actions.screenHeight = [] { return engine::Screen::height(); };
+    actions.resize = [this](int w, int h) { Resize(w, h); };
     actions.locateUi = [this](const std::string& name) { return ui_->LocateActiveUi(name); };
     actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
     actions.dump = [this](const std::string& file) { WriteStateDump(file); };
@@ -106,6 +110,7 @@ bool Host::Prepare(std::string& error) {
     if (!frameStats_->Open(error)) return false;
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
+  SyncScreenSize();
   if (window_) {
     std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error);
     if (!gl) return false;
@@ -148,21 +153,45 @@ bool Host::OpenWindow(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Brondel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.screenWidth,
-                             options_.screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+                             options_.screenHeight, flags);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  SetWindowIcon(window_, platform_->folders.assets());
   return true;
 }
 
-void Host::PresentFrame() {
-  if (window_) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w > 0 && h > 0) engine::Screen::Set(w, h);
+void Host::SyncScreenSize() {
+  if (!window_) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  engine::ApplyScreenSize(w, h);
+}
+
+void Host::Resize(int width, int height) {
+  if (!window_) {
+    engine::ApplyScreenSize(width, height);
+    return;
   }
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowSize(window_, width, height);
+  SyncScreenSize();
+}
+
+void Host::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SyncScreenSize();
+}
+
+void Host::PresentFrame() {
+  if (engine_->input().GetKeyDown(engine::Key::F11)) ToggleFullscreen();
   renderer_->Present();
 }
 
@@ -212,6 +241,7 @@ int Host::Run() {
       now = engine::Time::Seconds(e.clock().NowNanos());
     }
     if (script_) script_->Apply(now);
+    SyncScreenSize();
     e.RunFrame();
     const auto presentStart = Clock::now();
     PresentFrame();

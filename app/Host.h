@@ -70,6 +70,11 @@ class Host {
   bool OpenWindow(std::string& error);
   void PresentFrame();
   void TakeDueScreenshots();
+  // The screen facts follow the window's drawable (its pixels, not its size on a HiDPI desktop).
+  void SyncScreenSize();
+  // A script's resize: the window's new size, or the virtual screen's when headless.
+  void Resize(int width, int height);
+  void ToggleFullscreen();
 
   AppOptions options_;
   StopSignals stopSignals_;

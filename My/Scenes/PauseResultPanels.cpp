@@ -314,7 +314,10 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   result.rawImageShare->raycastTarget = false;
   result.ticketButtonArea = BuildTicketButtonArea(panel, Layout::At({1.0f, 0.0f}, {-190, 400}, {300, 100}));
 
+  ui::KeepAboveHomeBar(preview);
+  ui::KeepAboveHomeBar(result.ticketButtonArea->gameObject());
   engine::GameObject& row = ui::Node(panel, "ButtonArea", Layout::Row(0.0f, 220, 170, 30));
+  ui::KeepAboveHomeBar(row);
   result.canvGpButtonArea = ui::Group(row);
   const glm::vec2 slot{240, 160};
   const Layout inRow = Layout::At({0.0f, 0.5f}, {0, 0}, slot);

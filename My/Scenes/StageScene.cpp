@@ -11,6 +11,7 @@
 #include "My/Scenes/StageSceneArt.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Scenes/WidgetBuilders.h"
+#include "My/Script/CanvasCameraLayout/CameraFit.h"
 #include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Controller/Pause.h"
@@ -314,6 +315,8 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
   camera.fieldOfView = L::CameraFov;
   camera.backgroundColor = glm::vec4(colors.sky, 1.0f);
   camera.farClipPlane = 200.0f;
+  // Taller phones see the court's whole width.
+  cameraObject.AddComponent<CameraScreenAutoFix>();
   engine::GameObject& sun = Object(scene, "Directional Light", {0.0f, 20.0f, 0.0f});
   sun.transform().SetLocalEulerAngles({55.0f, -25.0f, 0.0f});
   auto& light = sun.AddComponent<engine::Light>();
@@ -411,42 +414,44 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   ctrl.graphicRaycaster = canvas.GetComponent<engine::GraphicRaycaster>();
   const glm::vec4 soft{0.85f, 0.88f, 0.95f, 1.0f};
 
-  Quiet(ui::Image(canvas, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
+  // The bar at the top moves down as one below a notch.
+  engine::GameObject& header = ui::SafeAreaHeader(canvas);
+  Quiet(ui::Image(header, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
 
   engine::Text& stage =
-      Quiet(ui::Label(canvas, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {300, -85}, {220, 80})));
+      Quiet(ui::Label(header, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {300, -85}, {220, 80})));
   stage.bold = true;
   stage.outline = true;
   ctrl.textStage = stage;
 
-  Quiet(ui::Label(canvas, "LabelScore", jp ? "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2" : "SCORE", 40,
+  Quiet(ui::Label(header, "LabelScore", jp ? "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2" : "SCORE", 40,
                   Layout::At({0.5f, 1.0f}, {40, -45}, {360, 56}), soft));
   engine::Text& score =
-      Quiet(ui::Label(canvas, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {520, 120})));
+      Quiet(ui::Label(header, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {520, 120})));
   score.bold = true;
   score.outline = true;
   score.outlineWidth = 4.0f;
   ctrl.textScore = score;
 
-  Quiet(ui::Label(canvas, "LabelTime", jp ? "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\xA0" : "TIME", 40,
+  Quiet(ui::Label(header, "LabelTime", jp ? "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\xA0" : "TIME", 40,
                   Layout::At({1.0f, 1.0f}, {-150, -45}, {260, 56}), soft));
-  EffectTextFixed& time = ui::FixedEffectLabel(canvas, "TextTimeLeft", "30", 104,
+  EffectTextFixed& time = ui::FixedEffectLabel(header, "TextTimeLeft", "30", 104,
                                                Layout::At({1.0f, 1.0f}, {-150, -135}, {260, 120}));
   if (auto* t = time.GetComponent<engine::Text>()) Quiet(*t);
   ctrl.textTimeLeft = time;
 
   engine::GameObject& targetLabel =
-      ui::Node(canvas, "TargetLabel", Layout::At({0.5f, 1.0f}, {-150, -300}, {420, 70}));
+      ui::Node(header, "TargetLabel", Layout::At({0.5f, 1.0f}, {-150, -300}, {420, 70}));
   Quiet(ui::Image(targetLabel, "Plate", Layout::Fill(), {0.05f, 0.06f, 0.10f, 0.45f}));
   Quiet(ui::Label(targetLabel, "Caption", jp ? "\xE7\x9B\xAE\xE6\xA8\x99" : "TARGET", 40,
                   Layout::At({0.0f, 0.5f}, {100, 0}, {200, 60}), ui::colors::Gold));
   ctrl.objTargetLabel = targetLabel;
   engine::Text& target = Quiet(
-      ui::Label(canvas, "TextTargetScore", "1,000", 56, Layout::At({0.5f, 1.0f}, {-50, -300}, {240, 70})));
+      ui::Label(header, "TextTargetScore", "1,000", 56, Layout::At({0.5f, 1.0f}, {-50, -300}, {240, 70})));
   target.bold = true;
   ctrl.textTargetScore = target;
   engine::Text& reached =
-      Quiet(ui::Label(canvas, "TargetComp", jp ? "\xE9\x81\x94\xE6\x88\x90!" : "CLEAR!", 56,
+      Quiet(ui::Label(header, "TargetComp", jp ? "\xE9\x81\x94\xE6\x88\x90!" : "CLEAR!", 56,
                       Layout::At({0.5f, 1.0f}, {200, -300}, {260, 70}), ui::colors::Gold));
   reached.bold = true;
   reached.outline = true;
@@ -477,8 +482,10 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   ctrl.btnPause = pause.objButtonPause;
   ctrl.scriptResult = result;
   // The time sits at the top right, so the pause button takes the top left of the bar.
-  if (pause.objButtonPause)
+  if (pause.objButtonPause) {
+    pause.objButtonPause->transform().SetParent(&header.transform(), false);
     ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
+  }
 }
 
 }  // namespace

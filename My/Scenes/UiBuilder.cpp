@@ -1,5 +1,8 @@
 #include "My/Scenes/UiBuilder.h"
 
+#include "My/Script/CanvasCameraLayout/CanvasFit.h"
+#include "My/Script/CanvasCameraLayout/SafeAreaUI.h"
+
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -23,6 +26,8 @@ engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int so
   auto& scaler = o.AddComponent<engine::CanvasScaler>();
   scaler.referenceResolution = {1080.0f, 1920.0f};
   scaler.matchWidthOrHeight = 0.5f;
+  // Narrow screens match the width, the rest the height: the layout never spills sideways.
+  o.AddComponent<TovrinAppTmpl::CanvasScreenAutoFix>();
   if (takesInput) o.AddComponent<engine::GraphicRaycaster>();
   return o;
 }
@@ -83,6 +88,18 @@ engine::Text& Outlined(engine::Text& text, float width) {
   text.outlineColor = {0.0f, 0.0f, 0.0f, 0.5f};
   return text;
 }
+engine::GameObject& SafeAreaHeader(engine::GameObject& canvas) {
+  Layout strip;
+  strip.anchorMin = {0.0f, 1.0f};
+  strip.anchorMax = {1.0f, 1.0f};
+  strip.pivot = {0.5f, 1.0f};
+  strip.size = {0.0f, 0.0f};
+  engine::GameObject& header = Node(canvas, "Header", strip);
+  header.AddComponent<SafeAreaUIHeader>();
+  return header;
+}
+
+void KeepAboveHomeBar(engine::GameObject& element) { element.AddComponent<SafeAreaUIFooterPos>(); }
 
 engine::CanvasGroup& Group(engine::GameObject& object) {
   if (auto* g = object.GetComponent<engine::CanvasGroup>()) return *g;

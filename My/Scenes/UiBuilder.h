@@ -56,5 +56,9 @@ engine::Button& FittedButton(engine::GameObject& parent, const std::string& hand
 // A soft dark outline that keeps light text readable over pictures.
 engine::Text& Outlined(engine::Text& text, float width = 3.0f);
 engine::CanvasGroup& Group(engine::GameObject& object);
+// A full-width strip along the canvas top: what is laid out in it moves down below a notch.
+engine::GameObject& SafeAreaHeader(engine::GameObject& canvas);
+// A bottom element rises above the home bar by the safe area's bottom inset.
+void KeepAboveHomeBar(engine::GameObject& element);
 
 }  // namespace ui

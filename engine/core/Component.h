@@ -28,6 +28,8 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   // Enabled, on an object that is active in its hierarchy, in a running scene.
   bool IsActiveAndEnabled() const;
+  // Destroy() was called on it; it goes at the end of the frame.
+  bool IsDestroyQueued() const { return destroyQueued_; }
 
   // Start a timed sequence owned by this component. It runs at once up to its first wait; it ends
   // when it returns, when this component is destroyed or when its object is deactivated.

@@ -9,9 +9,13 @@ class Screen {
   static int width() { return width_; }
   static int height() { return height_; }
   static float dpi() { return dpi_; }
+  // Counts the changes of size, so what was fitted to one screen can tell it must fit again.
+  static unsigned generation() { return generation_; }
   static void Set(int width, int height) {
+    if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
+    ++generation_;
   }
   static void SetDpi(float dpi) { dpi_ = dpi; }
 
@@ -19,6 +23,7 @@ class Screen {
   static inline int width_ = 540;
   static inline int height_ = 960;
   static inline float dpi_ = 160.0f;
+  static inline unsigned generation_ = 0;
 };
 
 }  // namespace engine

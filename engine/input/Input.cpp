@@ -25,6 +25,10 @@ void Input::PushScroll(glm::vec2 notches) {
   pendingScroll_ += notches;
 }
 
+void Input::PushKey(Key key) {
+  pendingKeys_[static_cast<int>(key)] = true;
+}
+
 void Input::BeginFrame() {
   downThisFrame_ = upThisFrame_ = false;
   // Touches that ended last frame are gone; the others stand still unless an event moves them.
@@ -72,6 +76,7 @@ void Input::BeginFrame() {
   enter_ = std::exchange(pendingEnter_, false);
   backspaces_ = std::exchange(pendingBackspaces_, 0);
   scroll_ = std::exchange(pendingScroll_, glm::vec2(0.0f));
+  for (int k = 0; k < KeyCount; ++k) keysDown_[k] = std::exchange(pendingKeys_[k], false);
 }
 
 }  // namespace engine

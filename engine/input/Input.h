@@ -17,6 +17,11 @@ struct PointerEvent {
   int fingerId = -1;
 };
 
+// The keys the game answers besides typing: Escape backs out (pauses, closes the top dialog),
+// Return and Space press a dialog's emphasised button, F3 and F11 belong to the window.
+enum class Key { Escape, Return, Space, F3, F11 };
+inline constexpr int KeyCount = 5;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 struct Touch {
@@ -37,6 +42,7 @@ class Input {
   void PushBackspace();
   // Wheel notches: positive y rolls away from the player (up a list), positive x to the right.
   void PushScroll(glm::vec2 notches);
+  void PushKey(Key key);
 
   void BeginFrame();
 
@@ -59,6 +65,8 @@ class Input {
   const std::string& compositionText() const { return composition_; }
   bool enterPressed() const { return enter_; }
   int backspaceCount() const { return backspaces_; }
+  // The key went down this frame.
+  bool GetKeyDown(Key key) const { return keysDown_[static_cast<int>(key)]; }
 
  private:
   std::vector<PointerEvent> pending_;
@@ -68,6 +76,8 @@ class Input {
   int pendingBackspaces_ = 0;
   glm::vec2 pendingScroll_{0.0f};
   glm::vec2 scroll_{0.0f};
+  bool pendingKeys_[KeyCount] = {};
+  bool keysDown_[KeyCount] = {};
 
   bool downThisFrame_ = false, upThisFrame_ = false, held_ = false;
   glm::vec2 mousePosition_{0.0f};

@@ -31,7 +31,7 @@ std::vector<std::string> Tokens(const std::string& text) {
 struct Syntax {
   const char* name;
   ScriptCommand::Kind kind;
-  enum class Args { None, Point, PointAndCount, Name, Rest, File } args;
+  enum class Args { None, Point, PointAndCount, Name, Rest, File, Key, Size } args;
 };
 
 constexpr Syntax Commands[] = {
@@ -45,9 +45,18 @@ constexpr Syntax Commands[] = {
     {"background", ScriptCommand::Kind::Background, Syntax::Args::None},
     {"foreground", ScriptCommand::Kind::Foreground, Syntax::Args::None},
     {"close", ScriptCommand::Kind::Close, Syntax::Args::None},
+    {"key", ScriptCommand::Kind::Key, Syntax::Args::Key},
+    {"resize", ScriptCommand::Kind::Resize, Syntax::Args::Size},
     {"dump", ScriptCommand::Kind::Dump, Syntax::Args::File},
     {"screenshot", ScriptCommand::Kind::Screenshot, Syntax::Args::File},
 };
+
+struct KeyName {
+  const char* name;
+  Key key;
+};
+constexpr KeyName KeyNames[] = {{"escape", Key::Escape}, {"enter", Key::Return}, {"space", Key::Space},
+                                {"f3", Key::F3}, {"f11", Key::F11}};
 
 }  // namespace
 
@@ -114,6 +123,23 @@ ParsedScript ParseInputScript(const std::string& text) {
                       (syntax->args == Syntax::Args::Name ? "object name" : "file name"));
         cmd.argument = args[0];
         break;
+      case Syntax::Args::Key: {
+        const KeyName* found = nullptr;
+        if (args.size() == 1)
+          for (const auto& k : KeyNames)
+            if (args[0] == k.name) found = &k;
+        if (!found) return fail("'key' needs one of escape, enter, space, f3, f11");
+        cmd.key = found->key;
+        break;
+      }
+      case Syntax::Args::Size: {
+        double w, h;
+        if (args.size() != 2 || !ParseNumber(args[0], w) || !ParseNumber(args[1], h) || w != static_cast<int>(w) ||
+            h != static_cast<int>(h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+          return fail("'resize' needs a width and a height in whole pixels, 16 to 8192");
+        cmd.point = {static_cast<float>(w), static_cast<float>(h)};
+        break;
+      }
       case Syntax::Args::Rest:
         if (rest.empty()) return fail("'text' needs the text to type");
         cmd.argument = rest;
@@ -176,7 +202,23 @@ void ScriptRunner::Run(const ScriptCommand& cmd) {
       if (input) input->PushText(cmd.argument);
       return;
     case ScriptCommand::Kind::Enter:
-      if (input) input->PushEnter();
+      // As the Return key does: it ends an edit, and presses a dialog's emphasised button.
+      if (input) {
+        input->PushEnter();
+        input->PushKey(Key::Return);
+      }
+      return;
+    case ScriptCommand::Kind::Key:
+      if (input) {
+        if (cmd.key == Key::Return) input->PushEnter();
+        input->PushKey(cmd.key);
+      }
+      return;
+    case ScriptCommand::Kind::Resize:
+      if (actions_.resize)
+        actions_.resize(static_cast<int>(cmd.point.x), static_cast<int>(cmd.point.y));
+      else
+        Log::Warning(where + "nothing here can change the screen size");
       return;
     case ScriptCommand::Kind::Background:
     case ScriptCommand::Kind::Foreground:

@@ -26,12 +26,15 @@ struct ScriptCommand {
     Background,
     Foreground,
     Close,
+    Key,
+    Resize,
     Dump,
     Screenshot
   };
   double time = 0.0;
   Kind kind = Kind::Move;
-  glm::vec2 point{0.0f};
+  glm::vec2 point{0.0f};  // pointer position, or the new screen size of a resize
+  Key key = Key::Escape;
   float notches = 0.0f;  // wheel: positive rolls away from the player (up a list)
   std::string argument;  // UI object name, text, or file
   int line = 0;
@@ -48,12 +51,15 @@ ParsedScript ParseInputScript(const std::string& text);
 // Where the commands go. Missing actions make their commands log and do nothing.
 struct ScriptActions {
   Input* input = nullptr;
-  int screenHeight = 0;  // to turn top-left coordinates into bottom-left ones
+  // The screen's height now, to turn top-left coordinates into bottom-left ones.
+  std::function<int()> screenHeight;
   // Centre of the active UI object of that name, bottom-left pixels.
   std::function<std::optional<glm::vec2>(const std::string& name)> locateUi;
   std::function<void(bool background)> applicationPause;
   // The player closes the window.
   std::function<void()> close;
+  // Changes the screen (or window) size, as a player resizing the window does.
+  std::function<void(int width, int height)> resize;
   std::function<void(const std::string& file)> dump;
   std::function<void(const std::string& file)> screenshot;
 };
@@ -68,7 +74,9 @@ class ScriptRunner {
   bool finished() const { return next_ >= script_.commands.size() && !pendingTapUp_; }
 
  private:
-  glm::vec2 FromTopLeft(glm::vec2 p) const { return {p.x, static_cast<float>(actions_.screenHeight) - p.y}; }
+  glm::vec2 FromTopLeft(glm::vec2 p) const {
+    return {p.x, static_cast<float>(actions_.screenHeight ? actions_.screenHeight() : 0) - p.y};
+  }
   void Run(const ScriptCommand& command);
 
   ParsedScript script_;

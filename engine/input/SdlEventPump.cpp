@@ -70,6 +70,28 @@ void SdlEventPump::Poll() {
         if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.PushEnter();
         if (e.key.keysym.sym == SDLK_BACKSPACE) input.PushBackspace();
         if (onKeyDown && !e.key.repeat) onKeyDown(e.key.keysym.sym);
+        if (e.key.repeat) break;  // a held key acts once
+        switch (e.key.keysym.sym) {
+          case SDLK_ESCAPE:
+          case SDLK_AC_BACK:
+            input.PushKey(Key::Escape);
+            break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+            input.PushKey(Key::Return);
+            break;
+          case SDLK_SPACE:
+            input.PushKey(Key::Space);
+            break;
+          case SDLK_F3:
+            input.PushKey(Key::F3);
+            break;
+          case SDLK_F11:
+            input.PushKey(Key::F11);
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_WINDOWEVENT: {
         const bool toBackground =

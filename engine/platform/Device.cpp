@@ -1,5 +1,7 @@
 #include "engine/platform/Device.h"
 
+#include <algorithm>
+
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -57,6 +59,18 @@ std::optional<SystemLanguage> Device::ParseLanguageOption(std::string_view optio
 ScreenRect Device::safeArea() const {
   if (safeArea_) return *safeArea_;
   return {0, 0, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)};
+}
+
+void Device::ResizeScreen(int width, int height) {
+  if (safeArea_) {
+    const float left = safeArea_->x, bottom = safeArea_->y;
+    const float right = static_cast<float>(screenWidth_) - (safeArea_->x + safeArea_->width);
+    const float top = static_cast<float>(screenHeight_) - (safeArea_->y + safeArea_->height);
+    safeArea_->width = std::max(0.0f, static_cast<float>(width) - left - right);
+    safeArea_->height = std::max(0.0f, static_cast<float>(height) - bottom - top);
+  }
+  screenWidth_ = width;
+  screenHeight_ = height;
 }
 
 std::string Device::FormatMonthDayJapanese(DateTime dateTime) {

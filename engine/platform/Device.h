@@ -62,6 +62,9 @@ class Device {
   // The whole screen unless a safe area was set.
   ScreenRect safeArea() const;
   void SetSafeArea(std::optional<ScreenRect> area) { safeArea_ = area; }
+  // A new screen size (a resized window): a set safe area keeps its insets from each edge, as a
+  // notch and a home bar stay where they are.
+  void ResizeScreen(int width, int height);
 
   // The Japanese culture's month-and-day pattern: "12月18日".
   static std::string FormatMonthDayJapanese(DateTime dateTime);

@@ -10,6 +10,12 @@ class Button : public Selectable, public PointerClickHandler {
  public:
   UiEvent<> onClick;
 
+  // The key that presses this button while it is the top-most pressable one of its role: Escape
+  // for a dialog's close button (or the stage's pause and resume), Return and Space for the
+  // button a dialog emphasises.
+  enum class KeyRole { None, Cancel, Submit };
+  KeyRole keyRole = KeyRole::None;
+
   void OnPointerClick(PointerEventData& e) override;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+
 #include <algorithm>
 
 #include "engine/core/Engine.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 
 namespace engine {
 namespace {
@@ -90,6 +92,23 @@ void EventSystem::PreUpdate() {
   Move(pos);
   if (up && !down) Release(pos);
   if (in.mouseScrollDelta() != glm::vec2(0.0f)) Scroll(pos, in.mouseScrollDelta());
+
+  if (in.GetKeyDown(Key::Escape)) PressKeyButton(Button::KeyRole::Cancel);
+  // While a field is being edited, Return ends the edit and Space types a space.
+  const GameObject* editing = selected_.Get();
+  if ((in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space)) && !(editing && editing->GetComponent<InputField>()))
+    PressKeyButton(Button::KeyRole::Submit);
+}
+
+void EventSystem::PressKeyButton(Button::KeyRole role) {
+  const auto& nodes = frame_.nodes();
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    Button* button = it->object->GetComponent<Button>();
+    if (!button || button->keyRole != role) continue;
+    if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
+    button->onClick.Invoke();
+    return;
+  }
 }
 
 void EventSystem::Scroll(glm::vec2 pos, glm::vec2 notches) {

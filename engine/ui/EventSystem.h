@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/render/UiDrawList.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiFrame.h"
 
@@ -76,6 +77,8 @@ class EventSystem final : public EngineSystem {
   void Move(glm::vec2 position);
   void Scroll(glm::vec2 position, glm::vec2 notches);
   void UpdateHover(GameObject* hit);
+  // Presses the top-most pressable button with that key role, if any.
+  void PressKeyButton(Button::KeyRole role);
 
   Engine& engine_;
   UiFrame frame_;

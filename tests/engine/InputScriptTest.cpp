@@ -50,7 +50,7 @@ TEST_F(EngineTest, ScriptedPointerUsesBottomLeftPixelsAndTapsSpanTwoFrames) {
   auto parsed = engine::ParseInputScript("0.1 down 10 60\n0.1 up 10 60\n0.2 tap Button\n");
   engine::ScriptActions actions;
   actions.input = &engine.input();
-  actions.screenHeight = 960;
+  actions.screenHeight = [] { return 960; };
   actions.locateUi = [](const std::string& name) -> std::optional<glm::vec2> {
     if (name == "Button") return glm::vec2(270, 480);
     return std::nullopt;
