@@ -5,9 +5,35 @@
 #include "app/Host.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 
 namespace app {
+namespace {
+// What the screen is and how the cameras and canvases were fitted to it.
+nlohmann::json ScreenSection(engine::Engine& e, const engine::PlatformServices& platform) {
+  const engine::ScreenRect safe = platform.device.safeArea();
+  nlohmann::json cameras = nlohmann::json::array(), canvases = nlohmann::json::array();
+  for (engine::Scene* scene : e.scenes().RunningScenes())
+    for (engine::GameObject* root : scene->GetRootGameObjects()) {
+      for (engine::Camera* c : root->GetComponentsInChildren<engine::Camera>())
+        cameras.push_back({{"name", c->gameObject().name()},
+                           {"fov", c->fieldOfView},
+                           {"viewport", {c->rect.x, c->rect.y, c->rect.z, c->rect.w}}});
+      for (engine::CanvasScaler* s : root->GetComponentsInChildren<engine::CanvasScaler>())
+        canvases.push_back({{"name", s->gameObject().name()}, {"match", s->matchWidthOrHeight}});
+    }
+  return {{"width", engine::Screen::width()},
+          {"height", engine::Screen::height()},
+          {"safeArea", {safe.x, safe.y, safe.width, safe.height}},
+          {"cameras", cameras},
+          {"canvases", canvases}};
+}
+}  // namespace
 
 void Host::AddDumpSection(std::string key, std::function<void(nlohmann::json&)> fill) {
   dumpSections_.emplace_back(std::move(key), std::move(fill));
@@ -33,6 +59,7 @@ bool Host::WriteStateDump(const std::string& file) {
   }
   dump["sounds"] = sounds;
   dump["buttons"] = ui_->ActiveButtonNames();
+  dump["screen"] = ScreenSection(e, *platform_);
   dump["game"] = nlohmann::json::object();
   for (auto& [key, fill] : dumpSections_) {
     try {

@@ -54,6 +54,8 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   engine::Button* r1 = make("OnClickButton1", true, -205, 380, &CommonMessageDialog::OnClickButton1);
   engine::Button* b2 = make("OnClickButton2", false, 205, 380, &CommonMessageDialog::OnClickButton2);
   engine::Button* r2 = make("OnClickButton2", true, 205, 380, &CommonMessageDialog::OnClickButton2);
+  // Return and Space press the emphasised (red) button, or the lone first one.
+  for (engine::Button* b : {b1, r1, r2}) b->keyRole = engine::Button::KeyRole::Submit;
   dialog.objButton1 = b1->gameObject();
   dialog.objButtonRed1 = r1->gameObject();
   dialog.objButton2 = b2->gameObject();

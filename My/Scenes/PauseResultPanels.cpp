@@ -104,6 +104,7 @@ PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root
   engine::Button& pauseButton =
       ui::Button(canvas, "PushedPauseButton", "II", Layout::At({1.0f, 1.0f}, {-100, -110}, {140, 140}),
                  nullptr, ui::colors::Blue, 60);
+  pauseButton.keyRole = engine::Button::KeyRole::Cancel;  // Escape pauses, and Escape again resumes
   pause.canvGp = ui::Group(root);
   engine::Ref<PausePanel> ref(pause);
   pauseButton.onClick.AddListener([ref] {
@@ -136,7 +137,8 @@ PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root
       [ref] {
         if (ref) ref->PushedResumeButton();
       },
-      ui::colors::Orange, 64);
+      ui::colors::Orange, 64)
+      .keyRole = engine::Button::KeyRole::Cancel;
   pause.objButtonRetry =
       PanelButton(
           dialog, "PushedRetryButton", texts.retryAll, Layout::At({0.5f, 1.0f}, TopAt(-615), buttonSize),

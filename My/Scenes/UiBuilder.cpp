@@ -63,6 +63,8 @@ engine::Button& Button(engine::GameObject& parent, const std::string& handlerNam
   auto& button = plate.gameObject().AddComponent<engine::Button>();
   button.targetGraphic = engine::Ref<engine::Graphic>(&plate);
   if (onClick) button.onClick.AddListener(std::move(onClick));
+  // Every dialog's close button is named after its handler: Escape closes the dialog as it would.
+  if (handlerName == "OnClickClose") button.keyRole = engine::Button::KeyRole::Cancel;
   auto& text = Label(plate.gameObject(), "Text", label, fontSize, Layout::Fill(12.0f));
   text.bold = true;
   text.outline = true;

@@ -106,6 +106,12 @@ void EventSystem::PressKeyButton(Button::KeyRole role) {
     Button* button = it->object->GetComponent<Button>();
     if (!button || button->keyRole != role) continue;
     if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
+    // Only what a tap could reach: a dialog over the button, or its canvas switched off, hides
+    // it from the keyboard too.
+    GameObject* hit = RaycastAt(Apply(it->world, it->rect.center()));
+    bool reachable = false;
+    for (GameObject* o = hit; o && !reachable; o = o->parentObject()) reachable = o == it->object;
+    if (!reachable) continue;
     button->onClick.Invoke();
     return;
   }
