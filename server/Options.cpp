@@ -1,5 +1,7 @@
 #include "server/Options.h"
 
+#include "engine/platform/Files.h"
+#include "engine/platform/Folders.h"
 #include "server/Fields.h"
 
 namespace server {
@@ -15,6 +17,17 @@ ServerOptions DefaultServerOptions() {
 #ifdef BRONDEL_SERVER_STATIC_DIR
   o.staticDir = BRONDEL_SERVER_STATIC_DIR;
 #endif
+  // An installed server (<prefix>/bin) serves what was installed beside it, not the build tree.
+  const std::string exeDir = engine::Folders::ExecutableDir();
+  if (!exeDir.empty()) {
+    const std::string prefix = engine::Files::ParentOf(exeDir);
+    const std::string share = engine::Files::Join(prefix, "share/brondel-server");
+    if (engine::Files::IsDirectory(engine::Files::Join(share, "config"))) {
+      o.settingsFile = engine::Files::Join(prefix, "share/brondel/settings.json");
+      o.configDir = engine::Files::Join(share, "config");
+      o.staticDir = engine::Files::Join(share, "static");
+    }
+  }
   return o;
 }
 

@@ -27,15 +27,15 @@ std::string XdgBase(const char* variable, const char* homeRelative) {
   return Files::Join(home, homeRelative);
 }
 
-std::string ExecutableDir() {
+}  // namespace
+
+std::string Folders::ExecutableDir() {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return {};
   buffer[n] = '\0';
   return Files::ParentOf(buffer);
 }
-
-}  // namespace
 
 Folders Folders::Detect(const std::optional<std::string>& dataDirOverride) {
   Folders folders;

@@ -15,6 +15,8 @@ class Folders {
   static Folders Detect(const std::optional<std::string>& dataDirOverride = std::nullopt);
   // Everything under one root: root, root/cache, assets as given. For tests and headless runs.
   static Folders Under(const std::string& root, const std::string& assets);
+  // The folder of the running binary ("" when the system does not say).
+  static std::string ExecutableDir();
 
   const std::string& persistentData() const { return persistentData_; }
   const std::string& temporaryCache() const { return temporaryCache_; }

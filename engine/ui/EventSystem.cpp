@@ -1,6 +1,5 @@
 #include "engine/ui/EventSystem.h"
 
-
 #include <algorithm>
 
 #include "engine/core/Engine.h"

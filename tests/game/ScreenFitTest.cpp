@@ -46,15 +46,17 @@ TEST(ScreenFitRules, AspectFixedViewportsKeepNineBySixteenWithBars) {
   } cases[] = {
       {1080, 1920, {0.0f, 0.0f, 1.0f, 1.0f}},
       {1440, 1920, {0.125f, 0.0f, 0.75f, 1.0f}},  // bars left and right
-      {1080, 2400, {0.0f, 0.1f, 1.0f, 0.8f}},  // bars above and below
+      {1080, 2400, {0.0f, 0.1f, 1.0f, 0.8f}},     // bars above and below
   };
   for (const auto& c : cases) {
     const glm::vec4 v = screen_fit::CalcAspect(9.0f, 16.0f, c.w, c.h);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], c.viewport[i], 1e-5f) << c.w << "x" << c.h << " [" << i << "]";
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(v[i], c.viewport[i], 1e-5f) << c.w << "x" << c.h << " [" << i << "]";
   }
   // The template's base-aspect rule widens only past its base, and kkk scales it.
   EXPECT_FLOAT_EQ(screen_fit::AspectAdjustedFov(60.0f, 16, 9, 1.0f, 1920, 1080), 60.0f);
-  EXPECT_FLOAT_EQ(screen_fit::AspectAdjustedFov(60.0f, 9, 16, 1.0f, 1080, 2340), 60.0f * (2340.0f / 1080.0f) / (16.0f / 9.0f));
+  EXPECT_FLOAT_EQ(screen_fit::AspectAdjustedFov(60.0f, 9, 16, 1.0f, 1080, 2340),
+                  60.0f * (2340.0f / 1080.0f) / (16.0f / 9.0f));
   EXPECT_FLOAT_EQ(screen_fit::AspectAdjustedFov(60.0f, 9, 16, 0.5f, 1080, 2340), 60.0f);
 }
 

@@ -72,16 +72,19 @@ struct Shape {
     const std::string clipAttr = clip ? " clip-path=\"url(#c" + std::to_string(clipId) + ")\"" : "";
     switch (kind) {
       case Kind::RoundRect:
-        std::snprintf(text, sizeof text, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>",
-                      a, b, c - a, d - b, radius, fill.c_str());
+        std::snprintf(text, sizeof text,
+                      "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>", a, b,
+                      c - a, d - b, radius, fill.c_str());
         break;
       case Kind::Disc:
-        std::snprintf(text, sizeof text, "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>", a, b, c, fill.c_str());
+        std::snprintf(text, sizeof text, "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>", a, b, c,
+                      fill.c_str());
         break;
       case Kind::Ring:
-        std::snprintf(text, sizeof text,
-                      "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"%s\" stroke-width=\"%g\"%s/>", a, b,
-                      c, fill.c_str(), radius, clipAttr.c_str());
+        std::snprintf(
+            text, sizeof text,
+            "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"%s\" stroke-width=\"%g\"%s/>", a, b,
+            c, fill.c_str(), radius, clipAttr.c_str());
         break;
       case Kind::Line:
         std::snprintf(text, sizeof text,
@@ -124,13 +127,15 @@ std::vector<Shape> Picture() {
 }
 
 std::string ToSvg(const std::vector<Shape>& shapes) {
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 256 256\" width=\"256\" height=\"256\">\n";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 256 256\" width=\"256\" height=\"256\">\n";
   svg += "<defs>\n";
   for (std::size_t i = 0; i < shapes.size(); ++i)
     if (const auto& c = shapes[i].clip) {
       char text[128];
-      std::snprintf(text, sizeof text, "<clipPath id=\"c%zu\"><circle cx=\"%g\" cy=\"%g\" r=\"%g\"/></clipPath>\n", i,
-                    c->cx, c->cy, c->r);
+      std::snprintf(text, sizeof text,
+                    "<clipPath id=\"c%zu\"><circle cx=\"%g\" cy=\"%g\" r=\"%g\"/></clipPath>\n", i, c->cx,
+                    c->cy, c->r);
       svg += text;
     }
   svg += "</defs>\n";

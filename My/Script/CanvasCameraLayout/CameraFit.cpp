@@ -27,7 +27,9 @@ void CameraAdjustFieldOfViewAspect::Fit() {
                                                         ScreenWidth(), ScreenHeight());
 }
 
-void CameraAspectFixed::Awake() { FitNow(); }
+void CameraAspectFixed::Awake() {
+  FitNow();
+}
 
 void CameraAspectFixed::Fit() {
   if (auto* camera = GetComponent<engine::Camera>())

@@ -1,13 +1,15 @@
 #include "My/Script/CanvasCameraLayout/CanvasFit.h"
 
 #include "My/Script/CanvasCameraLayout/ScreenFit.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Coroutine.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 
 namespace TovrinAppTmpl {
-void CanvasScreenAutoFix::Awake() { FitNow(); }
+void CanvasScreenAutoFix::Awake() {
+  FitNow();
+}
 
 void CanvasScreenAutoFix::Fit() {
   if (auto* scaler = GetComponent<engine::CanvasScaler>())

@@ -6,7 +6,7 @@
 namespace engine {
 class RectTransform;
 class Task;
-}
+}  // namespace engine
 
 namespace TovrinAppTmpl {
 

@@ -33,7 +33,9 @@ float CanvasMatch(int w, int h) {
   return static_cast<float>(w) / static_cast<float>(h) < LayoutAspect ? 0.0f : 1.0f;
 }
 
-bool SafeAreaIsShort(const engine::ScreenRect& safe, int h) { return safe.height < static_cast<float>(h) - 1.0f; }
+bool SafeAreaIsShort(const engine::ScreenRect& safe, int h) {
+  return safe.height < static_cast<float>(h) - 1.0f;
+}
 
 float HeaderY(const engine::ScreenRect& safe, int h, float refY) {
   const float top = static_cast<float>(h) - (safe.height + safe.y);
@@ -53,8 +55,12 @@ std::optional<ExtraHeight> ExtraHeightOf(int w, int h, glm::vec2 reference) {
   return e;
 }
 
-float FooterHeight(const ExtraHeight& extra) { return extra.pixels * 0.55f / extra.unit; }
-float HeightFillGain(const ExtraHeight& extra) { return extra.pixels / extra.unit; }
+float FooterHeight(const ExtraHeight& extra) {
+  return extra.pixels * 0.55f / extra.unit;
+}
+float HeightFillGain(const ExtraHeight& extra) {
+  return extra.pixels / extra.unit;
+}
 
 Anchors SafeAreaAnchors(const engine::ScreenRect& safe, int w, int h) {
   if (w <= 0 || h <= 0) return {};

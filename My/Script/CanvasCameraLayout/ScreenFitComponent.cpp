@@ -16,8 +16,12 @@ void ScreenFitComponent::FitNow() {
   Fit();
 }
 
-int ScreenFitComponent::ScreenWidth() { return engine::Screen::width(); }
-int ScreenFitComponent::ScreenHeight() { return engine::Screen::height(); }
+int ScreenFitComponent::ScreenWidth() {
+  return engine::Screen::width();
+}
+int ScreenFitComponent::ScreenHeight() {
+  return engine::Screen::height();
+}
 
 engine::ScreenRect ScreenFitComponent::SafeArea() {
   if (auto* platform = engine::PlatformServices::Current()) return platform->device.safeArea();
