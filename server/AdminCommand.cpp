@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -42,6 +43,11 @@ int RunAdminCommand(const std::vector<std::string>& args, const std::string& def
     user = ParseDecimal(values["--user"], 1, INT32_MAX);
     if (!user) return Usage(err, "--user needs a user id");
   }
+  // An admin command works on the server's database; a mistyped path must not make a new one.
+  if (!IsPostgresTarget(values["--db"]) && !std::filesystem::is_regular_file(values["--db"])) {
+    err << "brondel-server admin: no database at " << values["--db"] << "\n";
+    return 1;
+  }
   try {
     auto storage = OpenStorage(values["--db"], 1);
     if (add) {
@@ -59,8 +65,8 @@ int RunAdminCommand(const std::vector<std::string>& args, const std::string& def
       out << "gift " << code << " (" << *tickets << " tickets) waits for user " << *user << "\n";
       return 0;
     }
-    auto gifts = storage->ListWaitingGifts(user ? std::optional<std::int32_t>(static_cast<std::int32_t>(*user))
-                                                : std::nullopt);
+    auto gifts = storage->ListWaitingGifts(
+        user ? std::optional<std::int32_t>(static_cast<std::int32_t>(*user)) : std::nullopt);
     out << "id\tuser\tcode\ttickets\tadded (UTC)\n";
     for (const auto& g : gifts) {
       std::time_t seconds = g.createdAtMs / 1000;

@@ -27,9 +27,23 @@ std::uint32_t Decode(std::string_view text, std::size_t i, std::size_t& length) 
   return ((b0 & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) | (b(3) & 0x3f);
 }
 
-bool IsControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+bool IsControl(std::uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f);
+}
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// Invisible characters that reorder or hide text: bidirectional embeddings, overrides,
+// isolates and marks, zero-width spaces and word joiners, the byte-order mark. A name made of
+// them could pose as another player or flip the rows around it. The zero-width (non-)joiners
+// stay: scripts and emoji sequences need them.
+bool IsHiddenFormatting(std::uint32_t cp) {
+  return cp == 0x061c || cp == 0x180e || cp == 0x200b || cp == 0x200e || cp == 0x200f ||
+         (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0xfeff;
+}
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 }  // namespace
 
@@ -70,13 +84,17 @@ bool IsPlainText(std::string_view text, std::size_t maxBytes) {
 
 std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes) {
   if (!IsPlainText(text, maxBytes)) return std::nullopt;
-  std::size_t units = 0, end = 0;
-  for (std::size_t n = 0; end < text.size(); end += n) {
-    std::size_t add = Decode(text, end, n) >= 0x10000 ? 2 : 1;
+  std::string name;
+  std::size_t units = 0;
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    std::uint32_t cp = Decode(text, i, n);
+    if (IsHiddenFormatting(cp)) continue;
+    std::size_t add = cp >= 0x10000 ? 2 : 1;
     if (units + add > kMaxNameUnits) break;
     units += add;
+    name.append(text.substr(i, n));
   }
-  return std::string(text.substr(0, end));
+  return name;
 }
 
 bool IsGiftCode(std::string_view code) {

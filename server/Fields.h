@@ -20,7 +20,8 @@ bool IsUuidText(std::string_view text);
 // Valid UTF-8 of at most maxBytes without control characters (C0, DEL, C1).
 bool IsPlainText(std::string_view text, std::size_t maxBytes);
 
-// The name as stored: cut to kMaxNameUnits UTF-16 units without splitting a character.
+// The name as stored: without bidirectional and zero-width formatting characters (U+202E,
+// U+200B, ...), cut to kMaxNameUnits UTF-16 units without splitting a character.
 // nullopt for text that is not plain (see IsPlainText) or longer than maxBytes.
 std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes);
 

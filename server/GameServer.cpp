@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "server/Answer.h"
+#include "server/ServedConfig.h"
 
 namespace server {
 namespace {
@@ -84,16 +85,17 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
   if (request.method == "GET") {
     const std::string& configPath = api_.settings().configPath;
     if (!options_.configDir.empty() && request.path.starts_with(configPath)) {
-      return ServeFile(options_.configDir, request.path.substr(configPath.size()));
+      return ServeFile(options_.configDir, request.path.substr(configPath.size()), true);
     }
     if (!options_.staticDir.empty() && request.path.starts_with(options_.staticPath)) {
-      return ServeFile(options_.staticDir, request.path.substr(options_.staticPath.size()));
+      return ServeFile(options_.staticDir, request.path.substr(options_.staticPath.size()), false);
     }
   }
   return Json(404, kBadField, "not found");
 }
 
-HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& relative) const {
+HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& relative,
+                                   bool configuration) const {
   // Only plain names below the folder: no "..", no ".", no empty segment, no backslash.
   std::stringstream segments(relative);
   std::string segment;
@@ -116,11 +118,25 @@ HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& re
   r.body.resize(static_cast<std::size_t>(size));
   if (!in.read(r.body.data(), static_cast<std::streamsize>(size)))
     return Json(500, kServerFailure, "cannot read");
+  if (configuration && file.extension() == ".txt") {
+    MediaSite site{options_.publicUrl, options_.staticPath, options_.staticDir};
+    if (auto served = ServedConfiguration(r.body, site)) r.body = std::move(*served);
+  }
   return r;
 }
 
 int GameServer::Bind() {
-  return http_->Bind(options_.bind, options_.port, bindError_);
+  int port = http_->Bind(options_.bind, options_.port, bindError_);
+  if (port > 0 && options_.publicUrl.empty()) {
+    // A wildcard address is no address to give out; loopback is right at least on this host.
+    std::string host = options_.bind == "0.0.0.0" || options_.bind.empty() ? "127.0.0.1"
+                       : options_.bind == "::"                             ? "[::1]"
+                       : options_.bind.find(':') != std::string::npos      ? "[" + options_.bind + "]"
+                                                                           : options_.bind;
+    options_.publicUrl = "http://" + host + ":" + std::to_string(port);
+  }
+  while (!options_.publicUrl.empty() && options_.publicUrl.back() == '/') options_.publicUrl.pop_back();
+  return port;
 }
 
 void GameServer::Serve() {

@@ -16,6 +16,9 @@ struct HttpOptions {
   std::string configDir;  // served under the settings' configuration path
   std::string staticDir;  // promotion media, served under staticPath; "" serves none
   std::string staticPath = "/ap/media/";
+  // The address players reach this server at ("https://brondel.example"); the served
+  // configuration names the media under it. "" takes it from bind address and port.
+  std::string publicUrl;
   std::size_t maxBodyBytes = 8 * 1024;
   // Phones keep connections open between screens, so most connections are idle; they cost no
   // thread. Workers run the scripts (and wait on the database); deadlines make a silent or
@@ -43,6 +46,8 @@ class GameServer {
   // (the reason in bindError()).
   int Bind();
   const std::string& bindError() const { return bindError_; }
+  // The public base address in use (set by Bind when not given).
+  const std::string& publicUrl() const { return options_.publicUrl; }
   // Serves until Stop (blocks). Bind first.
   void Serve();
   // Serve on a background thread (tests).
@@ -53,7 +58,7 @@ class GameServer {
  private:
   std::optional<HttpResponse> Admit(const HttpRequest& head, std::size_t& maxBody);
   HttpResponse Handle(const HttpRequest& request);
-  HttpResponse ServeFile(const std::string& dir, const std::string& relative) const;
+  HttpResponse ServeFile(const std::string& dir, const std::string& relative, bool configuration) const;
 
   ApiService& api_;
   HttpOptions options_;

@@ -40,11 +40,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       continue;
     }
     std::string* text = nullptr;
-    if (a == "--bind") text = &o.bind;
-    else if (a == "--db") text = &o.db;
-    else if (a == "--settings") text = &o.settingsFile;
-    else if (a == "--config-dir") text = &o.configDir;
-    else if (a == "--static") text = &o.staticDir;
+    if (a == "--bind")
+      text = &o.bind;
+    else if (a == "--db")
+      text = &o.db;
+    else if (a == "--settings")
+      text = &o.settingsFile;
+    else if (a == "--config-dir")
+      text = &o.configDir;
+    else if (a == "--static")
+      text = &o.staticDir;
+    else if (a == "--public-url")
+      text = &o.publicUrl;
     else if (a != "--port") {
       error = "unknown option " + a;
       return std::nullopt;
@@ -79,13 +86,24 @@ std::string ServerHelpText() {
          "Options:\n"
          "  --port N          TCP port (default 8765; 0 picks a free one)\n"
          "  --bind ADDRESS    address to listen on (default 127.0.0.1)\n"
-         "  --db DB           SQLite file (default " + d.db + "), or a PostgreSQL connection:\n"
+         "  --db DB           SQLite file (default " +
+         d.db +
+         "), or a PostgreSQL connection:\n"
          "                    postgresql://user@host/dbname, or \"host=... dbname=...\"\n"
          "  --settings FILE   the game's build settings (check keys, API and configuration paths)\n"
-         "                    (default " + d.settingsFile + ")\n"
+         "                    (default " +
+         d.settingsFile +
+         ")\n"
          "  --config-dir DIR  remote configuration files 1301.txt, 1301A.txt\n"
-         "                    (default " + d.configDir + ")\n"
-         "  --static DIR      promotion media served under /ap/media/ (default " + d.staticDir + ")\n"
+         "                    (default " +
+         d.configDir +
+         ")\n"
+         "  --static DIR      promotion media served under /ap/media/ (default " +
+         d.staticDir +
+         ")\n"
+         "  --public-url URL  the address players reach this server at, for the media addresses\n"
+         "                    in the served configuration (default http://BIND:PORT; set it\n"
+         "                    when binding 0.0.0.0 or serving behind a proxy)\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way.\n";

@@ -13,6 +13,7 @@ struct ServerOptions {
   std::string settingsFile;
   std::string configDir;
   std::string staticDir;
+  std::string publicUrl;
   bool help = false;
 };
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     http.port = options->port;
     http.configDir = options->configDir;
     http.staticDir = options->staticDir;
+    http.publicUrl = options->publicUrl;
     server::GameServer game(api, http);
     int port = game.Bind();
     if (port < 0) {

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "server/AdminCommand.h"
@@ -25,13 +26,15 @@ class ApiFlowTest : public BackendTest {
     return client().Call("updatelbname.php", {{"diu", std::to_string(uid)}, {"lbname", name}});
   }
   std::int64_t Rank(std::int32_t uid, int course, int stage = 0) {
-    Reply r = client().Call("getrank.php",
-                            {{"diu", std::to_string(uid)}, {"course", std::to_string(course)}, {"stage", std::to_string(stage)}});
+    Reply r = client().Call(
+        "getrank.php",
+        {{"diu", std::to_string(uid)}, {"course", std::to_string(course)}, {"stage", std::to_string(stage)}});
     EXPECT_EQ(r.errcd, 0) << r.body;
     return r.userrank;
   }
   Reply Hoop9(std::int32_t uid, std::int64_t score) {
-    return client().Call("entryrankhoop9.php", {{"diu", std::to_string(uid)}, {"score", std::to_string(score)}});
+    return client().Call("entryrankhoop9.php",
+                         {{"diu", std::to_string(uid)}, {"score", std::to_string(score)}});
   }
   int Admin(std::vector<std::string> args, std::string* out = nullptr) {
     args.insert(args.end(), {"--db", db_->target()});
@@ -47,10 +50,12 @@ TEST_P(ApiFlowTest, NewUsersGetDistinctDecimalIdsThatWorkForLogin) {
   std::int32_t b = client().NewUser();
   EXPECT_GT(a, 0);
   EXPECT_NE(a, b);
-  Reply login = client().Call("loginlog.php", {{"diu", std::to_string(a)}, {"play_cnt", "12"}, {"tickets", "7"}});
+  Reply login =
+      client().Call("loginlog.php", {{"diu", std::to_string(a)}, {"play_cnt", "12"}, {"tickets", "7"}});
   EXPECT_EQ(login.status, 200);
   EXPECT_EQ(login.errcd, 0) << login.body;
-  Reply stranger = client().Call("loginlog.php", {{"diu", std::to_string(b + 100)}, {"play_cnt", "1"}, {"tickets", "1"}});
+  Reply stranger =
+      client().Call("loginlog.php", {{"diu", std::to_string(b + 100)}, {"play_cnt", "1"}, {"tickets", "1"}});
   EXPECT_NE(stranger.errcd, 0);
 }
 
@@ -123,6 +128,17 @@ TEST_P(ApiFlowTest, NamesAreSetClearedAndCutToSixteenUtf16Units) {
       {"abcdefghijklmno\xF0\x9F\x8F\x80", "abcdefghijklmno"},
       {"abcdefghijklmn\xF0\x9F\x8F\x80z", "abcdefghijklmn\xF0\x9F\x8F\x80"},
       {"  spaced  ", "  spaced  "},
+      // Hidden formatting goes: a right-to-left override, zero-width spaces, isolates, a BOM;
+      // the cut counts what is kept. Joiners inside an emoji sequence stay.
+      {"\xE2\x80\xAEnimdA", "nimdA"},
+      {"A\xE2\x80\x8B\xE2\x80\x8B"
+       "ce\xEF\xBB\xBF",
+       "Ace"},
+      {"\xE2\x81\xA6"
+       "abcdefghijklmnop\xE2\x81\xA9",
+       "abcdefghijklmnop"},
+      {"\xE2\x80\x8B", ""},
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
   };
   for (const auto& c : cases) {
     Reply r = SetName(me, c.sent);
@@ -167,7 +183,7 @@ TEST_P(ApiFlowTest, Hoop9HasItsOwnBoard) {
   ASSERT_EQ(client().EnterCourse(a, 1, 0, 0, 0, 0, 100000).errcd, 0);
   ASSERT_EQ(Hoop9(a, 300).errcd, 0);
   ASSERT_EQ(Hoop9(b, 3000).errcd, 0);
-  ASSERT_EQ(Hoop9(c, -1).errcd, 0);  // no best yet: nothing entered
+  ASSERT_EQ(Hoop9(c, -1).errcd, 0);   // no best yet: nothing entered
   ASSERT_EQ(Hoop9(a, 200).errcd, 0);  // lower: ignored
 
   auto rankOf = [&](std::int32_t uid) {
@@ -190,8 +206,12 @@ TEST_P(ApiFlowTest, Hoop9HasItsOwnBoard) {
 TEST_P(ApiFlowTest, GiftCodesAreOfferedInTurnAndTakenOnce) {
   std::int32_t me = client().NewUser();
   std::int32_t other = client().NewUser();
-  auto offer = [&](std::int32_t uid) { return client().Call("getgiftcode.php", {{"diu", std::to_string(uid)}}); };
-  auto take = [&](std::int32_t uid) { return client().Call("updategiftfin.php", {{"diu", std::to_string(uid)}}); };
+  auto offer = [&](std::int32_t uid) {
+    return client().Call("getgiftcode.php", {{"diu", std::to_string(uid)}});
+  };
+  auto take = [&](std::int32_t uid) {
+    return client().Call("updategiftfin.php", {{"diu", std::to_string(uid)}});
+  };
 
   Reply none = offer(me);
   ASSERT_EQ(none.errcd, 0) << none.body;
@@ -235,6 +255,19 @@ TEST_P(ApiFlowTest, AdminRefusesBadGifts) {
   };
   for (const auto& args : bad) EXPECT_NE(Admin(args), 0) << args[1] << " " << args.size();
   EXPECT_EQ(client().Call("getgiftcode.php", {{"diu", std::to_string(me)}}).code, "");
+}
+
+TEST(AdminCommandTest, ADatabaseThatDoesNotExistIsNotMade) {
+  const auto missing = std::filesystem::temp_directory_path() / "brondel-no-such-folder" / "server.db";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"gift", "list", "--db", missing.string()},
+        {"gift", "add", "--user", "1", "--code", "OK", "--tickets", "5", "--db", missing.string()}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunAdminCommand(args, "", out, err), 1) << args[1];
+    EXPECT_NE(err.str().find("no database"), std::string::npos) << err.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
 BRONDEL_ON_EVERY_BACKEND(ApiFlowTest);

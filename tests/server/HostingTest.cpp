@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "server/Options.h"
 #include "tests/server/ServerHarness.h"
@@ -54,7 +55,20 @@ TEST_F(HostingTest, ConfigurationFilesCarryEveryKeyAndPointAtServedMedia) {
     for (const auto& key : keys) {
       ASSERT_TRUE(json.contains(key)) << key;
       const auto& v = json[key];
-      EXPECT_TRUE(v.is_number_integer() || (v.is_array() && !v.empty())) << key;
+      // The promotion videos are listed only when the build made them (below).
+      const bool media = key.starts_with("myadVideoURL") || key.starts_with("myadJumpURL");
+      EXPECT_TRUE(v.is_number_integer() || (v.is_array() && (media || !v.empty()))) << key;
+    }
+    // Every listed video is served, each with its jump address.
+    for (const char* language : {"JP", "EN"}) {
+      const auto& videos = json[std::string("myadVideoURL") + language];
+      EXPECT_EQ(videos.size(), json[std::string("myadJumpURL") + language].size()) << language;
+      for (const auto& video : videos) {
+        std::string address = video.get<std::string>();
+        auto served = client_->http().Get(address.substr(address.find('/', address.find("://") + 3)).c_str());
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200) << address;
+      }
     }
     for (const char* list : {"adOrderBannerV41", "adOrderRectV41", "adOrderInsteV41", "adOrderRewardV41"}) {
       EXPECT_EQ(json[list][0].get<std::string>().find_first_not_of("0123456789,"), std::string::npos) << list;
@@ -76,6 +90,44 @@ TEST_F(HostingTest, ConfigurationFilesCarryEveryKeyAndPointAtServedMedia) {
       }
     }
   }
+}
+
+TEST_F(HostingTest, MediaAddressesFollowThePublicAddressAndNameOnlyMediaThatExist) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(db_->target()).parent_path();
+  fs::create_directories(folder / "config");
+  fs::create_directories(folder / "media" / "video");
+  std::ofstream(folder / "media" / "video" / "here.mp4") << "mp4";
+  std::ofstream(folder / "media" / "board.png") << "png";
+  std::ofstream(folder / "config" / "1301.txt") << R"({
+    "myadVideoURLEN": ["/ap/media/video/gone.mp4", "http://127.0.0.1:8765/ap/media/video/here.mp4",
+                       "https://cdn.example/promo.mp4"],
+    "myadJumpURLEN": ["https://jump/gone", "https://jump/here", "https://jump/cdn"],
+    "myadSignBoardEN": ["/ap/media/board.png|https://jump/board", "/ap/media/none.png|https://jump/none"],
+    "shareURL": ["https://brondel.invalid/en/"]
+  })";
+  HttpOptions http;
+  http.configDir = (folder / "config").string();
+  http.staticDir = (folder / "media").string();
+  http.publicUrl = "https://play.brondel.example/";
+  RunningServer server(db_->storage(), RunningServer::Generous(), http);
+  auto res = server.Client().http().Get("/ap/adorder/1301.txt");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  auto json = nlohmann::json::parse(res->body);
+  EXPECT_EQ(json["myadVideoURLEN"], nlohmann::json({"https://play.brondel.example/ap/media/video/here.mp4",
+                                                    "https://cdn.example/promo.mp4"}));
+  EXPECT_EQ(json["myadJumpURLEN"], nlohmann::json({"https://jump/here", "https://jump/cdn"}));
+  EXPECT_EQ(json["myadSignBoardEN"],
+            nlohmann::json({"https://play.brondel.example/ap/media/board.png|https://jump/board"}));
+  EXPECT_EQ(json["shareURL"], nlohmann::json({"https://brondel.invalid/en/"}));
+
+  // Without --public-url the address is the one the server listens on.
+  http.publicUrl.clear();
+  RunningServer local(db_->storage(), RunningServer::Generous(), http);
+  auto plain = nlohmann::json::parse(local.Client().http().Get("/ap/adorder/1301.txt")->body);
+  EXPECT_EQ(plain["myadSignBoardEN"][0],
+            "http://127.0.0.1:" + std::to_string(local.port()) + "/ap/media/board.png|https://jump/board");
 }
 
 TEST_F(HostingTest, StaticFilesNeverLeaveTheirFolder) {
