@@ -90,33 +90,35 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
   ctrl.graphicRaycaster = canvas.GetComponent<engine::GraphicRaycaster>();
   const glm::vec4 soft{0.85f, 0.88f, 0.95f, 1.0f};
 
-  Quiet(ui::Image(canvas, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
+  // The bar at the top and the number panel move down as one below a notch.
+  engine::GameObject& header = ui::SafeAreaHeader(canvas);
+  Quiet(ui::Image(header, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
   // Round at the left (after the pause button), score in the middle, balls at the right.
-  Quiet(ui::Label(canvas, "LabelRound", L("ROUND", "ラウンド"), 36,
+  Quiet(ui::Label(header, "LabelRound", L("ROUND", "ラウンド"), 36,
                   Layout::At({0.0f, 1.0f}, {300, -45}, {220, 52}), soft));
   engine::Text& round =
-      Quiet(ui::Label(canvas, "TextRound", "1", 96, Layout::At({0.0f, 1.0f}, {300, -135}, {220, 110})));
+      Quiet(ui::Label(header, "TextRound", "1", 96, Layout::At({0.0f, 1.0f}, {300, -135}, {220, 110})));
   round.bold = true;
   round.outline = true;
   ctrl.textRound = round;
 
-  Quiet(ui::Label(canvas, "LabelScore", L("SCORE", "スコア"), 40,
+  Quiet(ui::Label(header, "LabelScore", L("SCORE", "スコア"), 40,
                   Layout::At({0.5f, 1.0f}, {40, -45}, {360, 56}), soft));
   engine::Text& score =
-      Quiet(ui::Label(canvas, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {460, 120})));
+      Quiet(ui::Label(header, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {460, 120})));
   score.bold = true;
   score.outline = true;
   score.outlineWidth = 4.0f;
   ctrl.textScore = score;
 
-  Quiet(ui::Label(canvas, "LabelBallLeft", L("BALLS", "ボール"), 40,
+  Quiet(ui::Label(header, "LabelBallLeft", L("BALLS", "ボール"), 40,
                   Layout::At({1.0f, 1.0f}, {-150, -45}, {260, 56}), soft));
-  EffectTextFixed& balls = ui::FixedEffectLabel(canvas, "TextBallLeft", "15", 104,
+  EffectTextFixed& balls = ui::FixedEffectLabel(header, "TextBallLeft", "15", 104,
                                                 Layout::At({1.0f, 1.0f}, {-150, -135}, {260, 120}));
   if (auto* t = balls.GetComponent<engine::Text>()) Quiet(*t);
   ctrl.textBallLeft = balls;
   engine::Text& adding =
-      Quiet(ui::Label(canvas, "TextAddingBalls", "", 64, Layout::At({1.0f, 1.0f}, {-150, -245}, {260, 80}),
+      Quiet(ui::Label(header, "TextAddingBalls", "", 64, Layout::At({1.0f, 1.0f}, {-150, -245}, {260, 80}),
                       ui::colors::Gold));
   adding.bold = true;
   adding.outline = true;
@@ -124,7 +126,7 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
 
   // The number panel: one tile per hoop, lit once that hoop was hit in this round.
   engine::GameObject& panelRow =
-      ui::Node(canvas, "NumberPanel", Layout::At({0.5f, 1.0f}, {0, -305}, {840, 96}));
+      ui::Node(header, "NumberPanel", Layout::At({0.5f, 1.0f}, {0, -305}, {840, 96}));
   auto& panel = panelRow.AddComponent<NumberPanel>();
   panel.colorOn = TileOn;
   panel.colorOff = TileOff;
@@ -175,8 +177,10 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
   result.gameCtrl = LinkCourseGame(ctrl);
   ctrl.scriptResult = result;
   // The balls sit at the top right, so the pause button takes the top left of the bar.
-  if (pause.objButtonPause)
+  if (pause.objButtonPause) {
+    pause.objButtonPause->transform().SetParent(&header.transform(), false);
     ui::Place(*pause.objButtonPause, Layout::At({0.0f, 1.0f}, {105, -125}, {150, 150}));
+  }
 }
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "My/Scenes/UiBuilder.h"
 #include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/CanvasCameraLayout/CameraFit.h"
+#include "My/Script/CanvasCameraLayout/CanvasFit.h"
 #include "My/Script/Controller/TitleController.h"
 #include "My/Script/Objects/WallMatChanger.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
@@ -17,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -50,6 +53,7 @@ WallMatChanger& BuildBackdrop(engine::Scene& scene) {
   camera.fieldOfView = 60.0f;
   camera.backgroundColor = {0.07f, 0.09f, 0.16f, 1.0f};
   camera.farClipPlane = 100.0f;
+  cameraObject.AddComponent<CameraScreenAutoFix>();  // a taller phone sees the whole wall's width
 
   engine::GameObject& sun = scene.CreateObject("Directional Light");
   sun.transform().SetLocalEulerAngles({40.0f, -20.0f, 0.0f});
@@ -172,6 +176,15 @@ void BuildTitleScene(engine::Scene& scene) {
 
   title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::Row(0.0f, 60, 60, 40),
                                 ui::colors::Grey, engine::TextAnchor::MiddleRight);
+
+  // Everything but the shade lives inside the safe area: clear of a notch at the top and of the
+  // home bar at the bottom.
+  engine::GameObject& safeArea = ui::Node(canvas, "SafeArea", Layout::Fill());
+  for (engine::Transform* child : ui::Children(canvas))
+    if (&child->gameObject() != &safeArea && child->gameObject().name() != "Shade")
+      child->SetParent(&safeArea.transform(), false);
+  canvas.AddComponent<TovrinAppTmpl::SetCanvasBounds>().panel =
+      safeArea.GetComponent<engine::RectTransform>();
 
   // The gift's claim panel, over the title's canvas and under the menus' dialogs.
   TimeEventDialog& gift = BuildTimeEventDialog(scene, 40);

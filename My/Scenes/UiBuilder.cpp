@@ -103,6 +103,12 @@ engine::GameObject& SafeAreaHeader(engine::GameObject& canvas) {
 
 void KeepAboveHomeBar(engine::GameObject& element) { element.AddComponent<SafeAreaUIFooterPos>(); }
 
+std::vector<engine::Transform*> Children(engine::GameObject& element) {
+  std::vector<engine::Transform*> out;
+  for (int i = 0; i < element.transform().childCount(); ++i) out.push_back(&element.transform().GetChild(i));
+  return out;
+}
+
 engine::CanvasGroup& Group(engine::GameObject& object) {
   if (auto* g = object.GetComponent<engine::CanvasGroup>()) return *g;
   return object.AddComponent<engine::CanvasGroup>();

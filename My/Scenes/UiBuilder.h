@@ -3,6 +3,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectLayout.h"
@@ -60,5 +61,7 @@ engine::CanvasGroup& Group(engine::GameObject& object);
 engine::GameObject& SafeAreaHeader(engine::GameObject& canvas);
 // A bottom element rises above the home bar by the safe area's bottom inset.
 void KeepAboveHomeBar(engine::GameObject& element);
+// The element's children as they are now (safe to re-parent while walking).
+std::vector<engine::Transform*> Children(engine::GameObject& element);
 
 }  // namespace ui
