@@ -71,7 +71,8 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   return dialog;
 }
 // The ad manager with its three networks, and the invisible placeholder that places the
-// rectangle ad: the band under the pause dialog, at the bottom of the screen.
+// rectangle ad: the band over the score line at the top of the screen, which the pause dialog
+// leaves free and where the result panel has only its heading (its buttons are at the bottom).
 void BuildAdsManager(engine::Scene& scene) {
   engine::GameObject& canvas = ui::Canvas(scene, "AdsManager", 0, false);
   auto& ads = canvas.AddComponent<AdsManager>();
@@ -79,7 +80,7 @@ void BuildAdsManager(engine::Scene& scene) {
   canvas.AddComponent<AdsNetworkB>();
   canvas.AddComponent<AdsNetworkC>();
   engine::GameObject& placeholder =
-      ui::Node(canvas, "RectAdsScaler", Layout::At({0.5f, 0.0f}, {0, 185}, {420, 350}));
+      ui::Node(canvas, "RectAdsScaler", Layout::At({0.5f, 1.0f}, {0, -140}, {324, 270}));
   ads.rectAdsScaler = placeholder.GetComponent<engine::RectTransform>();
 }
 }  // namespace

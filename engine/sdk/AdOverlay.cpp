@@ -117,11 +117,11 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   } else {
     Text& headline =
         widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.34f),
-                       Box{{0.0f, 0.45f}, {1.0f, 1.0f}, {h * 0.35f, 0}, {-h * 1.2f, 0}, {0.5f, 0.5f}}, White,
-                       TextAnchor::MiddleLeft);
+                       Box{{0.0f, 0.45f}, {1.0f, 1.0f}, {-h * 0.425f, 0}, {-h * 2.05f, 0}, {0.5f, 0.5f}},
+                       White, TextAnchor::MiddleLeft);
     headline.bold = true;
     widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.22f),
-                   Box{{0.0f, 0.0f}, {1.0f, 0.5f}, {h * 0.35f, 0}, {-h * 1.2f, 0}, {0.5f, 0.5f}}, White,
+                   Box{{0.0f, 0.0f}, {1.0f, 0.5f}, {-h * 0.425f, 0}, {-h * 2.05f, 0}, {0.5f, 0.5f}}, White,
                    TextAnchor::MiddleLeft);
     UiImage& install =
         widgets::Panel(f, "Install", Box::At({1.0f, 0.5f}, {-h * 0.75f, 0}, {h * 1.2f, h * 0.56f}), White);

@@ -14,10 +14,14 @@
 #include "My/Scenes/PauseResultPanels.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/AdsMng/AdsNetworkA.h"
+#include "My/Script/AdsMng/AdsNetworkB.h"
+#include "My/Script/AdsMng/AdsNetworkC.h"
 #include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/Controller/Pause.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/LogManager.h"
 #include "My/Script/Manager/SoundManager.h"
@@ -132,12 +136,17 @@ class PanelTest : public GameTest {
       auto& app = s.CreateObject("AppManager");
       app.AddComponent<WebConfig>();
       app.AddComponent<WebRequestManager>();
+      app.AddComponent<ConsentManager>();
       app.AddComponent<AppManager>();
       auto& data = s.CreateObject("DataManager");
       data.AddComponent<LogManager>();
       data.AddComponent<DataManager>();
       s.CreateObject("SoundManager").AddComponent<SoundManager>();
-      s.CreateObject("AdsManager").AddComponent<AdsManager>();
+      auto& ads = s.CreateObject("AdsManager");
+      ads.AddComponent<AdsManager>();
+      ads.AddComponent<AdsNetworkA>();
+      ads.AddComponent<AdsNetworkB>();
+      ads.AddComponent<AdsNetworkC>();
     });
     engine.scenes().Register("Title", [](engine::Scene&) {});
     engine.scenes().Register("Stage", [this](engine::Scene& s) {

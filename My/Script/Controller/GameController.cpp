@@ -119,6 +119,7 @@ void GameController::Start() {
 void GameController::EndFadeIn() {
   StartCoroutine(ReadyAndStart());
   HideBanner();
+  if (AdsManager* ads = AdsManager::Instance()) ads->LoadRect();
 }
 
 engine::Task GameController::ReadyAndStart() {
