@@ -31,13 +31,16 @@ struct ApiService::Script {
   std::string name;
   std::vector<std::string> fields;  // in the order the game adds them, before "rand" and "ck"
   Answer (ApiService::*handler)(Call&);
+  // Scripts that change something remember their "rand", so a replay is refused. Reads answer
+  // the same to a replay as to the original and store nothing, not even the rand.
+  bool writes = true;
 };
 
 // One request being answered: its checked values and the admission steps.
 class ApiService::Call {
  public:
-  Call(ApiService& service, std::vector<FormPair> fields, std::string_view authorization)
-      : service_(service), fields_(std::move(fields)), authorization_(authorization) {}
+  Call(ApiService& service, std::vector<FormPair> fields, std::string_view authorization, bool writes)
+      : service_(service), fields_(std::move(fields)), authorization_(authorization), writes_(writes) {}
 
   const std::string& Text(std::string_view key) const {
     for (const auto& f : fields_) {
@@ -78,6 +81,7 @@ class ApiService::Call {
         return Refused(kTooManyRequests, "too many requests");
       }
     }
+    if (!writes_) return std::nullopt;
     std::int64_t now = service_.clock_.NowMs();
     std::string rand = Text("rand");
     for (char& ch : rand) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -95,6 +99,7 @@ class ApiService::Call {
   ApiService& service_;
   std::vector<FormPair> fields_;
   std::string_view authorization_;
+  bool writes_;
   std::optional<std::string> badField_;
   bool rateLimited_ = false;
 };
@@ -107,7 +112,30 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
       leaderboard_(storage),
       perAddress_(clock, limits.perAddress),
       perAddressDownloads_(clock, limits.perAddressDownloads),
-      perUser_(clock, limits.perUser) {}
+      perUser_(clock, limits.perUser) {
+  pruner_ = std::thread([this] {
+    std::unique_lock lock(pruneMutex_);
+    while (!pruneWake_.wait_for(lock, std::chrono::seconds(std::max(1, limits_.pruneEverySeconds)),
+                                [this] { return stopPruning_; })) {
+      lock.unlock();
+      try {
+        storage_.PruneRands(clock_.NowMs() - limits_.randWindowMs);
+      } catch (const std::exception& e) {
+        std::cerr << "brondel-server: pruning seen rands failed: " << e.what() << "\n";
+      }
+      lock.lock();
+    }
+  });
+}
+
+ApiService::~ApiService() {
+  {
+    std::lock_guard lock(pruneMutex_);
+    stopPruning_ = true;
+  }
+  pruneWake_.notify_all();
+  pruner_.join();
+}
 
 const std::vector<ApiService::Script>& ApiService::Scripts() {
   static const std::vector<Script> scripts = {
@@ -116,14 +144,14 @@ const std::vector<ApiService::Script>& ApiService::Scripts() {
       {"entryrank.php",
        {"diu", "scores1", "scores2", "scores3", "scorec", "scoret", "course"},
        &ApiService::EntryRank},
-      {"getrank.php", {"diu", "course", "stage"}, &ApiService::GetRank},
-      {"getranklist.php", {"diu", "limit", "course", "stage"}, &ApiService::GetRankList},
+      {"getrank.php", {"diu", "course", "stage"}, &ApiService::GetRank, false},
+      {"getranklist.php", {"diu", "limit", "course", "stage"}, &ApiService::GetRankList, false},
       {"updatelbname.php", {"diu", "lbname"}, &ApiService::UpdateLbName},
       {"delrank.php", {"diu"}, &ApiService::DelRank},
       {"entryrankhoop9.php", {"diu", "score"}, &ApiService::EntryRankHoop9},
-      {"getrankhoop9.php", {"diu"}, &ApiService::GetRankHoop9},
-      {"getranklisthoop9.php", {"diu", "limit"}, &ApiService::GetRankListHoop9},
-      {"getgiftcode.php", {"diu"}, &ApiService::GetGiftCode},
+      {"getrankhoop9.php", {"diu"}, &ApiService::GetRankHoop9, false},
+      {"getranklisthoop9.php", {"diu", "limit"}, &ApiService::GetRankListHoop9, false},
+      {"getgiftcode.php", {"diu"}, &ApiService::GetGiftCode, false},
       {"updategiftfin.php", {"diu"}, &ApiService::UpdateGiftFin},
   };
   return scripts;
@@ -163,7 +191,7 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
     } else if (!IsUuidText((*form)[expected - 2].value)) {
       answer = Refused(kBadField, "bad field rand");
     } else {
-      Call call(*this, std::move(*form), authorization);
+      Call call(*this, std::move(*form), authorization, script->writes);
       try {
         answer = (this->*script->handler)(call);
         if (call.rateLimited()) reply.status = 429;

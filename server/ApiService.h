@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/Answer.h"
@@ -23,6 +26,7 @@ struct ApiLimits {
   std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
   std::size_t maxTextBytes = 256;                  // device texts and names before cutting
   int maxPageRows = 100;
+  int pruneEverySeconds = 60;  // real time between background prunes of expired rands
   // Ceilings far above what a flawless player reaches: a stage is at most ~200 balls in 50 s at
   // 300 points with every combo, colour and swish (~18M); HOOP-9 is 2,700 × round per full round
   // of swishes, so 100M is ~270 flawless rounds. Scores above them are refused.
@@ -45,6 +49,9 @@ struct ApiReply {
 class ApiService {
  public:
   ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits = {});
+  ~ApiService();
+  ApiService(const ApiService&) = delete;
+  ApiService& operator=(const ApiService&) = delete;
 
   static std::vector<std::string> ScriptNames();
   const GameSettings& settings() const { return settings_; }
@@ -86,6 +93,11 @@ class ApiService {
   RateLimiter perAddress_;
   RateLimiter perAddressDownloads_;
   RateLimiter perUser_;
+  // Expired rands go in the background, not on the request path.
+  std::mutex pruneMutex_;
+  std::condition_variable pruneWake_;
+  bool stopPruning_ = false;
+  std::thread pruner_;
 };
 
 }  // namespace server

@@ -201,6 +201,7 @@ void SqlStorage::Release(SqlConnection* session) {
 
 template <typename F>
 auto SqlStorage::Write(F&& body) {
+  auto turn = WriterTurn();
   Lease db(*this);
   // IMMEDIATE takes SQLite's write lock up front: a read that later upgrades could otherwise
   // fail with SQLITE_BUSY instead of waiting.
@@ -218,6 +219,14 @@ auto SqlStorage::Write(F&& body) {
   }
 }
 
+std::unique_lock<std::mutex> SqlStorage::WriterTurn() {
+  // SQLite has one writer at a time anyway; queueing writers here hands the lock over at once
+  // instead of leaving them to SQLite's busy handler, which sleeps up to 100 ms between tries
+  // and made score posts under load take seconds. PostgreSQL writers run side by side.
+  if (dialect_ != SqlDialect::Sqlite) return {};
+  return std::unique_lock(writer_);
+}
+
 void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
   // One writer per player at a time, so their old and new scores are counted exactly once in
   // the buckets even when two entries of the same player race (PostgreSQL; SQLite has one
@@ -228,6 +237,7 @@ void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
 }
 
 std::int32_t SqlStorage::CreateUser(const NewUser& user, std::int64_t nowMs) {
+  auto turn = WriterTurn();
   Lease db(*this);
   auto r = db->Exec(
       "INSERT INTO users(os, device, lang_jp, name, created_at, secret_hash) VALUES($1, $2, $3, '', $4, $5) "
@@ -253,6 +263,7 @@ std::optional<std::string> SqlStorage::SecretHashOf(std::int32_t userId) {
 
 bool SqlStorage::AdoptSecret(std::int32_t userId, const std::string& secretHash) {
   if (secretHash.empty()) return false;
+  auto turn = WriterTurn();
   Lease db(*this);
   // The condition makes a second, racing adoption change nothing.
   return db->Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash = ''",
@@ -262,6 +273,7 @@ bool SqlStorage::AdoptSecret(std::int32_t userId, const std::string& secretHash)
 
 void SqlStorage::RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                              std::int64_t nowMs) {
+  auto turn = WriterTurn();
   Lease db(*this);
   db->Exec(
       "UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
@@ -270,6 +282,7 @@ void SqlStorage::RecordLogin(std::int32_t userId, std::int64_t playCount, std::i
 }
 
 void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
+  auto turn = WriterTurn();
   Lease db(*this);
   db->Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
 }
@@ -403,6 +416,7 @@ void SqlStorage::InSnapshot(const std::function<void()>& body) {
 
 void SqlStorage::AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
                          std::int64_t nowMs) {
+  auto turn = WriterTurn();
   Lease db(*this);
   db->Exec("INSERT INTO gifts(user_id, code, tickets, created_at) VALUES($1, $2, $3, $4)",
            {std::int64_t{userId}, code, std::int64_t{tickets}, nowMs});
@@ -449,16 +463,20 @@ std::vector<Gift> SqlStorage::ListWaitingGifts(std::optional<std::int32_t> userI
 }
 
 bool SqlStorage::RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) {
+  auto turn = WriterTurn();
   Lease db(*this);
-  if (++randsSincePrune_ % 256 == 0) {
-    db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs});
-  }
   // A row older than the window is an expired entry not pruned yet: it counts as unseen.
   auto r = db->Exec(
       "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
       "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
       {rand, nowMs, notBeforeMs});
   return r.changes == 1;
+}
+
+std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {
+  auto turn = WriterTurn();
+  Lease db(*this);
+  return db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs}).changes;
 }
 
 void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) {

@@ -46,6 +46,7 @@ class SqlStorage final : public Storage {
   std::optional<Gift> TakeGift(std::int32_t userId, std::int64_t nowMs) override;
   std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) override;
   bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) override;
+  std::int64_t PruneRands(std::int64_t notBeforeMs) override;
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) override;
 
  private:
@@ -56,6 +57,8 @@ class SqlStorage final : public Storage {
   template <typename F>
   auto Write(F&& body);
   void LockUser(SqlConnection& db, std::int32_t userId);
+  // Taken before a session by every write (SQLite only; empty on PostgreSQL).
+  std::unique_lock<std::mutex> WriterTurn();
   void CreateSchema();
 
   SqlDialect dialect_;
@@ -63,7 +66,7 @@ class SqlStorage final : public Storage {
   std::vector<SqlConnection*> idle_;
   std::mutex mutex_;
   std::condition_variable available_;
-  std::atomic<std::uint32_t> randsSincePrune_{0};
+  std::mutex writer_;
 };
 
 }  // namespace server

@@ -102,8 +102,10 @@ class Storage {
   virtual std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) = 0;
 
   // True when `rand` was not seen since `notBeforeMs` (and remembers it as seen at nowMs);
-  // false for a replay. Entries older than `notBeforeMs` are pruned now and then.
+  // false for a replay. An entry older than `notBeforeMs` counts as unseen.
   virtual bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) = 0;
+  // Forgets rands seen before `notBeforeMs`; how many went. Called in the background.
+  virtual std::int64_t PruneRands(std::int64_t notBeforeMs) = 0;
 
   // Bulk load in one transaction; replaces existing rows of the same board and user.
   virtual void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/platform/Crypto.h"
 #include "server/Answer.h"
+#include "server/StorageFactory.h"
 #include "tests/server/ServerHarness.h"
 
 namespace server::test {
@@ -74,10 +75,32 @@ TEST_P(RefusalTest, ARandIsRefusedAgainForADay) {
   Reply top =
       client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
   EXPECT_EQ(top.scores.at(0), 600);
-  // Seen-rand records expire after a day and are pruned along the way.
+  // Seen-rand records expire after a day; the background prune removes them.
   clock().AdvanceMs(2LL * 3600 * 1000);
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(client().TotalRank(me_), 1);
   EXPECT_EQ(client().CallWithRand("entryrank.php", Entry("9000"), rand).errcd, 0);
+  EXPECT_GE(storage().PruneRands(clock().NowMs() - 24LL * 3600 * 1000), 1);
+}
+
+TEST_P(RefusalTest, AReplayIsRefusedByAnotherInstanceOfTheSameDatabaseAndAfterARestart) {
+  const std::string rand = engine::RandomUuid();
+  const Fields name = {{"diu", std::to_string(me_)}, {"lbname", "Ace"}};
+  ASSERT_EQ(client().CallWithRand("updatelbname.php", name, rand).errcd, 0);
+  // A second server process: its own connections to the same database (for SQLite also what a
+  // restart of the first one sees).
+  auto otherStorage = OpenStorage(db_->target());
+  RunningServer other(*otherStorage, Limits());
+  GameClient otherClient = other.Client();
+  Fields replay = name;
+  replay.emplace_back("rand", rand);
+  replay.emplace_back("ck", client().CheckValueOf(replay));
+  Reply r =
+      otherClient.PostBody("updatelbname.php", GameClient::Encode(replay), client().AuthorizationOf(name));
+  EXPECT_EQ(r.errcd, kReplayedRand) << r.body;
+  // Reads store nothing, so their rands are not remembered at all.
+  const Fields rank = {{"diu", std::to_string(me_)}, {"course", "0"}, {"stage", "0"}};
+  const std::string readRand = engine::RandomUuid();
+  EXPECT_EQ(client().CallWithRand("getrank.php", rank, readRand).errcd, 0);
+  EXPECT_EQ(client().CallWithRand("getrank.php", rank, readRand).errcd, 0);
 }
 
 TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
