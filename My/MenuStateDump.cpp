@@ -3,15 +3,18 @@
 
 #include "My/Brondel.h"
 #include "My/Script/Controller/CourseSelectDialogController.h"
+#include "My/Script/Controller/RankingDialogController.h"
 #include "My/Script/Controller/TitleController.h"
 #include "My/Script/Controller/TrainingDialogController.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/UIParts/CourseButton.h"
+#include "My/Script/UIParts/RankingRow.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/TimeGiftButton.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -61,6 +64,38 @@ nlohmann::json Training(const TrainingDialogController& dialog) {
           {"customStage3", SelectedOf(dialog.segCustomStage3)},
           {"interactableTypes", interactable}};
 }
+const char* ListStateName(RankingDialogController::ListState s) {
+  switch (s) {
+    case RankingDialogController::ListState::Empty:
+      return "empty";
+    case RankingDialogController::ListState::Connecting:
+      return "connecting";
+    case RankingDialogController::ListState::List:
+      return "list";
+    case RankingDialogController::ListState::Error:
+      return "error";
+  }
+  return "?";
+}
+
+nlohmann::json Ranking(const RankingDialogController& dialog) {
+  const DataManager* data = DataManager::Instance();
+  nlohmann::json rows = nlohmann::json::array();
+  for (const RankingRowData& r : dialog.listRankRowData) {
+    const bool me = data && !data->UserID.empty() && r.userID == data->UserID;
+    rows.push_back(
+        {{"rank", r.rank}, {"userId", r.userID}, {"name", r.playerName}, {"score", r.score}, {"me", me}});
+  }
+  // The course dialog has ranking tabs; the HOOP-9 one has none.
+  const nlohmann::json tab = dialog.tabButtons.empty() || !data
+                                 ? nlohmann::json(nullptr)
+                                 : nlohmann::json(data->LastSelectedRankingTabIndex);
+  return {{"state", ListStateName(dialog.listState())},
+          {"tab", tab},
+          {"mode", data && data->LastSelectedRanking100orMe != 0 ? "aroundMe" : "top100"},
+          {"rows", rows},
+          {"scrollOffset", dialog.scrollContent ? dialog.scrollContent->anchoredPosition.y : 0.0f}};
+}
 }  // namespace
 
 void DumpMenuState(nlohmann::json& game) {
@@ -69,4 +104,6 @@ void DumpMenuState(nlohmann::json& game) {
     game["courseSelect"] = CourseSelect(*select);
   if (const auto* training = engine::FindObjectOfType<TrainingDialogController>())
     game["training"] = Training(*training);
+  if (const auto* ranking = engine::FindObjectOfType<RankingDialogController>())
+    game["ranking"] = Ranking(*ranking);
 }

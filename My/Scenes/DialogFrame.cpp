@@ -33,7 +33,7 @@ DialogFrame BuildDialogFrame(engine::Scene& scene, const std::string& name, cons
   Image(plate.gameObject(), "TopBand", Layout::Row(1.0f, -9, 18), colors::Orange);
   Image(plate.gameObject(), "BottomBand", Layout::Row(0.0f, 4, 8), {0.05f, 0.08f, 0.18f, 1.0f});
 
-  engine::Text& text = Label(plate.gameObject(), "Heading", heading, 68, Layout::Row(1.0f, -100, 100, 130));
+  engine::Text& text = Label(plate.gameObject(), "Heading", heading, 68, Layout::Row(1.0f, -100, 100, 150));
   text.bold = true;
   text.outline = true;
   text.outlineWidth = 4.0f;

@@ -12,6 +12,8 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
   scenes.Register("Hoops9-1", BuildHoopsScene);
   scenes.Register("DialogCourseSelect", BuildCourseSelectDialogScene);
   scenes.Register("DialogTraining", BuildTrainingDialogScene);
+  scenes.Register("DialogRanking", BuildRankingDialogScene);
+  scenes.Register("DialogRankingHoops", BuildRankingHoopsDialogScene);
   RegisterPlaceholderDialogScenes(scenes);
   scenes.Register("DialogSettings", BuildSettingsDialogScene);
 }

@@ -10,6 +10,8 @@ void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
 void BuildCourseSelectDialogScene(engine::Scene& scene);
 void BuildTrainingDialogScene(engine::Scene& scene);
+void BuildRankingDialogScene(engine::Scene& scene);
+void BuildRankingHoopsDialogScene(engine::Scene& scene);
 // "CannotPlay" and "DialogTovrinWall" while their content is being built.
 void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
 void BuildSettingsDialogScene(engine::Scene& scene);

@@ -5,3 +5,6 @@ brondel_test(game_menu_tests LABEL game
 if(TARGET brondel_sounds)
   add_dependencies(game_menu_tests brondel_sounds)
 endif()
+brondel_test(game_ranking_tests LABEL game
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RankingTest.cpp
+  LIBS brondel_game)

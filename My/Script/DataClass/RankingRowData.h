@@ -2,11 +2,10 @@
 
 #include <string>
 
-// One leaderboard row as the dialogs show it.
+// One leaderboard row as the dialogs show it; the rank is worked out by the client.
 struct RankingRowData {
   int rank = 0;
-  int userId = 0;
+  std::string userID;  // decimal text
   int score = 0;
-  std::string userName;
-  bool isMe = false;
+  std::string playerName;
 };

@@ -1,0 +1,160 @@
+// "DialogRanking" and "DialogRankingHoops": the leaderboards, a scrolling list of rows under
+// the ranking and mode tabs.
+#include <string>
+
+#include "My/Scenes/CourseTable.h"
+#include "My/Scenes/DialogFrame.h"
+#include "My/Scenes/Scenes.h"
+#include "My/Scenes/WidgetBuilders.h"
+#include "My/Script/Controller/RankingDialogController.h"
+#include "My/Script/UIParts/RankingRow.h"
+#include "My/Script/UIParts/TabButton.h"
+#include "My/Script/Util/Blinking.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+
+using ui::L;
+using ui::Layout;
+
+namespace {
+
+constexpr float RowHeight = 108.0f;
+constexpr float ListWidth = 880.0f;
+
+// A row hangs from the top of the list, full width, one row high; its texts sit on a plate
+// with a small gap to the next row.
+void BuildRankRow(engine::GameObject& root) {
+  root.SetLayer(5);
+  ui::Place(root, Layout{{0.0f, 1.0f}, {1.0f, 1.0f}, {0, 0}, {0, RowHeight}, {0.5f, 1.0f}});
+  auto& row = root.AddComponent<RankingRow>();
+  engine::UiImage& plate = ui::Image(
+      root, "Plate", Layout{{0.0f, 0.0f}, {1.0f, 1.0f}, {0, 0}, {-8, -8}, {0.5f, 0.5f}}, ui::DialogRow);
+  row.imagePlate = plate;
+  engine::GameObject& p = plate.gameObject();
+  engine::UiImage& badge =
+      ui::Image(p, "RankBadge", Layout::At({0.0f, 0.5f}, {82, 0}, {140, 80}), ui::DialogPanel);
+  badge.raycastTarget = false;
+  row.imageRankBadge = badge;
+  row.textRank = ui::Outlined(ui::Label(badge.gameObject(), "TextRank", "", 48, Layout::Fill(4.0f)), 2.0f);
+  row.textRank->bold = true;
+  row.textRank->bestFit = true;
+  row.textRank->bestFitMinSize = 26;
+  row.textRank->wrap = false;
+  row.textPlayerName = ui::Label(p, "TextPlayerName", "", 44, Layout::At({0.0f, 0.5f}, {420, 0}, {500, 80}),
+                                 ui::colors::White, engine::TextAnchor::MiddleLeft);
+  row.textPlayerName->bestFit = true;
+  row.textPlayerName->bestFitMinSize = 28;
+  row.textPlayerName->wrap = false;
+  row.textScore = ui::Label(p, "TextScore", "", 48, Layout::At({1.0f, 0.5f}, {-130, 0}, {230, 80}),
+                            ui::colors::White, engine::TextAnchor::MiddleRight);
+  row.textScore->bold = true;
+  row.textScore->bestFit = true;
+  row.textScore->bestFitMinSize = 28;
+  row.textScore->wrap = false;
+}
+
+TabButton& FittedTab(engine::GameObject& parent, const std::string& name, const std::string& caption,
+                     const Layout& layout, int index, int fontSize) {
+  TabButton& tab = ui::Tab(parent, name, caption, layout, index, fontSize);
+  for (const auto& text : tab.textCaptions)
+    if (text) {
+      text->wrap = false;
+      text->bestFit = true;
+      text->bestFitMinSize = 24;
+    }
+  return tab;
+}
+
+void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef,
+                        const ui::DialogFrame& frame, bool withCourseTabs) {
+  RankingDialogController& dialog = dialogRef;
+  engine::GameObject& panel = *frame.panel;
+  float y = -215.0f;
+  if (withCourseTabs) {
+    const float width = ListWidth / static_cast<float>(Courses.size() + 1);
+    for (std::size_t i = 0; i <= Courses.size(); ++i) {
+      const std::string caption =
+          i == 0 ? L("TOTAL", "総合") : L("COURSE ", "コース") + std::to_string(Courses[i - 1].course);
+      dialog.tabButtons.emplace_back(
+          &FittedTab(panel, "OnTabSelected" + std::to_string(i), caption,
+                     Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + width * (i + 0.5f), y}, {width - 8, 96}),
+                     static_cast<int>(i), 34));
+    }
+    y -= 110.0f;
+  }
+  const std::string modes[2] = {L("TOP 100", "トップ100"), L("AROUND ME", "自分の周り")};
+  for (int i = 0; i < 2; ++i)
+    dialog.tabTop100OrMyRankButtons.emplace_back(&FittedTab(
+        panel, "OnTop100OrMyRankSelected" + std::to_string(i), modes[i],
+        Layout::At({0.5f, 1.0f}, {-ListWidth / 4 + ListWidth / 2 * i, y}, {ListWidth / 2 - 8, 96}), i, 40));
+  y -= 95.0f;
+
+  // Column captions over the list.
+  const glm::vec4 caption = ui::DialogCaption;
+  ui::Label(panel, "CaptRank", L("RANK", "順位"), 32,
+            Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + 82, y}, {160, 50}), caption);
+  ui::Label(panel, "CaptName", L("PLAYER", "プレイヤー"), 32,
+            Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + 420, y}, {500, 50}), caption,
+            engine::TextAnchor::MiddleLeft);
+  ui::Label(panel, "CaptScore", L("SCORE", "スコア"), 32,
+            Layout::At({0.5f, 1.0f}, {ListWidth / 2 - 130, y}, {230, 50}), caption,
+            engine::TextAnchor::MiddleRight);
+  y -= 35.0f;
+
+  // The list: a dark well from below the captions to near the panel's foot.
+  engine::UiImage& view =
+      ui::Image(panel, "ScrollView",
+                Layout{{0.5f, 0.0f}, {0.5f, 1.0f}, {0, (y + 50) / 2}, {ListWidth, y - 50}, {0.5f, 0.5f}},
+                {0.04f, 0.06f, 0.14f, 1.0f});
+  auto& scroll = view.gameObject().AddComponent<engine::ScrollRect>();
+  scroll.movementType = engine::ScrollRect::MovementType::Elastic;
+  scroll.scrollSensitivity = RowHeight;
+  dialog.scrollRect = scroll;
+  dialog.rectScrollView = view.GetComponent<engine::RectTransform>();
+  engine::GameObject& content = ui::Node(view.gameObject(), "Content",
+                                         Layout{{0.0f, 1.0f}, {1.0f, 1.0f}, {0, 0}, {0, 0}, {0.5f, 1.0f}});
+  scroll.content = content.GetComponent<engine::RectTransform>();
+  dialog.scrollContent = scroll.content;
+  dialog.templateRankRow = BuildRankRow;
+  dialog.colorNormal = ui::colors::White;
+  dialog.colorMe = ui::colors::Gold;
+
+  engine::Text& connecting =
+      ui::Label(view.gameObject(), "Connecting", L("Connecting\xE2\x80\xA6", "通信中\xE2\x80\xA6"), 48,
+                Layout::At({0.5f, 0.5f}, {0, 0}, {700, 100}), ui::DialogCaption);
+  ui::Blink(connecting.gameObject(), 1.0f, 0.25f, 0.6f);
+  dialog.objConnecting = connecting.gameObject();
+  engine::Text& error =
+      ui::Label(view.gameObject(), "Error",
+                L("Could not reach the ranking server.\nSelect a tab to try again.",
+                  "ランキングを取得できませんでした。\nタブを選んでもう一度お試しください。"),
+                40, Layout::At({0.5f, 0.5f}, {0, 0}, {800, 200}), {1.0f, 0.55f, 0.50f, 1.0f});
+  dialog.objError = error.gameObject();
+  (void)scene;
+
+  engine::Ref<RankingDialogController> ref(dialog);
+  ui::DialogCloseButton(frame, [ref] {
+    if (ref) ref->OnClickClose();
+  });
+}
+
+template <class Controller>
+void BuildRankingScene(engine::Scene& scene, const std::string& heading, bool withCourseTabs) {
+  ui::DialogFrame frame = ui::BuildDialogFrame(scene, "RankingCanvas", heading, {980, 1560});
+  auto& dialog = frame.canvas->AddComponent<Controller>();
+  ui::AttachDialog(frame, dialog);
+  BuildRankingDialog(scene, dialog, frame, withCourseTabs);
+}
+
+}  // namespace
+
+void BuildRankingDialogScene(engine::Scene& scene) {
+  BuildRankingScene<RankingDialogController>(scene, L("RANKING", "ランキング"), true);
+}
+
+void BuildRankingHoopsDialogScene(engine::Scene& scene) {
+  BuildRankingScene<RankingHoopsDialogController>(scene, L("HOOP-9 RANKING", "HOOP-9 ランキング"), false);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Text;
+class UiImage;
+}  // namespace engine
+
+// One row of a leaderboard list: the rank, the name and the score, all in one colour.
+class RankingRow : public engine::Component {
+ public:
+  engine::Ref<engine::Text> textRank;
+  engine::Ref<engine::Text> textPlayerName;
+  engine::Ref<engine::Text> textScore;
+  // The row's plate and the badge behind the rank (the top three wear medal colours).
+  engine::Ref<engine::UiImage> imagePlate;
+  engine::Ref<engine::UiImage> imageRankBadge;
+  int rank = 0;
+  std::string playerName;
+  int score = 0;
+  glm::vec4 colorText{1.0f};
+  bool isMine = false;
+  bool isStarted = false;
+
+  void Awake() override;
+  void SetValues(int rank, const std::string& playerName, int score, glm::vec4 colorText);
+  void SetPlayerName(const std::string& playerName);
+  // The player's own row stands out from the others by its plate too.
+  void SetMine(bool mine);
+  void Draw();
+};
