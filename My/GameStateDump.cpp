@@ -11,12 +11,14 @@
 #include "My/Script/AdsMng/LaunchAdManager.h"
 #include "My/Script/Controller/ControllerBase.h"
 #include "My/Script/Controller/GameController.h"
+#include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/StoredKeys.h"
+#include "My/Script/Objects/NumberPanel.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "engine/core/Engine.h"
@@ -102,17 +104,19 @@ nlohmann::json StoredFields(const DataManager& d) {
       {"dicStageBestScore", d.dicStageBestScore},
   };
 }
-const char* StageStateName(GameController::GameState s) {
+// Both game controllers count their states alike.
+template <class GameState>
+const char* StageStateName(GameState s) {
   switch (s) {
-    case GameController::GameState::READY:
+    case GameState::READY:
       return "READY";
-    case GameController::GameState::PLAYING:
+    case GameState::PLAYING:
       return "PLAYING";
-    case GameController::GameState::GAMEEND:
+    case GameState::GAMEEND:
       return "GAMEEND";
-    case GameController::GameState::RESULT:
+    case GameState::RESULT:
       return "RESULT";
-    case GameController::GameState::NEXTSTAGE:
+    case GameState::NEXTSTAGE:
       return "NEXTSTAGE";
   }
   return "?";
@@ -136,6 +140,23 @@ nlohmann::json StageState(const GameController& c) {
           {"timeLeft", timeLeft},
           {"hoop", hoop}};
 }
+// The HOOP-9 game being played, while its scene is up.
+nlohmann::json HoopsState(const GameHoopsController& c) {
+  nlohmann::json panel = nlohmann::json::array();
+  if (c.numberPanel)
+    for (int flag : c.numberPanel->flags) panel.push_back(flag);
+  return {{"state", StageStateName(c.state)},
+          {"round", c.round},
+          {"ballLeft", c.ballLeft},
+          {"score", c.score},
+          {"numShot", c.numShot},
+          {"numGoal", c.numGoal},
+          {"numSwish", c.numSwish},
+          {"panel", panel},
+          {"isRoundCompleted", c.isRoundCompleted},
+          {"basePoint", c.basePoint()}};
+}
+
 // The settings dialog as the player sees it, while it is up.
 nlohmann::json SettingsState(const SettingDialogController& c) {
   auto value = [](const engine::Ref<SettingSlider>& s) { return s ? s->GetValue() : 0.0f; };
@@ -211,6 +232,8 @@ void DumpGameState(nlohmann::json& game) {
   }
   if (const GameController* stage = engine::FindObjectOfType<GameController>())
     game["stage"] = StageState(*stage);
+  if (const GameHoopsController* hoops = engine::FindObjectOfType<GameHoopsController>())
+    game["hoops"] = HoopsState(*hoops);
   // The result panel as the player reads it, while it is up.
   if (const Result* result = engine::FindObjectOfType<Result>()) {
     auto text = [](const engine::Ref<engine::Text>& t) {

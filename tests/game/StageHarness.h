@@ -33,7 +33,7 @@
 class StageHarness {
  public:
   explicit StageHarness(const std::string& serverHost = "")
-      : dir_(MakeTestDir("brondel_stage")),
+      : dir_{MakeTestDir("brondel_stage")},
         engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
         ui_(engine_),
         audio_(engine_, engine::AudioSystem::CreateRecording()) {
@@ -49,17 +49,16 @@ class StageHarness {
     s.URLTovrinHPWorkJP = "https://example.invalid/ja/";
     s.URLTovrinHPWorkEN = "https://example.invalid/en/";
     BuildSettings::Set(s);
-    platform_ = std::make_unique<engine::PlatformServices>(
-        engine::Device(), engine::Folders::Under(dir_, dir_ + "/assets"), engine_.jobs());
+    // The engine ends the platform after its scenes, whose last steps (a result paying its
+    // bonus, the last save) still write to the store.
+    platform_ = &engine_.Adopt(std::make_unique<engine::PlatformServices>(
+        engine::Device(), engine::Folders::Under(dir_.path, dir_.path + "/assets"), engine_.jobs()));
     if (const char* assets = std::getenv("BRONDEL_ASSET_DIR")) platform_->folders.SetAssets(assets);
     engine::Layers::Define(8, "Ball");
     engine::Layers::Define(9, "NewBall");
     RegisterGameScenes(engine_.scenes());
   }
-  ~StageHarness() {
-    platform_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  ~StageHarness() = default;
 
   // Boots to the title and starts `start`; true once its stage (or HOOP-9) is up and the launcher
   // is live.
@@ -149,14 +148,22 @@ class StageHarness {
     for (const auto& e : audio().PlayedEffects()) n += e.name == name;
     return n;
   }
-  const std::string& dataDir() const { return dir_; }
+  const std::string& dataDir() const { return dir_.path; }
 
  private:
   RefusedPort refused_;
-  std::string dir_;
+  // Removed once everything else, the engine's last save included, has gone.
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  Folder dir_;
   engine::Engine engine_;
   engine::PhysicsWorld physics_;
   engine::EventSystem ui_;
   engine::AudioService audio_;
-  std::unique_ptr<engine::PlatformServices> platform_;
+  engine::PlatformServices* platform_ = nullptr;
 };

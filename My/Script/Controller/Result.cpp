@@ -135,8 +135,7 @@ void Result::ShowResult() {
   const bool training = data->isTraining;
   const bool custom = data->isCustomCourse;
   const bool completed = data->isStageCompleted;
-  rankBonusDue_ = false;
-  rankBonusPaid_ = false;
+  BeginShowing();
 
   // 1. Panel up, tickets and the stage-retry counter.
   OpenPanel();
@@ -315,6 +314,11 @@ void Result::ShowWithoutRankBonus() {
   if (IsActive(objButtonShare)) StartCoroutine(CaptureShareImage(ShareCaptureDelay));
   if (isShowStoreReview) StartCoroutine(StoreReviewAfter(StoreReviewDelay));
   StartCoroutine(EndOfGameAd(EndAdDelay));
+}
+
+void Result::BeginShowing() {
+  rankBonusDue_ = false;
+  rankBonusPaid_ = false;
 }
 
 void Result::OpenPanel() {

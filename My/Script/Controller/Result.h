@@ -95,6 +95,7 @@ class Result : public engine::Component {
 
  protected:
   // Pieces of a showing that the HOOP-9 result shares.
+  void BeginShowing();  // nothing of an earlier showing's bonus is owed any more
   void OpenPanel();
   void ShowRank(int grade);
   void ArrangeButtonRow();

@@ -49,8 +49,7 @@ void ResultHoops::ShowResult() {
   const int score = game ? game->score : 0;
   const int goals = game ? game->numGoal : 0;
   const int swishes = game ? game->numSwish : 0;
-  rankBonusDue_ = false;
-
+  BeginShowing();
   OpenPanel();
   SetActive(ticketButtonArea, false);
   SetActive(objTextResult, false);
