@@ -210,3 +210,36 @@ TEST_F(ServerRoundTrip, ABotPlaysCourseOneToItsFinalResultAndTheServerRanksIt) {
   ASSERT_TRUE(result["position"].is_string()) << result.dump();
   EXPECT_EQ(result["position"], "1");  // the only player on this server
 }
+
+TEST_F(ServerRoundTrip, ABotPlaysHoopsToItsResultAndTheTitleShowsItsHoopsPosition) {
+  StartGame("first.json");  // the user id
+  const std::string command =
+      std::string(BRONDEL_BINARY) + " --headless --start hoops --bot --seconds 90 --data-dir " +
+      (dir / "game").string() + " --settings " + (dir / "settings.json").string() + " --dump-state " +
+      (dir / "hoops.json").string() + " > " + (dir / "hoops.log").string() + " 2>&1";
+  ASSERT_EQ(RunCommand(command), 0);
+  const nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "hoops.json"));
+  EXPECT_EQ(dump["activeScene"], "Hoops9-1");
+  EXPECT_EQ(dump["game"]["phase"], "GameResult");
+  const nlohmann::json& hoops = dump["game"]["hoops"];
+  ASSERT_TRUE(hoops.is_object()) << dump["game"].dump();
+  EXPECT_EQ(hoops["state"], "RESULT");
+  EXPECT_EQ(hoops["ballLeft"], 0);
+  EXPECT_GE(hoops["numShot"].get<int>(), 15);
+  const int score = hoops["score"];
+  ASSERT_GT(score, 0) << "the bot scored nothing in a whole game";
+  EXPECT_EQ(hoops["panel"].size(), 9u);
+
+  // The grade, the stored best, the HOOP-9 board and the position the server gave.
+  const nlohmann::json& result = dump["game"]["result"];
+  ASSERT_TRUE(result["rank"].is_string());
+  EXPECT_FALSE(result["rank"].get<std::string>().empty());
+  EXPECT_EQ(dump["game"]["prefs"]["HoopsBest_1"], score);
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT score FROM scores WHERE board = 100"), score);
+  EXPECT_EQ(result["position"], "1");  // the only player on this server
+
+  // The next start's title shows that position.
+  const nlohmann::json title = StartGame("title.json");
+  ASSERT_TRUE(title["game"]["title"].is_object()) << title["game"].dump();
+  EXPECT_EQ(title["game"]["title"]["rankHoops"], "1");
+}
