@@ -246,7 +246,8 @@ Answer ApiService::EntryRank(Call& c) {
     stages[s] = c.Int("scores" + std::to_string(s + 1), kNoScore, stageMax);
   auto courseBest = c.Int("scorec", kNoScore, courseMax);
   auto total = c.Int("scoret", kNoScore, std::min<std::int64_t>(courseMax * kCourseCount, INT32_MAX));
-  auto course = c.Int("course", 1, kCourseCount);
+  // Course 0 is a custom course: it has no boards of its own, only the total counts.
+  auto course = c.Int("course", 0, kCourseCount);
   if (auto refused = c.Admit(uid)) return *refused;
 
   std::vector<ScoreEntry> entries;
@@ -254,8 +255,10 @@ Answer ApiService::EntryRank(Call& c) {
     if (score != kNoScore) entries.push_back({board, static_cast<std::int32_t>(score)});
   };
   add(kTotalBoard, total);
-  add(CourseBoard(static_cast<int>(course)), courseBest);
-  for (int s = 0; s < kStagesPerCourse; ++s) add(StageBoard(static_cast<int>(course), s + 1), stages[s]);
+  if (course > 0) {
+    add(CourseBoard(static_cast<int>(course)), courseBest);
+    for (int s = 0; s < kStagesPerCourse; ++s) add(StageBoard(static_cast<int>(course), s + 1), stages[s]);
+  }
   int improved = storage_.EnterScores(static_cast<std::int32_t>(uid), entries, c.now());
   Answer a;
   a.score = courseBest;

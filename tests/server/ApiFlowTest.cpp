@@ -83,6 +83,22 @@ TEST_P(ApiFlowTest, EnteredScoresAreBestsOnEveryBoardTheyName) {
   EXPECT_EQ(Rank(me, 1), 0);  // never played course 1
 }
 
+TEST_P(ApiFlowTest, ACustomCourseEntersOnlyTheTotalRanking) {
+  std::int32_t me = client().NewUser();
+  std::int32_t other = client().NewUser();
+  ASSERT_EQ(client().EnterCourse(other, 1, 1500, 2500, 3000, 7000, 7000).errcd, 0);
+  // A custom course is course 0: no course or stage bests of its own, only the total.
+  Reply custom = client().EnterCourse(me, 0, -1, -1, -1, -1, 8000);
+  ASSERT_EQ(custom.errcd, 0) << custom.body;
+  EXPECT_EQ(Rank(me, 0), 1);
+  for (int course = 1; course <= 4; ++course) EXPECT_EQ(Rank(me, course), 0) << course;
+  EXPECT_EQ(Rank(me, 1, 1), 0);
+  // Scores a custom course should not carry enter no course board either.
+  ASSERT_EQ(client().EnterCourse(me, 0, 9000, 9000, 9000, 27000, 8100).errcd, 0);
+  EXPECT_EQ(Rank(me, 1), 0);
+  EXPECT_THAT(Page(me, 0).scores, ElementsAre(8100, 7000));
+}
+
 TEST_P(ApiFlowTest, RanksAreCompetitionRanksAndTiesKeepWhoScoredFirst) {
   struct Entry {
     std::int64_t total;
