@@ -304,9 +304,10 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
 
   ui::Label(content, "RankingRankCapt",
             hoops ? L("HOOP-9 RANK", "HOOP-9 ランキング") : L("WORLD RANK", "総合ランキング"), 38,
-            Layout::At({0.5f, 0.0f}, {-190, 60}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
+            Layout::At({0.5f, 0.0f}, {-225, 60}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
+  // A clear gap between the caption and the number that follows it.
   result.textRankingRank =
-      ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {190, 60}, {360, 64}),
+      ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {195, 60}, {360, 64}),
                 ui::colors::White, engine::TextAnchor::MiddleLeft);
 
   // Below the content: the share preview, the tickets, then the button row.
