@@ -169,8 +169,10 @@ TEST_F(ResultTest, TheWorldRankNumberStandsClearOfItsCaption) {
   Finish({.course = 1, .stage = 1, .stageType = 1, .score1 = 400});
   engine::Transform* caption = result->textRankingRank->transform().parent()->Find("RankingRankCapt");
   ASSERT_NE(caption, nullptr);
-  const float captionRight = caption->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners()[2].x;
-  const float numberLeft = result->textRankingRank->GetComponent<engine::RectTransform>()->GetWorldCorners()[0].x;
+  const float captionRight =
+      caption->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners()[2].x;
+  const float numberLeft =
+      result->textRankingRank->GetComponent<engine::RectTransform>()->GetWorldCorners()[0].x;
   EXPECT_GE(numberLeft - captionRight, 20.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -168,6 +169,36 @@ TEST_F(StartupTest, DialogNotificationsAndOverlayGroups) {
   Frames(2);
   EXPECT_FALSE(Loaded("ProbeDialog"));
   EXPECT_TRUE(overlay.gameObject().activeSelf());
+}
+
+TEST_F(StartupTest, ADialogThatCannotOpenGivesTheSceneBackItsPhaseAndInput) {
+  BootToTitle();
+  app().MoveScene("Probe", "Title", true, nullptr, 0.0f);
+  ASSERT_TRUE(FramesUntil([&] { return !events.empty(); }));
+  auto* controller = static_cast<ProbeController*>(app().baseController.Get());
+  auto& receiver = engine::ActiveScene()->CreateObject("Canvas").AddComponent<engine::GraphicRaycaster>();
+  controller->graphicRaycaster = receiver;
+  auto& overlay = engine::ActiveScene()->CreateObject("Hud").AddComponent<engine::CanvasGroup>();
+  controller->canvGpsHideAtUIOverlay.push_back(overlay);
+  // A scene name nobody registered, and a scene without a dialog controller.
+  for (const char* scene : {"NoSuchDialog", "Empty"}) {
+    SCOPED_TRACE(scene);
+    events.clear();
+    AppManager::currentGamePhase = GamePhase::Ranking;
+    controller->LoadDialogScene(
+        scene, [&] { events.push_back("shown"); },
+        [&] {
+          events.push_back("startHidden");
+          AppManager::currentGamePhase = GamePhase::GameResult;
+        },
+        [&] { events.push_back("hidden"); });
+    Frames(20);
+    EXPECT_EQ(events, (std::vector<std::string>{"startHidden", "hidden"}));
+    EXPECT_EQ(AppManager::currentGamePhase, GamePhase::GameResult);
+    EXPECT_TRUE(receiver.enabled());
+    EXPECT_TRUE(overlay.gameObject().activeSelf());
+    EXPECT_FALSE(Loaded(scene));
+  }
 }
 
 TEST_F(StartupTest, MessageDialogButtonsAndPopIn) {

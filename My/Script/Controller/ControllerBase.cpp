@@ -44,6 +44,11 @@ void ControllerBase::LoadDialogScene(const std::string& sceneName, std::function
   callbackHidden = std::move(hidden);
   SetUIRaycasterOnOff(false);
   if (dialogLoadedHandler_) Scenes().RemoveSceneLoaded(dialogLoadedHandler_);
+  dialogLoadedHandler_ = 0;
+  if (!Scenes().IsRegistered(sceneName)) {
+    DialogFailedToOpen(sceneName, "there is no such scene");
+    return;
+  }
   dialogLoadedHandler_ = Scenes().AddSceneLoaded([this, sceneName](engine::Scene& s) {
     if (s.name() == sceneName) OnDialogLoaded(s);
   });
@@ -74,9 +79,24 @@ void ControllerBase::OnDialogLoaded(engine::Scene& scene) {
                          Scenes().UnloadSceneAsync(name);
                        }));
   } else {
-    engine::Log::Warning("dialog scene '" + scene.name() + "' has no dialog controller");
+    DialogFailedToOpen(scene.name(), "it has no dialog controller");
+    Scenes().UnloadSceneAsync(scene);
+    return;
   }
   ShowOrHideObjectsAtUIOverlay(false);
+}
+
+void ControllerBase::DialogFailedToOpen(const std::string& sceneName, const std::string& why) {
+  engine::Log::Error("dialog '" + sceneName + "' cannot open: " + why);
+  // As if it had opened and closed at once: the opener's closing action puts its phase back,
+  // and the scene takes input again.
+  std::function<void()> startHidden = std::move(callbackStartHidden), hidden = std::move(callbackHidden);
+  callbackShown = nullptr;
+  callbackStartHidden = nullptr;
+  callbackHidden = nullptr;
+  if (startHidden) startHidden();
+  SetUIRaycasterOnOff(true);
+  if (hidden) hidden();
 }
 
 void ControllerBase::ShowOrHideObjectsAtUIOverlay(bool isShow) {

@@ -47,6 +47,7 @@ class ControllerBase : public engine::Component {
 
  private:
   void OnDialogLoaded(engine::Scene& scene);
+  void DialogFailedToOpen(const std::string& sceneName, const std::string& why);
 
   bool removed_ = false;
   engine::HandlerId dialogLoadedHandler_ = 0;
