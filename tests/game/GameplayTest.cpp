@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/LogManager.h"
 #include "My/Script/Objects/Goal.h"
@@ -19,8 +20,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/ui/AnimatedText.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 
 namespace {
 
@@ -309,6 +312,45 @@ TEST_F(StageTest, NaturalFlicksLetGoOnTheHoopScoreAndASlowOneFallsShort) {
     h.Frames(110);
     EXPECT_EQ(ctrl->numGoal > goals, c.scores) << c.frames << " frames";
   }
+}
+
+TEST_F(StageTest, OnlyATapStraightOnTheMakersSignInPlayOpensItsPage) {
+  Start(Course(1));
+  std::vector<std::string> opened;
+  engine::PlatformServices::Current()->browser = engine::Browser([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return true;
+  });
+  engine::GameObject* sign = engine::GameObject::Find("Tovrin");
+  ASSERT_NE(sign, nullptr);
+  const glm::vec2 at = h.ScreenOf(sign->transform().position());
+  auto tap = [&] {
+    h.Push(engine::PointerAction::Down, at);
+    h.Frames(1);
+    h.Push(engine::PointerAction::Up, at);
+    h.Frames(1);
+  };
+  // Paused: the pause panel lies over the court.
+  ctrl->PushedPause();
+  h.Frames(2);
+  tap();
+  ctrl->PushedResume();
+  h.Frames(2);
+  EXPECT_TRUE(opened.empty());
+  // An interface element over the sign takes the tap.
+  engine::GameObject* canvas = engine::GameObject::Find("StageCanvas");
+  ASSERT_NE(canvas, nullptr);
+  engine::GameObject& cover = ui::Image(*canvas, "Cover", ui::Layout::Fill(), {0, 0, 0, 0.2f}).gameObject();
+  h.Frames(1);
+  tap();
+  EXPECT_TRUE(opened.empty());
+  engine::Destroy(cover);
+  h.Frames(1);
+  tap();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/en/"}));
+  EXPECT_TRUE(ctrl->isTappedSignBoard);
+  tap();  // once per scene
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 struct ScoreCase {

@@ -322,6 +322,9 @@ void GameController::SignTapTest() {
   if (isTappedSignBoard) return;
   engine::Input& input = engine::Engine::Current().input();
   if (!input.GetMouseButtonDown()) return;
+  // A tap on the pause button, a panel or a dialog is meant for them, not for the sign behind;
+  // and while paused or on the result nothing in the court answers a tap.
+  if (AppManager::currentGamePhase != GamePhase::Game || Launcher::IsPointerOverUI()) return;
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
   const engine::Ray ray = camera->ScreenPointToRay(glm::vec3(input.mousePosition(), 0.0f));
