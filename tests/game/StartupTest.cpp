@@ -288,20 +288,25 @@ TEST_F(StartupTest, RemoteConfigurationRetriesOnGameTime) {
   Boot();
   std::vector<double> fetches;
   int seen = 0;
-  for (int frame = 0; frame < 30 * 50; ++frame) {
+  for (int frame = 0; frame < 30 * 990; ++frame) {
     engine.StepFrame();
     if (app().webConfigFetches() > seen) {
       seen = app().webConfigFetches();
       fetches.push_back(engine::Time::time());
     }
+    // Scenes starting while the server is down ask again; the one waiting retry answers them
+    // all, so they neither fetch at once nor start retry series of their own.
+    if (frame == 30 * 5 || frame == 30 * 50 || frame == 30 * 51) {
+      app().LoadWebConfig();
+      app().CallbackWebConfigLoaded();
+      EXPECT_EQ(app().webConfigFetches(), seen) << "at " << frame / 30 << " s";
+    }
   }
-  ASSERT_GE(fetches.size(), 5u);
-  const double gaps[] = {3, 6, 12, 24};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(fetches[i + 1] - fetches[i], gaps[i], 0.1) << "retry " << i + 1;
-  EXPECT_EQ(fetches.size(), 5u);
-  EXPECT_FLOAT_EQ(app().retryWebConfigDelaySec, 96.0f);  // 48 s is scheduled, 96 s next
   // The delay doubles up to five minutes and stays there for the rest of the run.
-  for (int i = 0; i < 4; ++i) app().CallbackWebConfigLoaded();
+  const std::vector<double> gaps{3, 6, 12, 24, 48, 96, 192, 300, 300};
+  ASSERT_EQ(fetches.size(), gaps.size() + 1);
+  for (std::size_t i = 0; i < gaps.size(); ++i)
+    EXPECT_NEAR(fetches[i + 1] - fetches[i], gaps[i], 0.1) << "retry " << i + 1;
   EXPECT_FLOAT_EQ(app().retryWebConfigDelaySec, 300.0f);
   seen = app().webConfigFetches();
   // Paused, the countdown stands still.

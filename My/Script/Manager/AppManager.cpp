@@ -72,16 +72,25 @@ void AppManager::LoadWebConfig() {
     CallbackWebConfigLoaded();
     return;
   }
+  // While the server is down every caller would start a retry series of its own; the one
+  // waiting retry fetches for all of them.
+  if (isWebConfigRetryWaiting_) return;
   if (!webConfig_->Loading) ++webConfigFetches_;
   webConfig_->ConnectConfigFile([this] { CallbackWebConfigLoaded(); });
 }
 
 void AppManager::CallbackWebConfigLoaded() {
   if (webConfig_ && webConfig_->Error) {
+    if (isWebConfigRetryWaiting_) return;
+    isWebConfigRetryWaiting_ = true;
     // Game time: a paused game does not count down to the next try.
     engine::Engine::Current()
         .tweens()
-        .DelayedCall(retryWebConfigDelaySec, [this] { LoadWebConfig(); })
+        .DelayedCall(retryWebConfigDelaySec,
+                     [this] {
+                       isWebConfigRetryWaiting_ = false;
+                       LoadWebConfig();
+                     })
         .SetLink(*this);
     retryWebConfigDelaySec = std::min(retryWebConfigDelaySec * 2.0f, 300.0f);
     return;

@@ -105,4 +105,6 @@ class AppManager : public engine::Component {
   engine::HandlerId sceneUnloadedHandler_ = 0;
   int cleanupsDone_ = 0;
   int webConfigFetches_ = 0;
+  // A retry of the configuration is waiting: it is the only one, and it does the next fetch.
+  bool isWebConfigRetryWaiting_ = false;
 };
