@@ -124,7 +124,7 @@ TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
       {"leading zero", "entryrank.php", entry(5, "09000"), kBadField},
       {"below -1", "entryrank.php", entry(5, "-2"), kBadField},
       {"above 32 bits", "entryrank.php", entry(5, "2147483648"), kBadField},
-      {"course 0", "entryrank.php", entry(6, "0"), kBadField},
+      {"course -1", "entryrank.php", entry(6, "-1"), kBadField},
       {"course 5", "entryrank.php", entry(6, "5"), kBadField},
       {"user id text", "entryrank.php", entry(0, "me"), kBadField},
       {"user id 0", "entryrank.php", entry(0, "0"), kBadField},
