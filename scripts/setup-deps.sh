@@ -16,6 +16,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   # PostgreSQL storage for the server, and a throwaway cluster in tests
   libpq-dev postgresql
+  # the server load benchmark compares ranks with Redis sorted sets
+  redis-server
   # promotion video
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # generated music

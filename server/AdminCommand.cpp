@@ -3,9 +3,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "server/Board.h"
 #include "server/Clock.h"
 #include "server/Fields.h"
 #include "server/StorageFactory.h"
@@ -15,17 +19,93 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: brondel-server admin gift add --user ID --code CODE --tickets N [--db DB]\n"
-    "       brondel-server admin gift list [--user ID] [--db DB]\n";
+    "       brondel-server admin gift list [--user ID] [--db DB]\n"
+    "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
+    "         BOARD: total, course:C, stage:C:S or hoop9; ROWS (default: standard input):\n"
+    "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made\n";
 
 int Usage(std::ostream& err, const std::string& why) {
   err << "brondel-server admin: " << why << "\n" << kUsage;
   return 2;
 }
 
+std::optional<int> ParseBoard(const std::string& text) {
+  if (text == "total") return kTotalBoard;
+  if (text == "hoop9") return kHoop9Board;
+  auto number = [](std::string_view t) { return ParseDecimal(t, 0, 99); };
+  if (text.starts_with("course:")) {
+    auto c = number(std::string_view(text).substr(7));
+    if (c && *c >= 1 && *c <= kCourseCount) return CourseBoard(static_cast<int>(*c));
+  }
+  if (text.starts_with("stage:")) {
+    std::string_view rest = std::string_view(text).substr(6);
+    auto colon = rest.find(':');
+    if (colon != std::string_view::npos) {
+      auto c = number(rest.substr(0, colon)), s = number(rest.substr(colon + 1));
+      if (c && s && *c >= 1 && *c <= kCourseCount && *s >= 1 && *s <= kStagesPerCourse) {
+        return StageBoard(static_cast<int>(*c), static_cast<int>(*s));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// All rows or none: a bad line is named and nothing is imported.
+int Import(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
+           std::ostream& err) {
+  std::map<std::string, std::string> values{{"--db", defaultDb}, {"--file", "-"}};
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    const std::string& key = args[i];
+    if (key != "--db" && key != "--board" && key != "--file") return Usage(err, "unknown option " + key);
+    if (i + 1 >= args.size()) return Usage(err, key + " needs a value");
+    values[key] = args[i + 1];
+  }
+  auto board = ParseBoard(values["--board"]);
+  if (!board) return Usage(err, "--board needs total, course:C, stage:C:S or hoop9");
+  std::ifstream file;
+  if (values["--file"] != "-") {
+    file.open(values["--file"]);
+    if (!file) {
+      err << "brondel-server admin: cannot read " << values["--file"] << "\n";
+      return 1;
+    }
+  }
+  std::istream& in = values["--file"] == "-" ? std::cin : file;
+  std::vector<ImportRow> rows;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string user, score, reached, extra;
+    fields >> user >> score >> reached >> extra;
+    auto u = ParseDecimal(user, 1, INT32_MAX);
+    auto s = ParseDecimal(score, 0, INT32_MAX);
+    auto r = reached.empty() ? std::optional<std::int64_t>(0) : ParseDecimal(reached, 0, INT64_MAX / 2);
+    if (!u || !s || !r || !extra.empty()) {
+      err << "brondel-server admin: line " << number << ": want \"USER SCORE [REACHED_AT_MS]\"\n";
+      return 1;
+    }
+    rows.push_back({*board, static_cast<std::int32_t>(*u), static_cast<std::int32_t>(*s), *r});
+  }
+  if (!IsPostgresTarget(values["--db"]) && !std::filesystem::is_regular_file(values["--db"])) {
+    err << "brondel-server admin: no database at " << values["--db"] << "\n";
+    return 1;
+  }
+  try {
+    OpenStorage(values["--db"], 1)->Import(rows, SystemClock().NowMs());
+  } catch (const std::exception& e) {
+    err << "brondel-server admin: " << e.what() << "\n";
+    return 1;
+  }
+  out << rows.size() << " rows imported\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
                     std::ostream& err) {
+  if (!args.empty() && args[0] == "import") return Import(args, defaultDb, out, err);
   if (args.size() < 2 || args[0] != "gift" || (args[1] != "add" && args[1] != "list")) {
     return Usage(err, "unknown command");
   }

@@ -219,7 +219,7 @@ auto SqlStorage::Write(F&& body) {
   }
 }
 
-std::unique_lock<std::mutex> SqlStorage::WriterTurn() {
+std::unique_lock<TicketLock> SqlStorage::WriterTurn() {
   // SQLite has one writer at a time anyway; queueing writers here hands the lock over at once
   // instead of leaving them to SQLite's busy handler, which sleeps up to 100 ms between tries
   // and made score posts under load take seconds. PostgreSQL writers run side by side.

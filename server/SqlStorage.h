@@ -9,6 +9,7 @@
 
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
+#include "server/TicketLock.h"
 
 namespace server {
 
@@ -58,7 +59,7 @@ class SqlStorage final : public Storage {
   auto Write(F&& body);
   void LockUser(SqlConnection& db, std::int32_t userId);
   // Taken before a session by every write (SQLite only; empty on PostgreSQL).
-  std::unique_lock<std::mutex> WriterTurn();
+  std::unique_lock<TicketLock> WriterTurn();
   void CreateSchema();
 
   SqlDialect dialect_;
@@ -66,7 +67,7 @@ class SqlStorage final : public Storage {
   std::vector<SqlConnection*> idle_;
   std::mutex mutex_;
   std::condition_variable available_;
-  std::mutex writer_;
+  TicketLock writer_;
 };
 
 }  // namespace server

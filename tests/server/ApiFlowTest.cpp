@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "server/AdminCommand.h"
@@ -271,6 +274,23 @@ TEST_P(ApiFlowTest, AdminRefusesBadGifts) {
   };
   for (const auto& args : bad) EXPECT_NE(Admin(args), 0) << args[1] << " " << args.size();
   EXPECT_EQ(client().Call("getgiftcode.php", {{"diu", std::to_string(me)}}).code, "");
+}
+
+TEST_P(ApiFlowTest, AdminImportLoadsABoardOrNothing) {
+  const auto folder = std::filesystem::temp_directory_path() / ("brondel-import-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string rows = (folder / "rows.txt").string(), bad = (folder / "bad.txt").string();
+  std::ofstream(rows) << "# user score reached\n7 500\n8 900 5\n\n9 500 1\n";
+  std::ofstream(bad) << "10 100\n11 -5\n";
+  EXPECT_EQ(Admin({"import", "--board", "hoop9", "--file", bad}), 1);
+  EXPECT_EQ(Admin({"import", "--board", "course:9", "--file", rows}), 2);
+  EXPECT_EQ(Admin({"import", "--board", "hoop9", "--file", rows}), 0);
+  Reply top = client().Call("getranklisthoop9.php", {{"diu", "0"}, {"limit", "100"}});
+  EXPECT_THAT(top.ids, ElementsAre(8, 7, 9));  // equal scores: who reached it first (7 at 0)
+  EXPECT_THAT(top.scores, ElementsAre(900, 500, 500));
+  // Made users go on from the imported ids.
+  EXPECT_GT(client().NewUser(), 9);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(AdminCommandTest, ADatabaseThatDoesNotExistIsNotMade) {

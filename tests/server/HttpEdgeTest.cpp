@@ -18,6 +18,7 @@
 #include "server/Answer.h"
 #include "server/Options.h"
 #include "server/Settings.h"
+#include "tests/server/LoopbackSocket.h"
 #include "tests/server/ServerHarness.h"
 
 namespace server::test {
@@ -34,13 +35,7 @@ bool Complete(const std::string& response) {
 // A plain TCP connection to the server, for requests no HTTP library would send.
 class RawConnection {
  public:
-  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
+  explicit RawConnection(int port) : fd_(ConnectLoopback(port)), connected_(fd_ >= 0) {}
   ~RawConnection() { close(fd_); }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
