@@ -7,6 +7,7 @@
 #include "My/Script/Manager/ConsentManager.h"
 #include "PauseResultFixture.h"
 #include "engine/sdk/FullFormatAds.h"
+#include "engine/sdk/MediationAds.h"
 #include "engine/sdk/PreferencesPlugin.h"
 #include "engine/sdk/SdkRuntime.h"
 #include "engine/ui/RectTransform.h"
@@ -158,6 +159,45 @@ TEST_F(AdsTest, ARegulationThatRefusesAdsStartsNoNetwork) {
   EXPECT_FALSE(m.adsNetworkB->isInitCalled);
   EXPECT_FALSE(m.adsNetworkC->isInitComplete);
   EXPECT_FALSE(m.ShowBanner());
+}
+
+TEST_F(AdsTest, NetworkAAsksItsSdkUntilItHasStartedAndThenNeverAgain) {
+  Boot();
+  AdsNetworkA& na = *AdsManager::Instance()->adsNetworkA;
+  na.InitializeAds();
+  na.InitializeAds();
+  EXPECT_EQ(sdks->networkA().initializeCalls(), 2);
+  RunRealSeconds(0.5);
+  ASSERT_TRUE(na.isInitialized);
+  EXPECT_TRUE(sdks->networkA().raiseAdEventsOnMainThread());
+  na.InitializeAds();
+  EXPECT_EQ(sdks->networkA().initializeCalls(), 2);
+}
+
+TEST_F(AdsTest, NetworkBKeepsARewardedAdReadyAndPassesTheConsentFlags) {
+  std::string error;
+  sdks->Configure(*engine::sdk::SdkSettings::Parse(R"({"rewardedWatchSeconds": 1,
+      "networks": {"B": {"initLatency": 0.1, "rewarded": {"latency": 0.2}}}})",
+                                                   error));
+  Boot();
+  AdsNetworkB& b = *AdsManager::Instance()->adsNetworkB;
+  b.InitializeAds();
+  b.InitializeAds();  // under way: not asked twice
+  EXPECT_EQ(sdks->networkB().initializeCalls(), 1);
+  EXPECT_TRUE(sdks->networkB().doNotSell());
+  EXPECT_TRUE(sdks->networkB().hasUserConsent()) << "the regulation does not apply here";
+  RunRealSeconds(0.5);
+  ASSERT_TRUE(b.IsRewardAdsReady()) << "loaded as soon as it started";
+  std::vector<bool> ends;
+  b.callbackRewardEnd = [&](bool earned) { ends.push_back(earned); };
+  ASSERT_TRUE(b.ShowReward());
+  RunRealSeconds(1.2);
+  ASSERT_TRUE(Press("OnClickAdClose"));
+  Frames(2);
+  EXPECT_EQ(ends, std::vector<bool>{true});
+  EXPECT_FALSE(b.IsRewardAdsReady());
+  RunRealSeconds(0.3);
+  EXPECT_TRUE(b.IsRewardAdsReady()) << "the next one loads after each show";
 }
 
 TEST_F(AdsTest, InterstitialsArePacedByTheConfiguredInterval) {
