@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "MenuFixture.h"
 #include "My/Script/CanvasCameraLayout/CameraFit.h"
 #include "My/Script/CanvasCameraLayout/CanvasFit.h"
 #include "My/Script/CanvasCameraLayout/SafeAreaUI.h"
 #include "My/Script/CanvasCameraLayout/ScreenFit.h"
+#include "My/Script/Manager/CommonMessageDialog.h"
 #include "StageHarness.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -270,6 +272,30 @@ TEST(ScreenFitStage, EscapePausesARunningStageAndResumesIt) {
   h.engine().input().PushKey(engine::Key::Escape);
   ASSERT_TRUE(h.Until([&] { return h.engine().timeState().timeScale == 1.0; }, 60));
   EXPECT_EQ(h.controller()->state, GameController::GameState::PLAYING);
+}
+
+TEST_F(MenuTest, EscapeClosesTheTopDialogAndReturnPressesTheEmphasisedButtonOfAMessage) {
+  Boot();
+  Open("OnClickPlay0", "DialogCourseSelect");
+  // A message over the dialog: Escape cannot reach the dialog's close button under it, and
+  // Return presses the message's red button.
+  bool pressed = false, other = false;
+  AppManager::Instance()->ShowCommonMessageDialog(
+      "Sure?", "YES", true, [&] { pressed = true; }, "", "NO", false, [&] { other = true; });
+  h.Frames(20);
+  h.engine().input().PushKey(engine::Key::Escape);
+  h.Frames(2);
+  EXPECT_EQ(AppManager::currentGamePhase, GamePhase::SelectCourse);
+  EXPECT_FALSE(pressed || other);
+  h.engine().input().PushKey(engine::Key::Return);
+  ASSERT_TRUE(h.Until([&] { return pressed; }, 30));
+  EXPECT_FALSE(other);
+  h.Frames(20);
+
+  h.engine().input().PushKey(engine::Key::Escape);
+  h.Frames(1);
+  EXPECT_EQ(AppManager::currentGamePhase, GamePhase::Title);  // as the close button's press does
+  ASSERT_TRUE(h.Until([&] { return !Loaded("DialogCourseSelect"); }));
 }
 
 }  // namespace
