@@ -133,6 +133,11 @@ void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef
                   "ランキングを取得できませんでした。\nタブを選んでもう一度お試しください。"),
                 40, Layout::At({0.5f, 0.5f}, {0, 0}, {800, 200}), {1.0f, 0.55f, 0.50f, 1.0f});
   dialog.objError = error.gameObject();
+  dialog.objNoEntries =
+      ui::Label(view.gameObject(), "NoEntries", L("No scores yet.", "まだスコアがありません。"), 44,
+                Layout::At({0.5f, 0.5f}, {0, 0}, {800, 100}), ui::DialogCaption)
+          .gameObject();
+  dialog.objNoEntries->SetActive(false);
   (void)scene;
 
   engine::Ref<RankingDialogController> ref(dialog);

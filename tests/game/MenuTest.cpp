@@ -28,6 +28,8 @@ TEST_F(MenuTest, EveryTitleButtonOpensItsDialogInItsPhaseAndTheCloseReturnsToTit
       {"OnClickPlay0", GamePhase::SelectCourse, "DialogCourseSelect"},
       {"OnClickPlay1", GamePhase::SelectCourse, "DialogCourseSelect"},
       {"OnClickTraining", GamePhase::SelectTraining, "DialogTraining"},
+      {"OnClickRanking", GamePhase::Ranking, "DialogRanking"},
+      {"OnClickRankingHoops", GamePhase::Ranking, "DialogRankingHoops"},
       {"OnClickSettings", GamePhase::Settings, "DialogSettings"},
       {"OnClickTovrin", GamePhase::TovrinWall, "DialogTovrinWall"},
   };

@@ -211,6 +211,7 @@ void RankingDialogController::CallbackGetRankList(const WebRequestData* d) {
 
 void RankingDialogController::AllocateNoneValue() {
   rowPlayer = nullptr;
+  if (objNoEntries) objNoEntries->SetActive(false);
   if (!scrollContent) return;
   engine::Transform& content = scrollContent->transform();
   for (int i = content.childCount() - 1; i >= 0; --i) {
@@ -227,6 +228,7 @@ void RankingDialogController::AllocateNoneValue() {
 void RankingDialogController::AllocateRankRow() {
   ShowIndicators(false, false);
   state_ = ListState::List;
+  if (objNoEntries) objNoEntries->SetActive(listRankRowData.empty());
   if (!scrollContent || !templateRankRow) return;
   const DataManager* data = DataManager::Instance();
   const std::string me = data ? data->UserID : std::string();

@@ -35,6 +35,8 @@ class RankingDialogController : public DialogBaseController {
   glm::vec4 colorMe{1.0f, 0.82f, 0.25f, 1.0f};
   engine::Ref<engine::GameObject> objConnecting;
   engine::Ref<engine::GameObject> objError;
+  // Shown over a valid page without rows: nobody has a score on this board yet.
+  engine::Ref<engine::GameObject> objNoEntries;
   bool isShown = false;
   std::vector<RankingRowData> listRankRowData;
   engine::Ref<RankingRow> rowPlayer;

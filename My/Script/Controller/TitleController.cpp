@@ -23,11 +23,13 @@ void PlaySE(SEID id) {
 void LoadWebConfig() {
   if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
 }
-// The ads the menus preload while a dialog is open; the launch ad comes with the ad networks.
-void LoadBannerAndRect() {
+// The ads the menus preload while a dialog is open; the leaderboards and the settings also
+// prepare the launch ad.
+void LoadBannerAndRect(bool withLaunchAd = false) {
   if (AdsManager* ads = AdsManager::Instance()) {
     ads->LoadBanner();
     ads->LoadRect();
+    if (withLaunchAd) ads->LoadLaunchAd();
   }
 }
 }  // namespace
@@ -125,13 +127,13 @@ void TitleController::OnClickPlay(int menuIndex) {
 void TitleController::OnClickRanking() {
   OpenDialog(GamePhase::Ranking, "DialogRanking");
   LoadWebConfig();
-  LoadBannerAndRect();
+  LoadBannerAndRect(true);
 }
 
 void TitleController::OnClickRankingHoops() {
   OpenDialog(GamePhase::Ranking, "DialogRankingHoops");
   LoadWebConfig();
-  LoadBannerAndRect();
+  LoadBannerAndRect(true);
 }
 
 void TitleController::OnClickSettings() {
@@ -140,7 +142,7 @@ void TitleController::OnClickSettings() {
   OpenDialog(GamePhase::Settings, "DialogSettings",
              engine::BindToLife<>(*this, [this] { SettingsReturn(); }));
   LoadWebConfig();
-  LoadBannerAndRect();
+  LoadBannerAndRect(true);
 }
 
 void TitleController::OnClickTraining() {
