@@ -1,5 +1,6 @@
 #include "server/SqlStorage.h"
 
+#include <chrono>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -168,9 +169,35 @@ SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnec
   if (sessions_.empty()) throw StorageError("no database sessions");
   for (auto& s : sessions_) idle_.push_back(s.get());
   CreateSchema();
+  if (dialect_ == SqlDialect::Sqlite && sessions_.size() > 1) {
+    // SQLite folds the write-ahead log back into the file in the writer that crosses the
+    // threshold, which stalled a score post now and then for tens of milliseconds. Here a
+    // background thread does it between writes; the sessions keep a far threshold as a fallback.
+    for (auto& s : sessions_) s->ExecScript("PRAGMA wal_autocheckpoint=20000");
+    checkpointer_ = std::thread([this] {
+      std::unique_lock lock(checkpointMutex_);
+      while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+        lock.unlock();
+        try {
+          Lease db(*this);
+          db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+          // busy or failing: the next round, or the fallback threshold, does it
+        }
+        lock.lock();
+      }
+    });
+  }
 }
 
-SqlStorage::~SqlStorage() = default;
+SqlStorage::~SqlStorage() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
 
 void SqlStorage::CreateSchema() {
   Lease db(*this);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/SqlConnection.h"
@@ -68,6 +69,10 @@ class SqlStorage final : public Storage {
   std::mutex mutex_;
   std::condition_variable available_;
   TicketLock writer_;
+  std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
 };
 
 }  // namespace server

@@ -31,6 +31,10 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   // NORMAL is durable across application crashes in WAL mode; only a power cut can lose the
   // last transactions, which for a leaderboard is a fair price for not syncing every request.
   ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  // A board of a million players is a few hundred MB of B-trees that every score post touches
+  // at random places: read them through one shared mapping of the file instead of through a
+  // 2 MB page cache per session, which went to the disk cache for nearly every page.
+  ExecScript("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -91,14 +95,17 @@ SqlResult SqliteConnection::Exec(const std::string& sql, const std::vector<SqlVa
     row.reserve(columns);
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_NULL: row.emplace_back(nullptr); break;
+        case SQLITE_NULL:
+          row.emplace_back(nullptr);
+          break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
           row.emplace_back(std::string(text ? text : "", sqlite3_column_bytes(st, c)));
           break;
         }
-        default: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+        default:
+          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
       }
     }
     result.rows.push_back(std::move(row));
