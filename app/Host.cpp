@@ -17,6 +17,8 @@
 #include "engine/core/Screen.h"
 #include "engine/input/SdlEventPump.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/JsonReader.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/ScreenSize.h"
 #include "engine/render/GlRenderer.h"
@@ -112,7 +114,7 @@ bool Host::Prepare(std::string& error) {
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
   SyncScreenSize();
   if (window_) {
-    std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error);
+    std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error, MultisampleChoice());
     if (!gl) return false;
     renderer_ = &engine_->Adopt(std::move(gl));
   } else {
@@ -141,6 +143,20 @@ bool Host::Prepare(std::string& error) {
       *engine_,
       options_.headless ? engine::AudioSystem::CreateRecording() : engine::AudioSystem::CreateForDevice()));
   return true;
+}
+
+int Host::MultisampleChoice() const {
+  if (options_.msaa) return *options_.msaa;
+  // The desktop build's own key in the settings file; absent or unreadable leaves it to the renderer.
+  const std::string file =
+      options_.settingsFile.empty() ? platform_->folders.assets() + "/settings.json" : options_.settingsFile;
+  engine::JsonReader json;
+  int samples = engine::GlRenderer::AutoSamples;
+  if (auto text = engine::Files::ReadText(file);
+      text && json.ParseObject(*text) && json.Read("MSAA", samples) &&
+      (samples == 0 || samples == 2 || samples == 4 || samples == 8))
+    return samples;
+  return engine::GlRenderer::AutoSamples;
 }
 
 bool Host::OpenWindow(std::string& error) {

@@ -68,6 +68,8 @@ class Host {
 
  private:
   bool OpenWindow(std::string& error);
+  // Samples for the window's frame buffer: --msaa, else the settings file's "MSAA", else the renderer's pick.
+  int MultisampleChoice() const;
   void PresentFrame();
   void TakeDueScreenshots();
   // The screen facts follow the window's drawable (its pixels, not its size on a HiDPI desktop).

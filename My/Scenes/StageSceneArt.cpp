@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextRasterizer.h"
@@ -25,11 +27,29 @@ void Put(engine::Image& image, int x, int y, glm::vec3 c, float a = 1.0f) {
   p[3] = Byte(a);
 }
 
-engine::TexturePtr Paint(int w, int h, const std::function<glm::vec3(float u, float v, int x, int y)>& f) {
+template <class F>  // glm::vec3(float u, float v, int x, int y), inlined into the pixel loop
+engine::TexturePtr Paint(int w, int h, F&& f) {
   engine::Image image(w, h, 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put(image, x, y, f((x + 0.5f) / w, (y + 0.5f) / h, x, y));
   return std::make_shared<engine::Texture>(std::move(image));
+}
+
+// Painted pictures are kept per look for the whole run, as the wall looks are: a stage built
+// again, or a court the title shares, takes the texture painted before instead of painting
+// hundreds of thousands of pixels again while the screen fades.
+std::string LookKey(const char* kind, std::initializer_list<float> values, const std::string& text = {}) {
+  std::string key = kind;
+  for (float v : values) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return key + text;
+}
+
+template <class Make>
+engine::TexturePtr PerLook(const std::string& key, Make&& make) {
+  static std::unordered_map<std::string, engine::TexturePtr> looks;
+  engine::TexturePtr& slot = looks[key];
+  if (!slot) slot = make();
+  return slot;
 }
 
 // Cheap repeatable grain for wood and plates.
@@ -108,6 +128,12 @@ const CourtColors& ColorsFor(int stageType) {
 }
 
 engine::TexturePtr CourtTexture(const CourtColors& c) {
+  return PerLook(LookKey("court", {c.wood.r, c.wood.g, c.wood.b, c.paint.r, c.paint.g, c.paint.b, c.lines.r,
+                                   c.lines.g, c.lines.b}),
+                 [&] { return PaintCourt(c); });
+}
+
+engine::TexturePtr PaintCourt(const CourtColors& c) {
   // The floor plane is 30 × 60 units; u runs along x, v along z from -5 to 55. The hoop hangs
   // over z = 23.4, so the key and the arcs are drawn around that point.
   constexpr float Width = 30.0f, Depth = 60.0f, ZStart = -5.0f, Hoop = 23.4f;
@@ -141,6 +167,10 @@ engine::TexturePtr CourtTexture(const CourtColors& c) {
 }
 
 engine::TexturePtr BallTexture(bool colorBall) {
+  return PerLook(colorBall ? "ball:colour" : "ball", [&] { return PaintBall(colorBall); });
+}
+
+engine::TexturePtr PaintBall(bool colorBall) {
   const glm::vec3 leather = colorBall ? glm::vec3(0.98f, 0.80f, 0.12f) : glm::vec3(0.93f, 0.42f, 0.10f);
   const glm::vec3 other = colorBall ? glm::vec3(0.20f, 0.55f, 0.98f) : leather;
   const glm::vec3 seam{0.08f, 0.05f, 0.04f};
@@ -158,6 +188,11 @@ engine::TexturePtr BallTexture(bool colorBall) {
 }
 
 engine::TexturePtr BackboardTexture(const CourtColors& c) {
+  return PerLook(LookKey("backboard", {c.accent.r, c.accent.g, c.accent.b}),
+                 [&] { return PaintBackboard(c); });
+}
+
+engine::TexturePtr PaintBackboard(const CourtColors& c) {
   // 5 × 3.3 units; the shooter's square sits above the ring, the ring 0.75 above the bottom.
   return Paint(320, 212, [&](float u, float v, int, int) {
     const glm::vec2 p{(u - 0.5f) * 5.0f, (1.0f - v) * 3.3f};  // first row is the top
@@ -171,6 +206,12 @@ engine::TexturePtr BackboardTexture(const CourtColors& c) {
 }
 
 namespace {
+// Without fonts a caption cannot be written, and a picture painted without one must not stand
+// in for the captioned picture later.
+bool Fonts() {
+  return engine::EventSystem::current() != nullptr;
+}
+
 // Writes `caption` in `ink` onto `texture`, centred on (cx, cy) in pixels, shrunk to fit `maxWidth`.
 // Without fonts (a bare test engine) the picture stays as it is.
 void Stamp(const engine::TexturePtr& texture, const std::string& caption, glm::vec3 ink, int pixelSize,
@@ -206,6 +247,15 @@ void Stamp(const engine::TexturePtr& texture, const std::string& caption, glm::v
 
 engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
                                int height) {
+  const std::string key = LookKey(
+      Fonts() ? "sign" : "plate",
+      {plate.r, plate.g, plate.b, ink.r, ink.g, ink.b, static_cast<float>(width), static_cast<float>(height)},
+      caption);
+  return PerLook(key, [&] { return PaintSign(caption, plate, ink, width, height); });
+}
+
+engine::TexturePtr PaintSign(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
+                             int height) {
   auto texture = Paint(width, height, [&](float u, float v, int, int) {
     const float edge = std::min(std::min(u, 1.0f - u) * width, std::min(v, 1.0f - v) * height);
     return edge < 6.0f ? plate * 0.7f : plate * (0.95f + 0.1f * v);
@@ -215,6 +265,12 @@ engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm:
 }
 
 engine::TexturePtr NumberedBoardTexture(const CourtColors& c, int number) {
+  return PerLook(
+      LookKey(Fonts() ? "board" : "bare board", {c.accent.r, c.accent.g, c.accent.b}, std::to_string(number)),
+      [&] { return PaintNumberedBoard(c, number); });
+}
+
+engine::TexturePtr PaintNumberedBoard(const CourtColors& c, int number) {
   // 2.2 × 1.5 units: a light board with a thick frame and the hoop's number big in the middle,
   // readable from the back of the court.
   constexpr int Width = 264, Height = 180;

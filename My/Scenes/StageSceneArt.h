@@ -22,6 +22,7 @@ struct CourtColors {
 // Stage types A … F each have their own court.
 const CourtColors& ColorsFor(int stageType);
 
+// Each look is painted once a run and shared by every scene that shows it.
 engine::TexturePtr CourtTexture(const CourtColors& colors);
 engine::TexturePtr BallTexture(bool colorBall);
 engine::TexturePtr BackboardTexture(const CourtColors& colors);
@@ -30,5 +31,13 @@ engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm:
                                int height);
 // A HOOP-9 board: the court's frame around a big number.
 engine::TexturePtr NumberedBoardTexture(const CourtColors& colors, int number);
+
+// The painters behind them, a new picture every call (tests compare the two).
+engine::TexturePtr PaintCourt(const CourtColors& colors);
+engine::TexturePtr PaintBall(bool colorBall);
+engine::TexturePtr PaintBackboard(const CourtColors& colors);
+engine::TexturePtr PaintSign(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
+                             int height);
+engine::TexturePtr PaintNumberedBoard(const CourtColors& colors, int number);
 
 }  // namespace stage_art

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/DeferredBackend.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/audio/SdlMixerBackend.h"
 #include "engine/core/Log.h"
@@ -22,10 +23,11 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
 AudioSystem::~AudioSystem() = default;
 
 std::unique_ptr<AudioSystem> AudioSystem::CreateForDevice() {
-  std::string error;
-  if (auto sdl = SdlMixerBackend::Open(error)) return std::make_unique<AudioSystem>(std::move(sdl));
-  Log::Warning("audio: no audio device (" + error + "); running silent");
-  return CreateRecording();
+  return std::make_unique<AudioSystem>(std::make_unique<DeferredBackend>([] {
+    DeferredBackend::Opened opened;
+    opened.backend = SdlMixerBackend::Open(opened.error);
+    return opened;
+  }));
 }
 
 std::unique_ptr<AudioSystem> AudioSystem::CreateRecording() {
@@ -67,7 +69,9 @@ void AudioSystem::PlayOneShot(const ClipHandle& clip, float volume) {
   backend_->PlayOneShot(clip, volume);
 }
 
-void AudioSystem::StopAllEffects() { backend_->StopAllEffects(); }
+void AudioSystem::StopAllEffects() {
+  backend_->StopAllEffects();
+}
 
 void AudioSystem::ClearPlayedEffects() {
   played_.clear();
@@ -90,22 +94,34 @@ void AudioSystem::SetMusicLooping(bool looping) {
   backend_->SetMusicLooping(looping);
 }
 
-double AudioSystem::MusicTime() const { return backend_->MusicTime(); }
+double AudioSystem::MusicTime() const {
+  return backend_->MusicTime();
+}
 
-void AudioSystem::SetMusicTime(double seconds) { backend_->SetMusicTime(seconds); }
+void AudioSystem::SetMusicTime(double seconds) {
+  backend_->SetMusicTime(seconds);
+}
 
 void AudioSystem::PlayMusic() {
   if (musicClip_) backend_->PlayMusic();
 }
 
-void AudioSystem::StopMusic() { backend_->StopMusic(); }
-void AudioSystem::PauseMusic() { backend_->PauseMusic(); }
-void AudioSystem::ResumeMusic() { backend_->ResumeMusic(); }
+void AudioSystem::StopMusic() {
+  backend_->StopMusic();
+}
+void AudioSystem::PauseMusic() {
+  backend_->PauseMusic();
+}
+void AudioSystem::ResumeMusic() {
+  backend_->ResumeMusic();
+}
 
 bool AudioSystem::IsMusicPlaying() const {
   return backend_->MusicStatus() == MusicState::Playing;
 }
 
-bool AudioSystem::IsMusicPaused() const { return backend_->MusicStatus() == MusicState::Paused; }
+bool AudioSystem::IsMusicPaused() const {
+  return backend_->MusicStatus() == MusicState::Paused;
+}
 
 }  // namespace engine

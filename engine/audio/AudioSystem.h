@@ -23,8 +23,9 @@ class AudioSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  // The desktop's audio: SDL_mixer on the default device, or silence (recording) when there is
-  // no device, so a machine without sound still runs the game.
+  // The desktop's audio: SDL_mixer on the default device, opened on a worker thread so that the
+  // first frame does not wait for it, or silence when there is no device, so a machine without
+  // sound still runs the game.
   static std::unique_ptr<AudioSystem> CreateForDevice();
   // Headless runs and tests.
   static std::unique_ptr<AudioSystem> CreateRecording();

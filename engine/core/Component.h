@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -39,6 +40,11 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // A small tag a subsystem gives its own kinds of component, so that a walk over every
+  // component of every object each frame (the UI layout) can tell them apart without a
+  // dynamic_cast. 0 for components nobody tagged.
+  std::uint8_t kindTag() const { return kindTag_; }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -52,6 +58,9 @@ class Component : public Object {
   // The application went to the background (true) or came back (false).
   virtual void OnApplicationPause(bool /*paused*/) {}
 
+ protected:
+  void SetKindTag(std::uint8_t tag) { kindTag_ = tag; }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -63,6 +72,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyQueued_ = false;
+  std::uint8_t kindTag_ = 0;
 };
 
 }  // namespace engine

@@ -27,6 +27,16 @@ struct GlRenderer::State {
   gl::UiPass ui;
 };
 
+int GlRenderer::AutoSamplesFor(const std::string& name) {
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (name.find(software) != std::string::npos) return 0;
+  return 4;
+}
+
+int GlRenderer::samples() const {
+  return state_ ? state_->target.samples() : 0;
+}
+
 std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples) {
   if (!window) {
     error = "no window to draw into";
@@ -43,7 +53,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     error = "OpenGL 3.3 core is not available (got version " + std::to_string(epoxy_gl_version()) + ")";
     return nullptr;
   }
-  renderer->state_ = std::make_unique<State>(std::max(samples, 0));
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  renderer->glRendererName_ = name ? name : "";
+  if (samples < 0) samples = AutoSamplesFor(renderer->glRendererName_);
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  renderer->state_ = std::make_unique<State>(std::clamp(samples, 0, std::max(maxSamples, 0)));
   if (!renderer->state_->scene.Init(error) || !renderer->state_->ui.Init(error)) {
     error = "shader build failed: " + error;
     return nullptr;

@@ -11,8 +11,8 @@ namespace engine {
 
 // The desktop renderer: an OpenGL 3.3 core context on the host's window. Meshes and textures
 // go to the GPU the first time they are drawn. Each frame is drawn into an off-screen buffer
-// (4× multisampled when the driver allows), shown by Present and readable by Capture until the
-// next frame is drawn.
+// (multisampled when asked and the driver allows), shown by Present and readable by Capture until
+// the next frame is drawn.
 class GlRenderer final : public Renderer {
  public:
   struct Stats {
@@ -21,9 +21,15 @@ class GlRenderer final : public Renderer {
     int uiBatches = 0;
   };
 
+  // Multisampling picked by the renderer: none on a software rasteriser, where it costs more
+  // than a third of every frame, 4× on a GPU.
+  static constexpr int AutoSamples = -1;
+  static int AutoSamplesFor(const std::string& glRendererName);
+
   // Null with the reason when the window gives no GL 3.3 core context or the shaders fail.
   // The window must have been created with SDL_WINDOW_OPENGL and the GL attributes set.
-  static std::unique_ptr<GlRenderer> Create(SDL_Window* window, std::string& error, int samples = 4);
+  static std::unique_ptr<GlRenderer> Create(SDL_Window* window, std::string& error,
+                                            int samples = AutoSamples);
   // Only Create makes one (it needs the context first).
   struct Token {
    private:
@@ -40,6 +46,9 @@ class GlRenderer final : public Renderer {
   void Finish();
   void SetVSync(bool on);
   const Stats& lastFrameStats() const { return stats_; }
+  // Samples per pixel of the frame buffer (0: none), and the driver's name for the GL renderer.
+  int samples() const;
+  const std::string& glRendererName() const { return glRendererName_; }
 
  private:
   struct State;
@@ -50,6 +59,7 @@ class GlRenderer final : public Renderer {
   std::unique_ptr<State> state_;
   Stats stats_;
   unsigned frame_ = 0;
+  std::string glRendererName_;
 };
 
 }  // namespace engine

@@ -24,6 +24,11 @@ bool Visible(const Camera& camera, const Component& c) {
 
 const glm::vec2 Corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
+// sRGB-ish colour to linear light, as the lit shader's toLinear does it.
+glm::vec3 ToLinear(glm::vec3 c) {
+  return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
 }  // namespace
 
 bool ScenePass::Init(std::string& error) {
@@ -31,10 +36,10 @@ bool ScenePass::Init(std::string& error) {
   if (!lit_) return false;
   const GLuint p = lit_.id();
   auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-  litU_ = {at("uModel"),   at("uNormalMatrix"),   at("uViewProjection"), at("uColor"),
-           at("uUnlit"),   at("uTransparent"),    at("uLightDirection"), at("uLightColor"),
-           at("uAmbient"), at("uCameraPosition"), at("uSpecular"),       at("uShininess"),
-           at("uRim"),     at("uEmission")};
+  litU_ = {at("uModel"),         at("uNormalMatrix"),   at("uViewProjection"), at("uColor"),
+           at("uUnlit"),         at("uTransparent"),    at("uToLight"),        at("uLightLinear"),
+           at("uAmbientLinear"), at("uCameraPosition"), at("uSpecular"),       at("uShininess"),
+           at("uRim"),           at("uEmission")};
   glUseProgram(p);
   glUniform1i(at("uTexture"), 0);
 
@@ -96,10 +101,13 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   const LightingSettings& light = contents.lighting;
   glUseProgram(lit_.id());
   glUniformMatrix4fv(litU_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(litU_.lightDirection, 1, glm::value_ptr(light.direction));
-  const glm::vec3 lightColor = light.color * std::pow(std::max(light.intensity, 0.0f), 1.0f / 2.2f);
-  glUniform3fv(litU_.lightColor, 1, glm::value_ptr(lightColor));
-  glUniform3fv(litU_.ambient, 1, glm::value_ptr(light.ambientColor));
+  const glm::vec3 toLight = -glm::normalize(light.direction);
+  glUniform3fv(litU_.toLight, 1, glm::value_ptr(toLight));
+  // The intensity scales the light in linear terms: (colour · intensity^(1/2.2))^2.2.
+  const glm::vec3 lightLinear = ToLinear(light.color) * std::max(light.intensity, 0.0f);
+  glUniform3fv(litU_.lightLinear, 1, glm::value_ptr(lightLinear));
+  const glm::vec3 ambientLinear = ToLinear(light.ambientColor);
+  glUniform3fv(litU_.ambientLinear, 1, glm::value_ptr(ambientLinear));
   const glm::vec3 eye = camera.transform().position();
   glUniform3fv(litU_.cameraPosition, 1, glm::value_ptr(eye));
 

@@ -30,7 +30,7 @@ class ScenePass {
 
  private:
   struct LitUniforms {
-    GLint model, normalMatrix, viewProjection, color, unlit, transparent, lightDirection, lightColor, ambient,
+    GLint model, normalMatrix, viewProjection, color, unlit, transparent, toLight, lightLinear, ambientLinear,
         cameraPosition, specular, shininess, rim, emission;
   };
   struct ParticleVertex {

@@ -22,7 +22,9 @@ void main() {
 )";
 
 // Lighting happens in linear light and the result goes back to sRGB for the screen, so the
-// falloff of the light across a ball looks like a ball and not like a poster.
+// falloff of the light across a ball looks like a ball and not like a poster. What depends on
+// uniforms only (the light's direction and its colours in linear light) comes in ready-made: a
+// software rasteriser would otherwise work it out again for every pixel.
 const char* const LitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -31,9 +33,9 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform bool uUnlit;
 uniform bool uTransparent;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uToLight;      // unit vector towards the light
+uniform vec3 uLightLinear;  // light colour, linear
+uniform vec3 uAmbientLinear;
 uniform vec3 uCameraPosition;
 uniform float uSpecular;
 uniform float uShininess;
@@ -54,12 +56,12 @@ void main() {
   vec3 albedo = toLinear(base.rgb);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 l = -normalize(uLightDirection);
+  vec3 l = uToLight;
   vec3 v = normalize(uCameraPosition - vWorld);
   vec3 h = normalize(l + v);
-  vec3 light = toLinear(uLightColor);
+  vec3 light = uLightLinear;
   // Sky from above, a darker bounce from the floor below.
-  vec3 ambient = toLinear(uAmbient) * mix(0.55, 1.0, n.y * 0.5 + 0.5);
+  vec3 ambient = uAmbientLinear * mix(0.55, 1.0, n.y * 0.5 + 0.5);
   float diffuse = max(dot(n, l), 0.0);
   float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) : 0.0;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);

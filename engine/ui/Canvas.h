@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiKind.h"
 #include "engine/ui/UiMath.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ namespace engine {
 // sortingOrder (higher on top); a canvas inside another canvas is part of that one.
 class Canvas final : public Component {
  public:
+  Canvas() { SetKindTag(static_cast<std::uint8_t>(UiKind::Canvas)); }
   int sortingOrder = 0;
   // Canvas units → pixels when no CanvasScaler sits on the object.
   float scaleFactor = 1.0f;

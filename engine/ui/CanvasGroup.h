@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiKind.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ namespace engine {
 // the pointer), blocksRaycasts=false lets the pointer pass through to whatever lies beneath.
 class CanvasGroup final : public Component {
  public:
+  CanvasGroup() { SetKindTag(static_cast<std::uint8_t>(UiKind::CanvasGroup)); }
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/UiDrawContext.h"
+#include "engine/ui/UiKind.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ class RectTransform;
 // what the scene set.
 class Graphic : public Component {
  public:
+  Graphic() { SetKindTag(static_cast<std::uint8_t>(UiKind::Graphic)); }
   glm::vec4 color{1.0f};
   // Catches the pointer (and so blocks what lies beneath).
   bool raycastTarget = true;

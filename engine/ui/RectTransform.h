@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiKind.h"
 #include "engine/ui/UiMath.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ namespace engine {
 // Units are canvas units; the canvas maps them to screen pixels (bottom-left origin).
 class RectTransform final : public Component {
  public:
+  RectTransform() { SetKindTag(static_cast<std::uint8_t>(UiKind::RectTransform)); }
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 pivot{0.5f};

@@ -15,10 +15,11 @@ namespace engine {
 
 void UiFrame::FindCanvases(GameObject& object, std::vector<Canvas*>& out) {
   if (!object.activeSelf()) return;
-  if (Canvas* c = object.GetComponent<Canvas>(); c && c->enabled()) {
-    out.push_back(c);
-    return;  // canvases below belong to this one
-  }
+  for (const auto& owned : object.components())
+    if (owned->kindTag() == static_cast<std::uint8_t>(UiKind::Canvas) && owned->enabled()) {
+      out.push_back(static_cast<Canvas*>(owned.get()));
+      return;  // canvases below belong to this one
+    }
   for (const auto& child : object.children()) FindCanvases(*child, out);
 }
 
@@ -54,14 +55,22 @@ void UiFrame::Visit(GameObject& object, const Inherited& parent, bool isCanvasRo
   const std::size_t firstGraphic = elements_.size();
   for (const auto& owned : object.components()) {
     Component* c = owned.get();
-    if (auto* g = dynamic_cast<Graphic*>(c)) {
-      if (g->enabled()) elements_.push_back({g, {}, {}, true, parent.canvas});
-    } else if (auto* r = dynamic_cast<RectTransform*>(c)) {
-      rt = r;
-    } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
-      if (cg->enabled()) group = cg;
-    } else if (auto* m = dynamic_cast<RectMask*>(c)) {
-      mask = m->enabled();
+    switch (static_cast<UiKind>(c->kindTag())) {
+      case UiKind::Graphic:
+        if (c->enabled()) elements_.push_back({static_cast<Graphic*>(c), {}, {}, true, parent.canvas});
+        break;
+      case UiKind::RectTransform:
+        rt = static_cast<RectTransform*>(c);
+        break;
+      case UiKind::CanvasGroup:
+        if (c->enabled()) group = static_cast<CanvasGroup*>(c);
+        break;
+      case UiKind::RectMask:
+        mask = c->enabled();
+        break;
+      case UiKind::None:
+      case UiKind::Canvas:
+        break;
     }
   }
   Inherited here = parent;

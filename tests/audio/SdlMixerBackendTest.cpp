@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/DeferredBackend.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/audio/SdlMixerBackend.h"
 #include "engine/core/Log.h"
@@ -102,11 +103,16 @@ TEST(SdlMixerFallbackTest, NoAudioDeviceRunsSilentOnTheRecordingBackend) {
   setenv("SDL_AUDIODRIVER", "brondel-no-such-driver", 1);
   engine::Log::SetEnabled(false);
   auto audio = AudioSystem::CreateForDevice();
+  ASSERT_NE(audio, nullptr);
+  auto* deferred = dynamic_cast<engine::DeferredBackend*>(&audio->Backend());
+  ASSERT_NE(deferred, nullptr);
+  deferred->WaitForOpening();
+  audio->BeginFrame(1, 0.0);
   engine::Log::SetEnabled(true);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ASSERT_NE(audio, nullptr);
-  ASSERT_NE(audio->Recording(), nullptr);
-  EXPECT_EQ(audio->Backend().Name(), "recording");
+  EXPECT_EQ(audio->Backend().Name(), "silent");
+  EXPECT_FALSE(deferred->open());
+  audio->PlayOneShot(std::make_shared<engine::AudioClip>("x.wav", engine::AudioFormat::Wav, 1.0));
 }
 
 }  // namespace

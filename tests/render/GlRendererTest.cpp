@@ -124,6 +124,7 @@ class GlRendererTest : public SceneTest {
   }
 
   engine::UiDrawList ui;
+  static SDL_Window* window() { return window_; }
 
  private:
   static inline SDL_Window* window_ = nullptr;
@@ -346,3 +347,32 @@ TEST_F(GlRendererTest, ScreenshotFileHoldsTheCapturedFrame) {
 }
 
 }  // namespace
+
+TEST(GlRendererSamples, SoftwareRasterisersDrawWithoutMultisampling) {
+  const std::pair<const char*, int> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+      {"softpipe", 0},
+      {"Google SwiftShader", 0},
+      {"Apple Software Renderer", 4},  // not one we know: treated as a GPU
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 4},
+  };
+  for (const auto& [name, samples] : cases)
+    EXPECT_EQ(engine::GlRenderer::AutoSamplesFor(name), samples) << name;
+}
+
+TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
+  EXPECT_EQ(renderer().samples(), engine::GlRenderer::AutoSamplesFor(renderer().glRendererName()));
+  std::string error;
+  auto told = engine::GlRenderer::Create(window(), error, 4);
+  ASSERT_NE(told, nullptr) << error;
+  engine.RemoveSystem(renderer());
+  engine.AddSystem(*told);
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0.2f, 0.3f, 0.4f, 1.0f});
+  engine.StepFrame();
+  engine::Image picture;
+  EXPECT_TRUE(told->Capture(picture));
+  EXPECT_EQ(told->samples(), 4);
+  engine.RemoveSystem(*told);
+  engine.AddSystem(renderer());
+}
