@@ -1,6 +1,7 @@
 // Runs the real game binary headless, the way tests, benchmarks and bug reports do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,8 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"--headless --script " + (dir / "missing.txt").string(), "cannot read the input script"},
       {"--headless --msaa 3", "--msaa takes 0, 2, 4 or 8"},
+      {"--headless --region mars", "--region takes eea or other"},
+      {"--headless --ads " + (dir / "missing.json").string(), "cannot read"},
       {"--headless --frame-stats " + (dir / "no" / "such" / "folder.csv").string(),
        "cannot write the frame statistics file"},
   };
@@ -102,11 +105,25 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
   }
   GameRun help = RunGame("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option :
-       {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir", "--settings", "--lang",
-        "--screen", "--safe-area", "--clock-start", "--script", "--dump-state", "--screenshot", "--frame-stats",
-        "--msaa"})
+  for (const char* option : {"--headless", "--virtual-clock", "--fps", "--seconds", "--data-dir",
+                             "--settings", "--lang", "--screen", "--safe-area", "--clock-start", "--script",
+                             "--dump-state", "--screenshot", "--frame-stats", "--msaa"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(HeadlessRun, AFirstStartInTheEeaAsksForConsentBeforeAnyAd) {
+  const fs::path dump = dir / "eea.json";
+  GameRun r = RunGame("--headless --region eea --seconds 2 --data-dir " + (dir / "eea").string() +
+                      " --dump-state " + dump.string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto j = ReadJson(dump);
+  const auto& buttons = j["buttons"];
+  EXPECT_NE(std::find(buttons.begin(), buttons.end(), "OnClickConsentAcceptAll"), buttons.end()) << buttons;
+  EXPECT_EQ(j["game"]["consent"]["isGDPR"], true);
+  EXPECT_EQ(j["game"]["consent"]["formLoaded"], true);
+  EXPECT_EQ(j["game"]["consent"]["formShown"], false);
+  EXPECT_EQ(j["game"]["ads"]["isConsent"], false);
+  EXPECT_EQ(j["game"]["ads"]["showing"], nullptr);
 }
 
 TEST_F(HeadlessRun, FrameStatsHaveARowPerFrameAndASummary) {
@@ -125,8 +142,9 @@ TEST_F(HeadlessRun, FrameStatsHaveARowPerFrameAndASummary) {
     else if (!line.empty() && line[0] != '#')
       rows.push_back(line);
   }
-  EXPECT_EQ(header,
-            "frame,game_time_s,since_start_ms,wall_ms,cpu_ms,logic_ms,render_ms,present_ms,balls_in_flight,scene");
+  EXPECT_EQ(
+      header,
+      "frame,game_time_s,since_start_ms,wall_ms,cpu_ms,logic_ms,render_ms,present_ms,balls_in_flight,scene");
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_EQ(rows.front().substr(0, 9), "1,0.0333,");
   EXPECT_EQ(rows.back().substr(0, 10), "30,1.0000,");
