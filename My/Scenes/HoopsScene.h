@@ -20,15 +20,15 @@ struct HoopPlace {
   float ringHeight;  // the ring's centre above the floor
 };
 inline constexpr std::array<HoopPlace, 9> Hoops{{
-    {{-4.7f, 0.0f, 22.1f}, 3.2f},
-    {{-1.6f, 0.0f, 22.6f}, 3.6f},
-    {{1.6f, 0.0f, 22.6f}, 3.6f},
-    {{4.7f, 0.0f, 22.1f}, 3.2f},
-    {{-5.6f, 0.0f, 24.6f}, 6.2f},
-    {{-2.8f, 0.0f, 25.2f}, 6.7f},
-    {{0.0f, 0.0f, 25.4f}, 7.2f},
-    {{2.8f, 0.0f, 25.2f}, 6.7f},
-    {{5.6f, 0.0f, 24.6f}, 6.2f},
+    {{-4.7f, 0.0f, 22.7f}, 3.2f},
+    {{-1.6f, 0.0f, 23.2f}, 3.6f},
+    {{1.6f, 0.0f, 23.2f}, 3.6f},
+    {{4.7f, 0.0f, 22.7f}, 3.2f},
+    {{-5.6f, 0.0f, 24.5f}, 6.3f},
+    {{-2.8f, 0.0f, 25.1f}, 6.5f},
+    {{0.0f, 0.0f, 25.3f}, 6.9f},
+    {{2.8f, 0.0f, 25.1f}, 6.5f},
+    {{5.6f, 0.0f, 24.5f}, 6.3f},
 }};
 inline constexpr glm::vec2 BoardSize{2.2f, 1.5f};
 }  // namespace hoops_layout

@@ -212,8 +212,10 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   ui::Image(panel, "Dim", Layout::Fill(), ui::colors::Dim);
 
   // What the share picture shows: the scores and the rank, without the buttons.
-  engine::UiImage& contentPlate =
-      ui::Image(panel, "ContentArea", Layout::At({0.5f, 1.0f}, {0, -760}, {980, 1300}), PanelBlue);
+  engine::UiImage& contentPlate = ui::Image(panel, "ContentArea",
+                                            hoops ? Layout::At({0.5f, 1.0f}, {0, -640}, {980, 1060})
+                                                  : Layout::At({0.5f, 1.0f}, {0, -760}, {980, 1300}),
+                                            PanelBlue);
   engine::GameObject& content = contentPlate.gameObject();
   result.rectContentArea = content.GetComponent<engine::RectTransform>();
   ui::Image(content, "TopBand", Layout::Row(1.0f, -8, 16), ui::colors::Orange);
@@ -271,7 +273,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                     Caption, engine::TextAnchor::MiddleRight);
   };
   if (hoops) {
-    statRow("Swish", L("SWISH", "スウィッシュ率"), -560, result.textSwishRate, &result.textSwishNum);
+    statRow("Swish", L("SWISH", "スウィッシュ率"), -500, result.textSwishRate, &result.textSwishNum);
   } else {
     statRow("Goal", L("GOALS", "ゴール率"), -745, result.textGoalRate, &result.textGoalNum);
     statRow("Swish", L("SWISH", "スウィッシュ率"), -815, result.textSwishRate, &result.textSwishNum);
@@ -280,7 +282,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
 
   // The rank: a big letter in its grade's colour, the bonus badge beside it.
   // HOOP-9 has fewer rows above its rank, which moves up into their place.
-  const float rankY = hoops ? -840.0f : -1080.0f;
+  const float rankY = hoops ? -740.0f : -1080.0f;
   engine::GameObject& rankGroup =
       ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, rankY}, {420, 300}));
   result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();

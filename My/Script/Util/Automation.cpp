@@ -186,7 +186,7 @@ void ShotBot::Step(engine::Engine& engine) {
   }
   if (!launcher || !launcher->thisCamera) return;
   const engine::Camera& camera = *launcher->thisCamera;
-  int id = 0;
+  int id = targetId_;
   const std::optional<glm::vec3> ring = TargetRing(id);
   if (!ring) {
     hasTarget_ = false;
@@ -227,6 +227,9 @@ void ShotBot::Step(engine::Engine& engine) {
       input.Push({engine::PointerAction::Move, release_});
       input.Push({engine::PointerAction::Up, release_});
       ++shotsTaken;
+      ++shotsAtTarget_;
+      pendingHoop_ = targetId_;
+      pendingUntil_ = engine::Time::time() + BallFlightSeconds;
       phase_ = Phase::Released;
       break;
     case Phase::Released:
@@ -235,7 +238,7 @@ void ShotBot::Step(engine::Engine& engine) {
   }
 }
 
-std::optional<glm::vec3> ShotBot::TargetRing(int& id) const {
+std::optional<glm::vec3> ShotBot::TargetRing(int& id) {
   auto ringOf = [](const engine::GameObject* hoop) -> std::optional<glm::vec3> {
     if (!hoop) return std::nullopt;
     if (const engine::Transform* ring = hoop->transform().Find("RingMesh")) return ring->position();
@@ -247,15 +250,28 @@ std::optional<glm::vec3> ShotBot::TargetRing(int& id) const {
   }
   const GameHoopsController* hoops = engine::FindObjectOfType<GameHoopsController>();
   if (!hoops || !hoops->objGoal) return std::nullopt;
-  // The lowest number still lit this round, or the one asked for.
-  const GoalHoops* best = nullptr;
+  // The hoops still lit this round in number order, or the one asked for.
+  std::vector<const GoalHoops*> lit;
   for (const GoalHoops* hoop : hoops->objGoal->GetComponentsInChildren<GoalHoops>()) {
     if (forcedHoop > 0 ? hoop->goalID != forcedHoop : hoops->IsAlreadyOn(hoop->goalID)) continue;
-    if (!best || hoop->goalID < best->goalID) best = hoop;
+    lit.push_back(hoop);
   }
-  if (!best) return std::nullopt;
-  id = best->goalID;
-  return ringOf(&best->gameObject());
+  if (lit.empty()) return std::nullopt;
+  std::sort(lit.begin(), lit.end(),
+            [](const GoalHoops* a, const GoalHoops* b) { return a->goalID < b->goalID; });
+  // While the last ball is still on its way, the next one goes to another lit hoop.
+  if (lit.size() > 1 && engine::Time::time() < pendingUntil_)
+    std::erase_if(lit, [this](const GoalHoops* hoop) { return hoop->goalID == pendingHoop_; });
+  // Like a player, the bot leaves a hoop it keeps missing for the next lit one and comes back
+  // to it later.
+  if (shotsAtTarget_ >= MissesBeforeMovingOn) {
+    ++skipHoops_;
+    shotsAtTarget_ = 0;
+  }
+  const GoalHoops* pick = lit[static_cast<std::size_t>(skipHoops_) % lit.size()];
+  if (pick->goalID != id) shotsAtTarget_ = 0;
+  id = pick->goalID;
+  return ringOf(&pick->gameObject());
 }
 
 void ShotBot::Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera) {

@@ -31,8 +31,9 @@ class ShotBot {
   float releaseJitterPx = 14.0f;
   float flickSlipChance = 0.12f;
   float aimAbovePx = 110.0f;
-  // HOOP-9: the bot goes for the lowest-numbered hoop still lit in the round, or always for
-  // this one when it is 1 … 9.
+  // HOOP-9: the bot goes for the lowest-numbered hoop still lit in the round, the next lit one
+  // while its last ball is still flying, and moves on after three misses at one hoop; or it
+  // always aims at this one when it is 1 … 9.
   int forcedHoop = 0;
   int shotsTaken = 0;
 
@@ -50,7 +51,7 @@ class ShotBot {
   enum class Phase { Idle, Pressed, Flicking, Released };
   void Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera);
   // The ring to aim at and its id (the course's one hoop is 0); none when nothing is left to hit.
-  std::optional<glm::vec3> TargetRing(int& id) const;
+  std::optional<glm::vec3> TargetRing(int& id);
   void SampleHoop(double now, const glm::vec3& ring);
   glm::vec3 PredictHoop(double ahead) const;
 
@@ -66,6 +67,14 @@ class ShotBot {
   double lastSample_ = -1.0;
   bool hasTarget_ = false;
   int targetId_ = 0;
+  // HOOP-9: shots at the current hoop, and how many lit hoops to pass over.
+  static constexpr int MissesBeforeMovingOn = 3;
+  int shotsAtTarget_ = 0;
+  int skipHoops_ = 0;
+  // The hoop the last ball flies to, until it must have come down.
+  static constexpr double BallFlightSeconds = 2.0;
+  int pendingHoop_ = 0;
+  double pendingUntil_ = -1.0;
   engine::Ref<Launcher> launcher_;
 };
 
