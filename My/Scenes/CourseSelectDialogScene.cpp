@@ -68,7 +68,7 @@ CourseButton& BuildCourseButton(engine::GameObject& parent, const CourseData& co
     const int type = course.stageTypes[static_cast<std::size_t>(s)];
     engine::UiImage& chip =
         ui::Image(plate, "Stage" + std::to_string(s + 1),
-                  Layout::At({0.0f, 0.0f}, {270.0f + 76.0f * s, 62}, {64, 64}), {0.07f, 0.10f, 0.22f, 1.0f});
+                  Layout::At({0.0f, 0.0f}, {270.0f + 76.0f * s, 52}, {64, 64}), {0.07f, 0.10f, 0.22f, 1.0f});
     chip.raycastTarget = false;
     ui::Label(chip.gameObject(), "Type", DataManager::StageTypeText[static_cast<std::size_t>(type - 1)], 40,
               Layout::Fill(), ui::DialogCaption)
@@ -77,7 +77,7 @@ CourseButton& BuildCourseButton(engine::GameObject& parent, const CourseData& co
   ui::Label(plate, "BestCapt", L("BEST", "ベスト"), 32, Layout::At({0.0f, 1.0f}, {330, -50}, {200, 46}),
             ui::DialogCaption, engine::TextAnchor::MiddleLeft);
   cb.textBestScore = ui::Outlined(
-      ui::Label(plate, "TextBestScore", "---", 62, Layout::At({0.0f, 1.0f}, {420, -110}, {380, 76}),
+      ui::Label(plate, "TextBestScore", "---", 62, Layout::At({0.0f, 1.0f}, {420, -104}, {380, 72}),
                 ui::colors::White, engine::TextAnchor::MiddleLeft),
       2.0f);
   cb.textBestScore->bold = true;
