@@ -314,31 +314,110 @@ void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
   db->Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
 }
 
-int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) {
-  return Write([&](SqlConnection& db) {
-    LockUser(db, userId);
-    BucketDeltas deltas;
-    int improved = 0;
-    for (const auto& entry : scores) {
-      if (entry.score < 0) throw StorageError("negative score");
-      std::vector<SqlValue> key{std::int64_t{entry.board}, std::int64_t{userId}};
-      auto old = db.Exec("SELECT score FROM scores WHERE board = $1 AND user_id = $2", key);
-      if (old.rows.empty()) {
-        db.Exec("INSERT INTO scores(board, user_id, score, reached_at) VALUES($1, $2, $3, $4)",
-                {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
-      } else {
-        auto previous = static_cast<std::int32_t>(SqlInt(old.rows[0][0]));
-        if (previous >= entry.score) continue;
-        db.Exec("UPDATE scores SET score = $3, reached_at = $4 WHERE board = $1 AND user_id = $2",
-                {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
-        AddToBuckets(deltas, entry.board, previous, -1);
-      }
-      AddToBuckets(deltas, entry.board, entry.score, +1);
-      ++improved;
+// One player's entries inside an open transaction; the count changes go to `deltas`.
+int SqlStorage::EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
+                              std::int64_t nowMs, BucketDeltas& deltas) {
+  LockUser(db, userId);
+  int improved = 0;
+  for (const auto& entry : scores) {
+    if (entry.score < 0) throw StorageError("negative score");
+    std::vector<SqlValue> key{std::int64_t{entry.board}, std::int64_t{userId}};
+    auto old = db.Exec("SELECT score FROM scores WHERE board = $1 AND user_id = $2", key);
+    if (old.rows.empty()) {
+      db.Exec("INSERT INTO scores(board, user_id, score, reached_at) VALUES($1, $2, $3, $4)",
+              {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
+    } else {
+      auto previous = static_cast<std::int32_t>(SqlInt(old.rows[0][0]));
+      if (previous >= entry.score) continue;
+      db.Exec("UPDATE scores SET score = $3, reached_at = $4 WHERE board = $1 AND user_id = $2",
+              {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
+      AddToBuckets(deltas, entry.board, previous, -1);
     }
-    ApplyBuckets(db, deltas);
-    return improved;
-  });
+    AddToBuckets(deltas, entry.board, entry.score, +1);
+    ++improved;
+  }
+  return improved;
+}
+
+int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) {
+  if (dialect_ != SqlDialect::Sqlite) {
+    return Write([&](SqlConnection& db) {
+      BucketDeltas deltas;
+      int improved = EnterScoresIn(db, userId, scores, nowMs, deltas);
+      ApplyBuckets(db, deltas);
+      return improved;
+    });
+  }
+  // SQLite has one writer, so posts queue for it. Whoever gets the turn commits every post
+  // waiting by then in one transaction (one savepoint each, so a failing post fails alone), and
+  // the coarse count rows that every post touches are written once per batch, not per post.
+  PendingScores mine;
+  mine.userId = userId;
+  mine.scores = &scores;
+  mine.nowMs = nowMs;
+  std::unique_lock lock(batchMutex_);
+  pending_.push_back(&mine);
+  // One leader at a time takes everything waiting; the others sleep until their post is done
+  // or the leader's place is free again.
+  while (!mine.done) {
+    if (batchLeader_) {
+      batchDone_.wait(lock);
+      continue;
+    }
+    batchLeader_ = true;
+    std::vector<PendingScores*> batch;
+    batch.swap(pending_);
+    lock.unlock();
+    std::exception_ptr failed;
+    {
+      auto turn = WriterTurn();
+      failed = RunScoreBatch(batch);
+    }
+    lock.lock();
+    for (PendingScores* p : batch) {
+      if (failed) p->error = failed;
+      p->done = true;
+    }
+    batchLeader_ = false;
+    batchDone_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+  return mine.improved;
+}
+
+std::exception_ptr SqlStorage::RunScoreBatch(const std::vector<PendingScores*>& batch) {
+  std::exception_ptr failed;
+  try {
+    Lease db(*this);
+    db->Exec("BEGIN IMMEDIATE");
+    try {
+      BucketDeltas deltas;
+      for (PendingScores* p : batch) {
+        db->Exec("SAVEPOINT post");
+        try {
+          BucketDeltas own;
+          p->improved = EnterScoresIn(*db, p->userId, *p->scores, p->nowMs, own);
+          db->Exec("RELEASE post");
+          for (const auto& [key, delta] : own) deltas[key] += delta;
+        } catch (...) {
+          p->error = std::current_exception();
+          db->Exec("ROLLBACK TO post");
+          db->Exec("RELEASE post");
+        }
+      }
+      ApplyBuckets(*db, deltas);
+      db->Exec("COMMIT");
+    } catch (...) {
+      try {
+        db->Exec("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  return failed;
 }
 
 void SqlStorage::DeleteEntries(std::int32_t userId) {

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "server/SqlConnection.h"
@@ -59,6 +62,19 @@ class SqlStorage final : public Storage {
   template <typename F>
   auto Write(F&& body);
   void LockUser(SqlConnection& db, std::int32_t userId);
+  struct PendingScores {
+    std::int32_t userId = 0;
+    const std::vector<ScoreEntry>* scores = nullptr;
+    std::int64_t nowMs = 0;
+    int improved = 0;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  using BucketDeltas = std::map<std::tuple<int, int, std::int64_t>, std::int64_t>;
+  int EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
+                    std::int64_t nowMs, BucketDeltas& deltas);
+  // The whole batch in one transaction; the error that failed all of it, if any.
+  std::exception_ptr RunScoreBatch(const std::vector<PendingScores*>& batch);
   // Taken before a session by every write (SQLite only; empty on PostgreSQL).
   std::unique_lock<TicketLock> WriterTurn();
   void CreateSchema();
@@ -69,6 +85,10 @@ class SqlStorage final : public Storage {
   std::mutex mutex_;
   std::condition_variable available_;
   TicketLock writer_;
+  std::mutex batchMutex_;  // guards the three below and the posts' results
+  std::condition_variable batchDone_;
+  std::vector<PendingScores*> pending_;  // SQLite score posts waiting for the writer
+  bool batchLeader_ = false;
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

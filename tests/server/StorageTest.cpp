@@ -2,6 +2,8 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 #include <random>
 #include <thread>
@@ -100,6 +102,37 @@ TEST_P(StorageTest, RacingWritesKeepCountsExactAndGiftsTakenOnce) {
     for (auto s : finals) expected += s > probe;
     EXPECT_EQ(storage().CountHigher(1, probe), expected) << probe;
   }
+}
+
+TEST_P(StorageTest, AFailingScorePostAmongRacingOnesFailsAlone) {
+  // Posts that race for the writer may be committed together; one that fails (an unknown
+  // player) must take none of the others down, nor leave a count behind.
+  std::vector<std::int32_t> users;
+  for (int i = 0; i < 8; ++i) users.push_back(NewUser());
+  const std::int32_t stranger = users.back() + 1000;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 30; ++i) {
+        try {
+          storage().EnterScores(i % 3 == 0 && t == 0 ? stranger : users[t], {{2, 10 * i + t}, {3, i}}, i);
+        } catch (const StorageError&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 10);
+  EXPECT_FALSE(storage().KeyOf(2, stranger).has_value());
+  for (int t = 0; t < 8; ++t) {
+    const int best = t == 0 ? 10 * 29 : 10 * 29 + t;  // user 0's best is i = 29 (29 % 3 != 0)
+    EXPECT_EQ(storage().KeyOf(2, users[t]).value().score, best) << t;
+  }
+  EXPECT_EQ(storage().CountHigher(2, -1), 8);
+  EXPECT_EQ(storage().CountHigher(3, -1), 8);
+  EXPECT_EQ(storage().CountHigher(2, 290), 7);
 }
 
 BRONDEL_ON_EVERY_BACKEND(StorageTest);
