@@ -118,7 +118,7 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
   if (auto* t = balls.GetComponent<engine::Text>()) Quiet(*t);
   ctrl.textBallLeft = balls;
   engine::Text& adding =
-      Quiet(ui::Label(header, "TextAddingBalls", "", 64, Layout::At({1.0f, 1.0f}, {-150, -245}, {260, 80}),
+      Quiet(ui::Label(header, "TextAddingBalls", "", 56, Layout::At({1.0f, 1.0f}, {-150, -238}, {260, 64}),
                       ui::colors::Gold));
   adding.bold = true;
   adding.outline = true;
@@ -126,7 +126,7 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
 
   // The number panel: one tile per hoop, lit once that hoop was hit in this round.
   engine::GameObject& panelRow =
-      ui::Node(header, "NumberPanel", Layout::At({0.5f, 1.0f}, {0, -305}, {840, 96}));
+      ui::Node(header, "NumberPanel", Layout::At({0.5f, 1.0f}, {0, -335}, {840, 96}));
   auto& panel = panelRow.AddComponent<NumberPanel>();
   panel.colorOn = TileOn;
   panel.colorOff = TileOff;

@@ -1,5 +1,6 @@
 #include "My/Script/Controller/GameController.h"
 #include "My/Script/Controller/PlayBalls.h"
+#include "My/Script/Controller/PlayPause.h"
 #include "My/Script/Controller/Result.h"
 
 #include <cmath>
@@ -347,28 +348,18 @@ void GameController::WriteStageLog(bool isRetry, bool isRetire) {
 }
 
 void GameController::PushedPause() {
-  AppManager::currentGamePhase = GamePhase::GamePause;
-  engine::Time::SetTimeScale(0.0);
-  if (scriptLauncher) scriptLauncher->isPaused = true;
-  SetPauseButton(false);
-  if (DataManager* data = DataManager::Instance()) data->gmstate = DataManager::GameState::PAUSE;
+  play_pause::Pause(scriptLauncher.Get(), btnPause.Get());
 }
 
 void GameController::PushedResume() {
-  AppManager::currentGamePhase = GamePhase::Game;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
-  SetPauseButton(true);
-  if (DataManager* data = DataManager::Instance()) data->gmstate = DataManager::GameState::PLAYING;
-  HideBanner();
+  play_pause::Resume(scriptLauncher.Get(), btnPause.Get());
 }
 
 void GameController::PushedExit(bool fromResult) {
   if (isMovedScene) return;
   isMovedScene = true;
   if (!fromResult) WriteStageLog(false, true);
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   const std::string current = CurrentStageSceneName();
   if (DataManager* data = DataManager::Instance()) data->ResetData();
   PlaySE(SEID::ButtonBack);
@@ -380,8 +371,7 @@ void GameController::PushedRetry(bool fromResult) {
   if (isMovedScene) return;
   isMovedScene = true;
   if (!fromResult) WriteStageLog(false, true);
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   PlaySE(SEID::ButtonOn);
   if (DataManager* data = DataManager::Instance()) {
     const bool training = data->isTraining;
@@ -401,8 +391,7 @@ void GameController::PushedRetry(bool fromResult) {
 void GameController::PushedRetryThisStage(bool fromResult) {
   if (isMovedScene) return;
   isMovedScene = true;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   if (DataManager* data = DataManager::Instance()) {
     if (data->stage == 2) data->score2 = 0;
     if (data->stage == 3) data->score3 = 0;

@@ -4,6 +4,7 @@
 
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Controller/PlayBalls.h"
+#include "My/Script/Controller/PlayPause.h"
 #include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
@@ -294,27 +295,17 @@ void GameHoopsController::FadeOutGameMusic(float seconds) {
 }
 
 void GameHoopsController::PushedPause() {
-  AppManager::currentGamePhase = GamePhase::GamePause;
-  engine::Time::SetTimeScale(0.0);
-  if (scriptLauncher) scriptLauncher->isPaused = true;
-  SetPauseButton(false);
-  if (DataManager* data = DataManager::Instance()) data->gmstate = DataManager::GameState::PAUSE;
+  play_pause::Pause(scriptLauncher.Get(), btnPause.Get());
 }
 
 void GameHoopsController::PushedResume() {
-  AppManager::currentGamePhase = GamePhase::Game;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
-  SetPauseButton(true);
-  if (DataManager* data = DataManager::Instance()) data->gmstate = DataManager::GameState::PLAYING;
-  HideBanner();
+  play_pause::Resume(scriptLauncher.Get(), btnPause.Get());
 }
 
 void GameHoopsController::PushedExit(bool) {
   if (isMovedScene) return;
   isMovedScene = true;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   DataManager* data = DataManager::Instance();
   const std::string current =
       data && !data->stageSceneName.empty() ? data->stageSceneName : gameObject().scene().name();
@@ -328,8 +319,7 @@ void GameHoopsController::PushedExit(bool) {
 void GameHoopsController::PushedRetry(bool) {
   if (isMovedScene) return;
   isMovedScene = true;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   PlaySE(SEID::ButtonOn);
   if (DataManager* data = DataManager::Instance()) {
     data->ResetData();
@@ -342,8 +332,7 @@ void GameHoopsController::PushedRetry(bool) {
 void GameHoopsController::PushedRetryThisRound() {
   if (isMovedScene) return;
   isMovedScene = true;
-  engine::Time::SetTimeScale(1.0);
-  if (scriptLauncher) scriptLauncher->isPaused = false;
+  play_pause::ReleaseClock(scriptLauncher.Get());
   if (DataManager* data = DataManager::Instance()) {
     ++data->numOfRetry;
     FadeOutGameMusic(MusicFadeSeconds);
