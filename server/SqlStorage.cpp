@@ -30,9 +30,9 @@ CREATE TABLE IF NOT EXISTS scores(
   reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
 CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
-CREATE TABLE IF NOT EXISTS score_buckets(
-  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, n INTEGER NOT NULL,
-  PRIMARY KEY(board, lvl, bucket)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS score_counts(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, shard INTEGER NOT NULL,
+  n INTEGER NOT NULL, PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS gifts(
   id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id),
   code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at INTEGER NOT NULL, taken_at INTEGER);
@@ -58,9 +58,9 @@ CREATE TABLE IF NOT EXISTS scores(
   reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
 CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
-CREATE TABLE IF NOT EXISTS score_buckets(
-  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, n BIGINT NOT NULL,
-  PRIMARY KEY(board, lvl, bucket));
+CREATE TABLE IF NOT EXISTS score_counts(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, shard INTEGER NOT NULL,
+  n BIGINT NOT NULL, PRIMARY KEY(board, lvl, bucket, shard));
 CREATE TABLE IF NOT EXISTS gifts(
   id BIGSERIAL PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at BIGINT NOT NULL, taken_at BIGINT);
@@ -80,7 +80,7 @@ std::string BuildCountHigherSql() {
   std::string sql = "SELECT CAST(";
   for (int k = 0; k < kBucketLevels; ++k) {
     if (k) sql += " + ";
-    sql += "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE board = $1 AND lvl = " +
+    sql += "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND lvl = " +
            std::to_string(k * kBucketBits) + " AND bucket > $" + std::to_string(2 + 2 * k) +
            " AND bucket <= $" + std::to_string(3 + 2 * k) + ")";
   }
@@ -116,12 +116,10 @@ Gift ToGift(const SqlRow& r) {
   return gift;
 }
 
-using BucketDeltas = std::map<std::tuple<int, int, std::int64_t>, std::int64_t>;
-
-void AddToBuckets(BucketDeltas& deltas, int board, std::int32_t score, std::int64_t delta) {
+void AddToBuckets(BucketDeltas& deltas, int board, std::int32_t score, int shard, std::int64_t delta) {
   for (int k = 0; k < kBucketLevels; ++k) {
     int shift = k * kBucketBits;
-    deltas[{board, shift, static_cast<std::int64_t>(score) >> shift}] += delta;
+    deltas[{board, shift, static_cast<std::int64_t>(score) >> shift, shard}] += delta;
   }
 }
 
@@ -130,11 +128,11 @@ void AddToBuckets(BucketDeltas& deltas, int board, std::int32_t score, std::int6
 void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
   for (const auto& [key, delta] : deltas) {
     if (delta == 0) continue;
-    auto [board, lvl, bucket] = key;
+    auto [board, lvl, bucket, shard] = key;
     db.Exec(
-        "INSERT INTO score_buckets(board, lvl, bucket, n) VALUES($1, $2, $3, $4) "
-        "ON CONFLICT(board, lvl, bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
-        {std::int64_t{board}, std::int64_t{lvl}, bucket, delta});
+        "INSERT INTO score_counts(board, lvl, bucket, shard, n) VALUES($1, $2, $3, $4, $5) "
+        "ON CONFLICT(board, lvl, bucket, shard) DO UPDATE SET n = score_counts.n + excluded.n",
+        {std::int64_t{board}, std::int64_t{lvl}, bucket, std::int64_t{shard}, delta});
   }
 }
 
@@ -165,7 +163,7 @@ class SqlStorage::Lease {
 };
 
 SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions)
-    : dialect_(dialect), sessions_(std::move(sessions)) {
+    : dialect_(dialect), shards_(dialect == SqlDialect::Postgres ? 8 : 1), sessions_(std::move(sessions)) {
   if (sessions_.empty()) throw StorageError("no database sessions");
   for (auto& s : sessions_) idle_.push_back(s.get());
   CreateSchema();
@@ -207,6 +205,24 @@ void SqlStorage::CreateSchema() {
     auto column = db->Exec("SELECT 1 FROM pragma_table_info('users') WHERE name = 'secret_hash'");
     if (column.rows.empty())
       db->ExecScript("ALTER TABLE users ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+  }
+  // Databases from before the sharded counts kept them in score_buckets: count once from the
+  // scores, under a lock so that servers starting together do not both count.
+  db->ExecScript(dialect_ == SqlDialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    if (dialect_ == SqlDialect::Postgres) db->Exec("SELECT pg_advisory_xact_lock(876502)");
+    if (db->Exec("SELECT 1 FROM score_counts LIMIT 1").rows.empty() &&
+        !db->Exec("SELECT 1 FROM scores LIMIT 1").rows.empty()) {
+      RebuildCounts(*db, "true");
+    }
+    db->ExecScript("DROP TABLE IF EXISTS score_buckets");
+    db->ExecScript("COMMIT");
+  } catch (...) {
+    try {
+      db->ExecScript("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
   }
 }
 
@@ -331,9 +347,9 @@ int SqlStorage::EnterScoresIn(SqlConnection& db, std::int32_t userId, const std:
       if (previous >= entry.score) continue;
       db.Exec("UPDATE scores SET score = $3, reached_at = $4 WHERE board = $1 AND user_id = $2",
               {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
-      AddToBuckets(deltas, entry.board, previous, -1);
+      AddToBuckets(deltas, entry.board, previous, ShardOf(userId), -1);
     }
-    AddToBuckets(deltas, entry.board, entry.score, +1);
+    AddToBuckets(deltas, entry.board, entry.score, ShardOf(userId), +1);
     ++improved;
   }
   return improved;
@@ -426,7 +442,8 @@ void SqlStorage::DeleteEntries(std::int32_t userId) {
     auto rows = db.Exec("SELECT board, score FROM scores WHERE user_id = $1", {std::int64_t{userId}});
     BucketDeltas deltas;
     for (const auto& r : rows.rows) {
-      AddToBuckets(deltas, static_cast<int>(SqlInt(r[0])), static_cast<std::int32_t>(SqlInt(r[1])), -1);
+      AddToBuckets(deltas, static_cast<int>(SqlInt(r[0])), static_cast<std::int32_t>(SqlInt(r[1])),
+                   ShardOf(userId), -1);
     }
     db.Exec("DELETE FROM scores WHERE user_id = $1", {std::int64_t{userId}});
     ApplyBuckets(db, deltas);
@@ -585,6 +602,17 @@ std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {
   return db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs}).changes;
 }
 
+void SqlStorage::RebuildCounts(SqlConnection& db, const std::string& boards) {
+  db.ExecScript("DELETE FROM score_counts WHERE " + boards);
+  const std::string shard = "user_id % " + std::to_string(shards_);
+  for (int k = 0; k < kBucketLevels; ++k) {
+    std::string shift = std::to_string(k * kBucketBits);
+    db.ExecScript("INSERT INTO score_counts(board, lvl, bucket, shard, n) SELECT board, " + shift +
+                  ", score >> " + shift + ", " + shard + ", COUNT(*) FROM scores WHERE " + boards +
+                  " GROUP BY board, score >> " + shift + ", " + shard);
+  }
+}
+
 void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) {
   if (rows.empty()) return;
   std::vector<std::vector<std::int64_t>> table;
@@ -607,15 +635,7 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
         "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
         "reached_at = excluded.reached_at");
     // Rebuilding the counts of the touched boards is cheaper than a delta per row.
-    db.ExecScript("DELETE FROM score_buckets WHERE board IN (SELECT DISTINCT board FROM import_rows)");
-    for (int k = 0; k < kBucketLevels; ++k) {
-      std::string shift = std::to_string(k * kBucketBits);
-      db.ExecScript("INSERT INTO score_buckets(board, lvl, bucket, n) SELECT board, " + shift +
-                    ", score >> " + shift +
-                    ", COUNT(*) FROM scores WHERE board IN (SELECT DISTINCT board FROM import_rows) "
-                    "GROUP BY board, score >> " +
-                    shift);
-    }
+    RebuildCounts(db, "board IN (SELECT DISTINCT board FROM import_rows)");
     if (dialect_ == SqlDialect::Postgres) {
       db.ExecScript(
           "SELECT setval(pg_get_serial_sequence('users', 'id'), "

@@ -19,10 +19,13 @@ namespace server {
 
 enum class SqlDialect { Sqlite, Postgres };
 
+// Changes to score_counts by (board, level, bucket, shard).
+using BucketDeltas = std::map<std::tuple<int, int, std::int64_t, int>, std::int64_t>;
+
 // The storage logic shared by SQLite and PostgreSQL: the same tables and the same statements
 // over a small pool of sessions.
 //
-// Ranks come from score_buckets, a count of players per score range at eight levels (score
+// Ranks come from score_counts, a count of players per score range at eight levels (score
 // >> 0, >> 4, ..., >> 28). "How many players scored higher" sums at most 15 sibling ranges per
 // level, so it reads a bounded number of index entries whatever the number of players, instead
 // of counting every row above the player.
@@ -70,16 +73,22 @@ class SqlStorage final : public Storage {
     std::exception_ptr error;
     bool done = false;
   };
-  using BucketDeltas = std::map<std::tuple<int, int, std::int64_t>, std::int64_t>;
   int EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
                     std::int64_t nowMs, BucketDeltas& deltas);
   // The whole batch in one transaction; the error that failed all of it, if any.
   std::exception_ptr RunScoreBatch(const std::vector<PendingScores*>& batch);
+  // Counts again from the scores of the boards `boards` (an SQL condition on scores.board).
+  void RebuildCounts(SqlConnection& db, const std::string& boards);
+  // Which copy of the count rows a player's changes go to. On PostgreSQL the coarse ranges hold
+  // most players, so one row per range would make every score post wait for the one before;
+  // eight copies let eight go at once (ranks sum them). SQLite has one writer: one copy.
+  int ShardOf(std::int32_t userId) const { return static_cast<int>(userId % shards_); }
   // Taken before a session by every write (SQLite only; empty on PostgreSQL).
   std::unique_lock<TicketLock> WriterTurn();
   void CreateSchema();
 
   SqlDialect dialect_;
+  int shards_ = 1;
   std::vector<std::unique_ptr<SqlConnection>> sessions_;
   std::vector<SqlConnection*> idle_;
   std::mutex mutex_;

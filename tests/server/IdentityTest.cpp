@@ -164,7 +164,7 @@ TEST_P(IdentityTest, ScoresAboveWhatAGameCanReachAreRefused) {
 
 BRONDEL_ON_EVERY_BACKEND(IdentityTest);
 
-TEST(IdentityUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersWithoutSecrets) {
+TEST(StorageUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersAndTheirRanks) {
   auto folder = std::filesystem::temp_directory_path() / ("brondel-upgrade-" + engine::RandomHex(6));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "server.db").string();
@@ -175,11 +175,20 @@ TEST(IdentityUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersWithoutSecrets)
         "device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', "
         "created_at INTEGER NOT NULL, last_login_at INTEGER NOT NULL DEFAULT 0, play_cnt INTEGER NOT NULL "
         "DEFAULT 0, tickets INTEGER NOT NULL DEFAULT 0, login_count INTEGER NOT NULL DEFAULT 0);"
-        "INSERT INTO users(name, created_at) VALUES('Veteran', 1);");
+        "INSERT INTO users(name, created_at) VALUES('Veteran', 1);"
+        "INSERT INTO users(name, created_at) VALUES('Second', 1);"
+        "CREATE TABLE scores(board INTEGER NOT NULL, user_id INTEGER NOT NULL, score INTEGER NOT NULL, "
+        "reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;"
+        "CREATE TABLE score_buckets(board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, "
+        "n INTEGER NOT NULL, PRIMARY KEY(board, lvl, bucket)) WITHOUT ROWID;"
+        "INSERT INTO scores VALUES(0, 1, 500, 1), (0, 2, 900, 2);");
   }
   {
     auto storage = OpenStorage(file);
     EXPECT_EQ(storage->SecretHashOf(1), "");
+    // Ranks are counted again from the old scores.
+    EXPECT_EQ(storage->CountHigher(0, -1), 2);
+    EXPECT_EQ(storage->CountHigher(0, 500), 1);
     EXPECT_TRUE(storage->AdoptSecret(1, SecretHash(std::string(64, 'b'))));
     EXPECT_FALSE(storage->AdoptSecret(1, SecretHash(std::string(64, 'c'))));
   }
