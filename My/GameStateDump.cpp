@@ -17,8 +17,10 @@
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/MyAdVideoManager.h"
 #include "My/Script/Manager/StoredKeys.h"
 #include "My/Script/Objects/NumberPanel.h"
+#include "My/Script/Objects/SignBoardMyAd.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "engine/core/Engine.h"
@@ -251,6 +253,14 @@ void DumpGameState(nlohmann::json& game) {
   if (AppManager* app = AppManager::Instance(); app && app->ConsentMng())
     game["consent"] = ConsentState(*app->ConsentMng());
   if (const AdsManager* ads = AdsManager::Instance()) game["ads"] = AdsState(*ads, DataManager::Instance());
+  // The maker's own promotion on screen: every video slot, and the court's sign board.
+  nlohmann::json slots = nlohmann::json::array();
+  for (const MyAdVideoManager* slot : engine::FindObjectsOfType<MyAdVideoManager>())
+    slots.push_back({{"state", slot->state()}, {"file", slot->file()}});
+  nlohmann::json board = nullptr;
+  if (const SignBoardMyAd* sign = engine::FindObjectOfType<SignBoardMyAd>(true))
+    board = {{"shown", sign->shown()}, {"file", sign->file()}, {"jump", sign->jumpURL}};
+  game["promo"] = {{"videoSlots", slots}, {"signBoard", board}};
   nlohmann::json prefs = nlohmann::json::object();
   if (const engine::PlatformServices* platform = engine::PlatformServices::Current()) {
     for (const auto& e : platform->prefs.Entries())

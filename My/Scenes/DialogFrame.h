@@ -5,6 +5,7 @@
 #include <string>
 
 #include "My/Scenes/UiBuilder.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;
@@ -45,6 +46,14 @@ engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()
 // The big start button at the foot of a dialog's content.
 engine::Button& DialogStartButton(engine::GameObject& content, const std::string& handlerName,
                                   std::function<void()> onClick);
+
+// A button action that runs `handler` of `owner` while the owner lives.
+template <class C>
+std::function<void()> Handler(C& owner, void (C::*handler)()) {
+  return [ref = engine::Ref<C>(owner), handler] {
+    if (ref) (ref.Get()->*handler)();
+  };
+}
 
 // "English" or "日本語" by the device language.
 std::string L(const char* english, const char* japanese);

@@ -14,6 +14,7 @@ void RegisterGameScenes(engine::SceneManager& scenes) {
   scenes.Register("DialogTraining", BuildTrainingDialogScene);
   scenes.Register("DialogRanking", BuildRankingDialogScene);
   scenes.Register("DialogRankingHoops", BuildRankingHoopsDialogScene);
-  RegisterPlaceholderDialogScenes(scenes);
   scenes.Register("DialogSettings", BuildSettingsDialogScene);
+  scenes.Register("CannotPlay", BuildCannotPlayDialogScene);
+  scenes.Register("DialogTovrinWall", BuildTovrinWallDialogScene);
 }

@@ -3,7 +3,7 @@
 namespace engine {
 class SceneManager;
 class Scene;
-}
+}  // namespace engine
 
 // Scene builders: each fills its scene with objects, components and their field values.
 void BuildBaseScene(engine::Scene& scene);
@@ -12,9 +12,9 @@ void BuildCourseSelectDialogScene(engine::Scene& scene);
 void BuildTrainingDialogScene(engine::Scene& scene);
 void BuildRankingDialogScene(engine::Scene& scene);
 void BuildRankingHoopsDialogScene(engine::Scene& scene);
-// "CannotPlay" and "DialogTovrinWall" while their content is being built.
-void RegisterPlaceholderDialogScenes(engine::SceneManager& scenes);
 void BuildSettingsDialogScene(engine::Scene& scene);
+void BuildCannotPlayDialogScene(engine::Scene& scene);
+void BuildTovrinWallDialogScene(engine::Scene& scene);
 
 // Registers every scene of the game under its name.
 void RegisterGameScenes(engine::SceneManager& scenes);

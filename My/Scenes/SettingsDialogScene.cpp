@@ -164,28 +164,15 @@ void BuildHelpContents(engine::GameObject& panel, SettingDialogController& dialo
     text.bestFitMinSize = 30;
     pages.objPages.emplace_back(p);
   }
-  engine::Ref<HelpPages> ref(pages);
-  pages.btnPrev = ui::Button(
-      plate, "OnClickHelpPrev", "<", Layout::At({0.5f, 0.0f}, {-300, 300}, {180, 130}),
-      [ref] {
-        if (ref) ref->OnClickPrev();
-      },
-      ui::colors::Blue, 64);
-  pages.btnNext = ui::Button(
-      plate, "OnClickHelpNext", ">", Layout::At({0.5f, 0.0f}, {300, 300}, {180, 130}),
-      [ref] {
-        if (ref) ref->OnClickNext();
-      },
-      ui::colors::Blue, 64);
+  pages.btnPrev = ui::Button(plate, "OnClickHelpPrev", "<", Layout::At({0.5f, 0.0f}, {-300, 300}, {180, 130}),
+                             ui::Handler(pages, &HelpPages::OnClickPrev), ui::colors::Blue, 64);
+  pages.btnNext = ui::Button(plate, "OnClickHelpNext", ">", Layout::At({0.5f, 0.0f}, {300, 300}, {180, 130}),
+                             ui::Handler(pages, &HelpPages::OnClickNext), ui::colors::Blue, 64);
   pages.textPageNumber =
       ui::Label(plate, "PageNumber", "", 48, Layout::At({0.5f, 0.0f}, {0, 300}, {300, 100}), Caption);
-  engine::Ref<SettingDialogController> d(dialog);
-  ui::Button(
-      plate, "OnClickHelpClose", ui::L("BACK", "もどる"), Layout::At({0.5f, 0.0f}, {0, 130}, {460, 140}),
-      [d] {
-        if (d) d->OnClickHelpClose();
-      },
-      ui::colors::Orange, 60);
+  ui::Button(plate, "OnClickHelpClose", ui::L("BACK", "もどる"),
+             Layout::At({0.5f, 0.0f}, {0, 130}, {460, 140}),
+             ui::Handler(dialog, &SettingDialogController::OnClickHelpClose), ui::colors::Orange, 60);
 }
 }  // namespace
 
@@ -194,12 +181,7 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
   ui::DialogFrame frame = ui::BuildDialogFrame(scene, "DialogSettingsCanvas", "", {980, 1640});
   auto& dialog = frame.canvas->AddComponent<SettingDialogController>();
   ui::AttachDialog(frame, dialog);
-  engine::Ref<SettingDialogController> d(dialog);
-  auto call = [d](void (SettingDialogController::*handler)()) {
-    return [d, handler] {
-      if (d) (d.Get()->*handler)();
-    };
-  };
+  auto call = [&dialog](void (SettingDialogController::*handler)()) { return ui::Handler(dialog, handler); };
 
   engine::GameObject& plate = Page(*frame.panel, "SettingDialog", ui::L("SETTINGS", "設定"));
   dialog.objSettingDialog = plate;

@@ -24,6 +24,7 @@
 #include "My/Script/Objects/GoalUnderSquare.h"
 #include "My/Script/Objects/GoalUpperSquare.h"
 #include "My/Script/Objects/Launcher.h"
+#include "My/Script/Objects/SignBoardMyAd.h"
 #include "My/Script/Objects/WallMatChanger.h"
 #include "My/Script/UIParts/EffectText.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
@@ -266,11 +267,15 @@ void BuildSigns(engine::Scene& scene, const stage_art::CourtColors& colors) {
   }
   Sign(scene, "Tovrin", {-5.2f, 1.4f, 27.9f}, {3.6f, 1.0f},
        stage_art::SignTexture("TOVRIN", {0.12f, 0.14f, 0.2f}, {1.0f, 0.85f, 0.3f}, 400, 104));
-  Sign(
+  // The promotion board stands on its own, so that it can step aside when there is no promotion.
+  engine::GameObject& stand = Object(scene, "MyAdSignBoardStand", {0.0f, 0.0f, 0.0f});
+  engine::GameObject& board = Sign(
       scene, "MyAdSignBoard", {5.2f, 1.4f, 27.9f}, {3.6f, 1.0f},
       stage_art::SignTexture(AppManager::IsJP() ? "\xE3\x81\x8A\xE7\x9F\xA5\xE3\x82\x89\xE3\x81\x9B" : "NEWS",
-                             {0.95f, 0.95f, 0.95f}, colors.accent * 0.7f, 400, 104))
-      .SetTag("SignBoardMyAd");
+                             {0.95f, 0.95f, 0.95f}, colors.accent * 0.7f, 400, 104),
+      &stand.transform());
+  board.SetTag("SignBoardMyAd");
+  board.AddComponent<SignBoardMyAd>();
 }
 
 engine::AnimatedText& BigAnnouncement(engine::GameObject& canvas, const std::string& name,

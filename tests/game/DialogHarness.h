@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "server/AdminCommand.h"
+#include "server/GameServer.h"
 #include "tests/server/ServerHarness.h"
 
 class DialogTest : public ::testing::Test {
@@ -28,8 +32,22 @@ class DialogTest : public ::testing::Test {
     std::string why;
     db = server::test::ScratchDatabase::Create(server::test::Backend::Sqlite, why);
     ASSERT_TRUE(db) << why;
-    board = std::make_unique<server::test::RunningServer>(db->storage());
-    game = std::make_unique<StageHarness>("http://127.0.0.1:" + std::to_string(board->port()));
+    serverFiles = MakeTestDir("brondel_served");
+    std::filesystem::create_directories(serverFiles + "/config");
+    std::filesystem::create_directories(serverFiles + "/media");
+    server::HttpOptions http;
+    http.configDir = serverFiles + "/config";
+    http.staticDir = serverFiles + "/media";
+    board = std::make_unique<server::test::RunningServer>(db->storage(),
+                                                          server::test::RunningServer::Generous(), http);
+    host = "http://127.0.0.1:" + std::to_string(board->port());
+    ServeFiles();
+    game = std::make_unique<StageHarness>(host);
+    // Pages open into a list here, never in a browser.
+    game->platform().browser = engine::Browser([this](const std::vector<std::string>& argv) {
+      opened.push_back(argv.back());
+      return true;
+    });
     ASSERT_TRUE(game->BootToTitle());
     ASSERT_TRUE(UntilAnswered([] { return !DataManager::Instance()->UserID.empty(); }));
   }
@@ -37,6 +55,21 @@ class DialogTest : public ::testing::Test {
     game.reset();
     board.reset();
     db.reset();
+    std::filesystem::remove_all(serverFiles);
+  }
+
+  // What the server serves before the game starts: by default the shipped configuration and
+  // no media.
+  virtual void ServeFiles() {
+    for (const char* name : {"1301.txt", "1301A.txt"}) {
+      std::ifstream in(std::string(BRONDEL_SERVER_CONFIG) + "/" + name);
+      std::stringstream text;
+      text << in.rdbuf();
+      WriteServed("config/" + std::string(name), text.str());
+    }
+  }
+  void WriteServed(const std::string& path, const std::string& content) {
+    std::ofstream(serverFiles + "/" + path, std::ios::binary) << content;
   }
 
   // Frames on the manual clock while the loopback server answers in real time.
@@ -110,6 +143,8 @@ class DialogTest : public ::testing::Test {
     return names;
   }
 
+  std::string serverFiles, host;
+  std::vector<std::string> opened;
   std::unique_ptr<server::test::ScratchDatabase> db;
   std::unique_ptr<server::test::RunningServer> board;
   std::unique_ptr<StageHarness> game;

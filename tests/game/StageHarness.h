@@ -141,6 +141,7 @@ class StageHarness {
 
   engine::Engine& engine() { return engine_; }
   engine::EventSystem& ui() { return ui_; }
+  engine::PlatformServices& platform() { return *platform_; }
   engine::PhysicsWorld& physics() { return physics_; }
   engine::AudioSystem& audio() { return audio_.audio(); }
   int EffectCount(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/GoalUnderSquare.h"
 #include "My/Script/Objects/Launcher.h"
+#include "My/Script/Objects/SignBoardMyAd.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -332,8 +333,8 @@ void GameController::SignTapTest() {
   engine::RaycastHit hit;
   if (!engine::Physics::Raycast(ray.origin, ray.direction, hit) || !hit.gameObject) return;
   if (hit.gameObject->CompareTag("SignBoardMyAd")) {
-    // The promotion sign's own click handling comes with the promotion ads.
     isTappedSignBoard = true;
+    if (SignBoardMyAd* board = hit.gameObject->GetComponentInChildren<SignBoardMyAd>()) board->OnClick();
   } else if (hit.gameObject->name() == "Tovrin") {
     isTappedSignBoard = true;
     if (AppManager* app = AppManager::Instance()) app->OpenURLTovrinHPWork();

@@ -84,6 +84,14 @@ class AppManager : public engine::Component {
   static std::string RankPositionText(int position);
   // ==== end of rank texts ====
 
+  // ==== Own promotion media (AppManagerMyAd.cpp) ====
+  // Fetches a promotion video into the cache; reports nothing (the slot polls for the file).
+  void DownloadAndSaveCacheMyAdVideo(const std::string& url, const std::string& savePath);
+  // Fetches a sign-board image into the cache, then reports the stored path, or "" on failure.
+  void DownloadAndSaveCacheMySignBoardImage(const std::string& url, const std::string& savePath,
+                                            std::function<void(const std::string&)> callback);
+  // ==== end of own promotion media ====
+
   // Clean-ups that ran to their end after scene unloads (tests).
   int cleanupsDone() const { return cleanupsDone_; }
   int webConfigFetches() const { return webConfigFetches_; }

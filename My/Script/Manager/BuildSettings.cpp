@@ -67,6 +67,8 @@ bool BuildSettings::Load(const std::string& file) {
   json.Read("URLNonPersonalizedAds", s.URLNonPersonalizedAds);
   json.Read("URLStoreAndroid", s.URLStoreAndroid);
   json.Read("URLStoreIOS", s.URLStoreIOS);
+  json.Read("URLStoreAndroidDetails", s.URLStoreAndroidDetails);
+  json.Read("MyAppPackagePrefix", s.MyAppPackagePrefix);
   json.Read("SKU", s.SKU);
   if (auto ids = json.Object("AdNetworkIDs")) {
     if (auto android = ids->Object("Android")) ReadAdIds(*android, s.AdIdsAndroid);

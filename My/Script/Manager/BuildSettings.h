@@ -28,6 +28,10 @@ struct BuildSettings {
   std::string URLNonPersonalizedAds;
   std::string URLStoreAndroid;
   std::string URLStoreIOS;
+  // A promotion's store jump: the store's details address, followed by the maker's package
+  // prefix and the promotion's jump target.
+  std::string URLStoreAndroidDetails;
+  std::string MyAppPackagePrefix;
   std::string SKU = "1301";
   // Ad identifiers: the Android build's and every other platform's.
   AdNetworkIds AdIdsAndroid;
