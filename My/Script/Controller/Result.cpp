@@ -13,6 +13,7 @@
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
+#include "My/Script/Util/RefVisibility.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -54,29 +55,9 @@ void PlaySE(SEID id) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);
 }
 
-template <class T>
-void SetActive(const engine::Ref<T>& ref, bool active) {
-  if (!ref) return;
-  if constexpr (std::is_same_v<T, engine::GameObject>) {
-    ref->SetActive(active);
-  } else {
-    ref->gameObject().SetActive(active);
-  }
-}
-
-template <class T>
-bool IsActive(const engine::Ref<T>& ref) {
-  if (!ref) return false;
-  if constexpr (std::is_same_v<T, engine::GameObject>) {
-    return ref->activeSelf();
-  } else {
-    return ref->gameObject().activeSelf();
-  }
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& s) {
-  if (text) text->text = s;
-}
+using ref_ui::IsActive;
+using ref_ui::SetActive;
+using ref_ui::SetText;
 
 std::string StageTypeLetter(int type) {
   if (type < 1 || type > static_cast<int>(DataManager::StageTypeText.size())) return "?";

@@ -10,6 +10,7 @@
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
+#include "My/Script/Util/RefVisibility.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/NumberFormat.h"
@@ -17,21 +18,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-namespace {
-template <class T>
-void SetActive(const engine::Ref<T>& ref, bool active) {
-  if (!ref) return;
-  if constexpr (std::is_same_v<T, engine::GameObject>) {
-    ref->SetActive(active);
-  } else {
-    ref->gameObject().SetActive(active);
-  }
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& s) {
-  if (text) text->text = s;
-}
-}  // namespace
+using ref_ui::SetActive;
+using ref_ui::SetText;
 
 ResultHoops::ResultHoops() {
   ticketKindRankBonus_ = LogManager::TicketKindCourseExtraOrHoopsRankBonus;
