@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/sdk/ConsentFormView.h"
 #include "engine/sdk/OverlayWidgets.h"
 #include "engine/ui/Button.h"
@@ -22,6 +23,15 @@ constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 Ink{0.08f, 0.09f, 0.12f, 1.0f};
 constexpr glm::vec4 Shade{0.02f, 0.02f, 0.04f, 0.94f};
 constexpr glm::vec4 BadgeColor{0.98f, 0.80f, 0.20f, 1.0f};
+
+// The SDK's own words follow the device's language; the creatives are the advertisers'.
+bool Japanese() {
+  const PlatformServices* platform = PlatformServices::Current();
+  return platform && platform->device.IsJapanese();
+}
+const char* Say(const char* english, const char* japanese) {
+  return Japanese() ? japanese : english;
+}
 
 glm::vec4 Darker(glm::vec4 c, float f) {
   return {c.r * f, c.g * f, c.b * f, c.a};
@@ -112,8 +122,10 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
         .bold = true;
     widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.065f),
                    Box::At({0.5f, 0.34f}, {0, 0}, {p.width * 0.86f, h * 0.3f}), White);
-    widgets::Label(f, "Network", "Sponsored · network " + creative.network, static_cast<int>(h * 0.05f),
-                   Box::At({0.5f, 0.1f}, {0, 0}, {p.width * 0.9f, h * 0.12f}), {1, 1, 1, 0.7f});
+    widgets::Label(f, "Network",
+                   std::string(Say("Sponsored · network ", "スポンサー · ネットワーク ")) + creative.network,
+                   static_cast<int>(h * 0.05f), Box::At({0.5f, 0.1f}, {0, 0}, {p.width * 0.9f, h * 0.12f}),
+                   {1, 1, 1, 0.7f});
   } else {
     Text& headline =
         widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.34f),
@@ -126,8 +138,9 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
     UiImage& install =
         widgets::Panel(f, "Install", Box::At({1.0f, 0.5f}, {-h * 0.75f, 0}, {h * 1.2f, h * 0.56f}), White);
     install.raycastTarget = false;
-    widgets::Label(install.gameObject(), "Text", "Open", static_cast<int>(h * 0.26f), Box::Fill(), Ink).bold =
-        true;
+    widgets::Label(install.gameObject(), "Text", Say("Open", "開く"), static_cast<int>(h * 0.26f),
+                   Box::Fill(), Ink)
+        .bold = true;
   }
   view.SetActive(false);
   const int id = nextViewId_++;
@@ -189,14 +202,15 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
   widgets::Label(k, "Headline", c.headline, 84, Box::At({0.5f, 0.5f}, {0, -40}, {860, 120}), White).bold =
       true;
   widgets::Label(k, "Body", c.body, 50, Box::At({0.5f, 0.5f}, {0, -190}, {820, 180}), White);
-  std::string kind = ad.kind == "rewarded" ? "Rewarded video"
-                     : ad.kind == "launch" ? "Welcome back"
-                                           : "Advertisement";
-  widgets::Label(k, "Network", kind + " · network " + c.network, 40,
+  std::string kind = ad.kind == "rewarded" ? Say("Rewarded video", "動画広告")
+                     : ad.kind == "launch" ? Say("Welcome back", "おかえりなさい")
+                                           : Say("Advertisement", "広告");
+  widgets::Label(k, "Network", kind + " · " + Say("network ", "ネットワーク ") + c.network, 40,
                  Box::At({0.5f, 0.0f}, {0, 260}, {860, 60}), {1, 1, 1, 0.75f});
   UiImage& install = widgets::Panel(k, "Install", Box::At({0.5f, 0.0f}, {0, 130}, {560, 130}), White);
   install.raycastTarget = false;
-  widgets::Label(install.gameObject(), "Text", "Play free", 58, Box::Fill(), Ink).bold = true;
+  widgets::Label(install.gameObject(), "Text", Say("Play free", "無料でプレイ"), 58, Box::Fill(), Ink).bold =
+      true;
 
   fullStatus_ = widgets::Label(root, "Status", "", 44, Box::At({0.5f, 1.0f}, {-120, -110}, {700, 80}), White,
                                TextAnchor::MiddleLeft);
@@ -211,14 +225,14 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
     fullProgress_ = fill;
   }
   const Box corner = Box::At({1.0f, 1.0f}, {-150, -110}, {220, 110});
-  closeButton_ =
-      widgets::PushButton(
-          root, "OnClickAdClose", "Close", corner, {0.15f, 0.15f, 0.18f, 0.95f}, [this] { PressClose(); }, 44)
-          .gameObject();
-  skipButton_ =
-      widgets::PushButton(
-          root, "OnClickAdSkip", "Skip", corner, {0.15f, 0.15f, 0.18f, 0.95f}, [this] { PressSkip(); }, 44)
-          .gameObject();
+  closeButton_ = widgets::PushButton(
+                     root, "OnClickAdClose", Say("Close", "閉じる"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
+                     [this] { PressClose(); }, 44)
+                     .gameObject();
+  skipButton_ = widgets::PushButton(
+                    root, "OnClickAdSkip", Say("Skip", "スキップ"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
+                    [this] { PressSkip(); }, 44)
+                    .gameObject();
   closeButton_->SetActive(false);
   skipButton_->SetActive(ad.rewarded);
 }
@@ -261,9 +275,10 @@ void AdOverlay::Tick(double realSeconds) {
       if (closeButton_) closeButton_->SetActive(true);
     }
     if (fullStatus_)
-      fullStatus_->text =
-          c.earned ? "Reward earned"
-                   : "Reward in " + std::to_string(static_cast<int>(std::ceil(left - 1e-9))) + " s";
+      fullStatus_->text = c.earned ? std::string(Say("Reward earned", "報酬を獲得しました"))
+                                   : Say("Reward in ", "報酬まで ") +
+                                         std::to_string(static_cast<int>(std::ceil(left - 1e-9))) +
+                                         Say(" s", " 秒");
     return;
   }
   if (!c.ended && elapsed + 1e-9 >= c.ad.closeDelaySeconds) {

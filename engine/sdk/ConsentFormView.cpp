@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/sdk/AdOverlay.h"
 #include "engine/sdk/OverlayWidgets.h"
 #include "engine/ui/Button.h"
@@ -22,18 +23,77 @@ constexpr glm::vec4 Secondary{0.86f, 0.88f, 0.92f, 1.0f};
 constexpr glm::vec4 On{0.12f, 0.62f, 0.35f, 1.0f};
 constexpr glm::vec4 Off{0.70f, 0.72f, 0.76f, 1.0f};
 
-const char* const kPurposes[10] = {
-    "Store and/or access information on a device",
-    "Use limited data to select advertising",
-    "Create profiles for personalised advertising",
-    "Use profiles to select personalised advertising",
-    "Create profiles to personalise content",
-    "Use profiles to select personalised content",
-    "Measure advertising performance",
-    "Measure content performance",
-    "Understand audiences through statistics",
-    "Develop and improve services",
+// The form speaks the device's language, as the phone's consent form does.
+struct FormTexts {
+  const char* title;
+  const char* points;
+  const char* details;
+  const char* accept;
+  const char* reject;
+  const char* manage;
+  const char* optionsTitle;
+  const char* vendor;
+  const char* save;
+  const char* back;
+  const char* on;
+  const char* off;
+  const char* purposes[10];
 };
+
+const FormTexts kEnglish = {
+    "Brondel asks for your consent to use your personal data to:",
+    "• Personalised advertising and content, advertising and content measurement, audience research "
+    "and services development\n• Store and/or access information on a device",
+    "Your personal data will be processed and information from your device (cookies, unique "
+    "identifiers and other device data) may be stored by, accessed by and shared with one third-party "
+    "vendor (vendor 755), or used specifically by this app.\n\nSome vendors may process your personal "
+    "data on the basis of legitimate interest, which you can object to by choosing \"Do not consent\". "
+    "You can change your choice at any time in the app's settings.",
+    "Consent",
+    "Do not consent",
+    "Manage options",
+    "Manage your data",
+    "Vendor 755 (our ad partner)",
+    "Confirm choices",
+    "Back",
+    "On",
+    "Off",
+    {"Store and/or access information on a device", "Use limited data to select advertising",
+     "Create profiles for personalised advertising", "Use profiles to select personalised advertising",
+     "Create profiles to personalise content", "Use profiles to select personalised content",
+     "Measure advertising performance", "Measure content performance",
+     "Understand audiences through statistics", "Develop and improve services"},
+};
+
+const FormTexts kJapanese = {
+    "Brondel は、お客様の個人データを次の目的で使用するための同意を求めています:",
+    "・パーソナライズされた広告とコンテンツ、広告とコンテンツの測定、オーディエンス調査、サービスの開発\n"
+    "・端末への情報の保存、端末の情報へのアクセス",
+    "お客様の個人データは処理され、端末の情報（Cookie、固有識別子、その他の端末データ）は、第三者ベンダー 1 "
+    "社"
+    "（ベンダー 755）によって保存、アクセス、共有されるか、このアプリで使用されることがあります。\n\n"
+    "一部のベンダーは正当な利益に基づいてお客様の個人データを処理することがあり、「同意しない」を選ぶと"
+    "これに異議を申し立てることができます。選択はアプリの設定からいつでも変更できます。",
+    "同意する",
+    "同意しない",
+    "オプションを管理",
+    "データの管理",
+    "ベンダー 755（広告パートナー）",
+    "選択を確定",
+    "戻る",
+    "オン",
+    "オフ",
+    {"端末への情報の保存、端末の情報へのアクセス", "限られたデータを使った広告の選択",
+     "パーソナライズ広告のためのプロファイル作成", "プロファイルを使ったパーソナライズ広告の選択",
+     "コンテンツをパーソナライズするためのプロファイル作成",
+     "プロファイルを使ったパーソナライズコンテンツの選択", "広告のパフォーマンスの測定",
+     "コンテンツのパフォーマンスの測定", "統計によるオーディエンスの把握", "サービスの開発と改善"},
+};
+
+const FormTexts& Texts() {
+  const PlatformServices* platform = PlatformServices::Current();
+  return platform && platform->device.IsJapanese() ? kJapanese : kEnglish;
+}
 }  // namespace
 
 ConsentChoice ConsentChoice::AcceptAll() {
@@ -49,7 +109,7 @@ ConsentChoice ConsentChoice::RejectAll() {
 }
 
 const char* ConsentFormView::PurposeName(int purpose) {
-  return purpose >= 1 && purpose <= 10 ? kPurposes[purpose - 1] : "";
+  return purpose >= 1 && purpose <= 10 ? kEnglish.purposes[purpose - 1] : "";
 }
 
 ConsentFormView::ConsentFormView(Engine& engine) : engine_(engine) {}
@@ -88,30 +148,21 @@ void ConsentFormView::Build() {
   GameObject& first =
       widgets::Panel(canvas, "ConsentForm", Box::At({0.5f, 0.5f}, {0, 0}, {980, 1500}), Sheet).gameObject();
   first_ = first;
-  widgets::Label(first, "Title", "Brondel asks for your consent to use your personal data to:", 52,
-                 Box::At({0.5f, 1.0f}, {0, -140}, {860, 200}), Ink)
-      .bold = true;
-  widgets::Label(first, "Points",
-                 "• Personalised advertising and content, advertising and content measurement, audience "
-                 "research and services development\n• Store and/or access information on a device",
-                 36, Box::At({0.5f, 1.0f}, {0, -420}, {860, 300}), Ink, TextAnchor::UpperLeft);
-  widgets::Label(first, "Details",
-                 "Your personal data will be processed and information from your device (cookies, unique "
-                 "identifiers and other device data) may be stored by, accessed by and shared with one "
-                 "third-party vendor (vendor 755), or used specifically by this app.\n\nSome vendors may "
-                 "process your personal data on the basis of legitimate interest, which you can object to "
-                 "by choosing \"Do not consent\". You can change your choice at any time in the app's "
-                 "settings.",
-                 31, Box::At({0.5f, 1.0f}, {0, -820}, {860, 460}), Muted, TextAnchor::UpperLeft);
+  const FormTexts& t = Texts();
+  widgets::Label(first, "Title", t.title, 52, Box::At({0.5f, 1.0f}, {0, -140}, {860, 200}), Ink).bold = true;
+  widgets::Label(first, "Points", t.points, 36, Box::At({0.5f, 1.0f}, {0, -420}, {860, 300}), Ink,
+                 TextAnchor::UpperLeft);
+  widgets::Label(first, "Details", t.details, 31, Box::At({0.5f, 1.0f}, {0, -820}, {860, 460}), Muted,
+                 TextAnchor::UpperLeft);
   widgets::PushButton(
-      first, "OnClickConsentAcceptAll", "Consent", Box::At({0.5f, 0.0f}, {0, 360}, {820, 120}), Primary,
+      first, "OnClickConsentAcceptAll", t.accept, Box::At({0.5f, 0.0f}, {0, 360}, {820, 120}), Primary,
       [this] { Answer(ConsentChoice::AcceptAll()); }, 48);
   auto& reject = widgets::PushButton(
-      first, "OnClickConsentRejectAll", "Do not consent", Box::At({0.5f, 0.0f}, {0, 220}, {820, 120}),
-      Secondary, [this] { Answer(ConsentChoice::RejectAll()); }, 48);
+      first, "OnClickConsentRejectAll", t.reject, Box::At({0.5f, 0.0f}, {0, 220}, {820, 120}), Secondary,
+      [this] { Answer(ConsentChoice::RejectAll()); }, 48);
   reject.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Ink;
   auto& manage = widgets::PushButton(
-      first, "OnClickConsentManage", "Manage options", Box::At({0.5f, 0.0f}, {0, 90}, {820, 100}), Sheet,
+      first, "OnClickConsentManage", t.manage, Box::At({0.5f, 0.0f}, {0, 90}, {820, 100}), Sheet,
       [this] { ShowPage(2); }, 44);
   manage.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Primary;
 
@@ -120,12 +171,11 @@ void ConsentFormView::Build() {
       widgets::Panel(canvas, "ConsentOptions", Box::At({0.5f, 0.5f}, {0, 0}, {980, 1760}), Sheet)
           .gameObject();
   second_ = second;
-  widgets::Label(second, "Title", "Manage your data", 56, Box::At({0.5f, 1.0f}, {0, -80}, {860, 90}), Ink)
-      .bold = true;
+  widgets::Label(second, "Title", t.optionsTitle, 56, Box::At({0.5f, 1.0f}, {0, -80}, {860, 90}), Ink).bold =
+      true;
   for (int i = 0; i <= 10; ++i) {
     const float y = -190.0f - i * 118.0f;
-    const std::string label =
-        i < 10 ? std::to_string(i + 1) + ". " + kPurposes[i] : "Vendor 755 (our ad partner)";
+    const std::string label = i < 10 ? std::to_string(i + 1) + ". " + t.purposes[i] : t.vendor;
     widgets::Label(second, "Purpose" + std::to_string(i + 1), label, 34,
                    Box::At({0.0f, 1.0f}, {370, y}, {640, 110}), Ink, TextAnchor::MiddleLeft);
     const std::string name = i < 10 ? "OnClickConsentPurpose" + std::to_string(i + 1)
@@ -135,10 +185,10 @@ void ConsentFormView::Build() {
     switchTexts_[i] = sw.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
   }
   widgets::PushButton(
-      second, "OnClickConsentSave", "Confirm choices", Box::At({0.5f, 0.0f}, {0, 200}, {820, 120}), Primary,
+      second, "OnClickConsentSave", t.save, Box::At({0.5f, 0.0f}, {0, 200}, {820, 120}), Primary,
       [this] { Answer(draft_); }, 46);
   auto& back = widgets::PushButton(
-      second, "OnClickConsentBack", "Back", Box::At({0.5f, 0.0f}, {0, 70}, {820, 100}), Sheet,
+      second, "OnClickConsentBack", t.back, Box::At({0.5f, 0.0f}, {0, 70}, {820, 100}), Sheet,
       [this] { ShowPage(1); }, 42);
   back.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Primary;
 }
@@ -163,7 +213,7 @@ void ConsentFormView::Refresh() {
     Text* t = switchTexts_[static_cast<std::size_t>(i)].Get();
     if (!t) continue;
     const bool on = i < 10 ? draft_.purposes[static_cast<std::size_t>(i)] : draft_.vendor;
-    t->text = on ? "On" : "Off";
+    t->text = on ? Texts().on : Texts().off;
     if (auto* plate = t->gameObject().transform().parent()->gameObject().GetComponent<UiImage>())
       plate->color = on ? On : Off;
   }
