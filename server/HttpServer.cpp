@@ -151,8 +151,13 @@ std::size_t HttpRequest::HeaderCount(std::string_view name) const {
 
 class HttpServer::Loop {
  public:
+  // The wake-up is made here, before any thread can call Stop.
   Loop(HttpLimits limits, Admission admit, Handler handle)
-      : limits_(limits), admit_(std::move(admit)), handle_(std::move(handle)) {}
+      : limits_(limits),
+        admit_(std::move(admit)),
+        handle_(std::move(handle)),
+        epoll_(epoll_create1(EPOLL_CLOEXEC)),
+        wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
   ~Loop() {
     StopWorkers();
@@ -197,8 +202,6 @@ class HttpServer::Loop {
   }
 
   void Serve() {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epoll_ < 0 || wake_ < 0 || listener_ < 0) return;
     Watch(listener_, EPOLLIN, kListenerTag);
     Watch(wake_, EPOLLIN, kWakeTag);
@@ -660,8 +663,8 @@ class HttpServer::Loop {
   Admission admit_;
   Handler handle_;
   int listener_ = -1;
-  int epoll_ = -1;
-  int wake_ = -1;
+  const int epoll_;
+  const int wake_;
   std::unordered_map<std::uint64_t, Connection> connections_;
   std::uint64_t nextId_ = 2;  // 0 and 1 tag the listener and the wake-up
   Clock::time_point lastSweep_ = Clock::now();
