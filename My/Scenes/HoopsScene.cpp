@@ -151,6 +151,13 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
                                                  L("ROUND CLEAR!", "ラウンドクリア!"), ui::colors::Gold, 1.2);
   ctrl.animTextNextRound =
       court::BigAnnouncement(canvas, "AnimTextNextRound", "ROUND 2", {0.45f, 0.9f, 1.0f, 1.0f}, 0.5);
+  // The round texts are longer than "START!": they shrink to one line across the screen.
+  for (engine::AnimatedText* long_text : {ctrl.animTextComplete.Get(), ctrl.animTextNextRound.Get()})
+    if (engine::Text* text = long_text->text()) {
+      text->wrap = false;
+      text->bestFit = true;
+      text->bestFitMinSize = 80;
+    }
 
   // Each hoop's pop-ups float just above its ring on screen.
   for (GoalUnderHoopSquare* zone : zones) {
