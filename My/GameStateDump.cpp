@@ -14,6 +14,7 @@
 #include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Controller/SettingDialogController.h"
+#include "My/Script/Controller/TutorialController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
@@ -246,6 +247,12 @@ void DumpGameState(nlohmann::json& game) {
                       {"position", text(result->textRankingRank)},
                       {"goalRate", text(result->textGoalRate)},
                       {"swishRate", text(result->textSwishRate)}};
+  }
+  // The first stage's lesson, while a course stage is up.
+  if (const TutorialController* tuto = engine::FindObjectOfType<TutorialController>(true)) {
+    const bool helpOn = tuto->switchHelp && tuto->switchHelp->GetValue() > 0.5f;
+    game["tutorial"] = {
+        {"on", tuto->IsTutorialOn}, {"helpOn", helpOn}, {"fingerShown", tuto->isFingerShown()}};
   }
   if (const SettingDialogController* settings = engine::FindObjectOfType<SettingDialogController>())
     game["settings"] = SettingsState(*settings);

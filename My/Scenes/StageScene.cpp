@@ -1,5 +1,7 @@
 // "Stage1" … "Stage6": one court per stage type, with the hoop, the launcher and the HUD.
 #include "My/Scenes/StageScene.h"
+#include "My/Scenes/TutorialOverlay.h"
+#include "My/Script/Controller/TutorialController.h"
 
 #include <cmath>
 #include <memory>
@@ -480,7 +482,10 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
                               {90, 540}, {1.0f, 0.45f, 0.25f, 1.0f});
 
   // Pause first, result second: the result draws on top and answers first to taps by name.
+  TutorialController& tutorial = BuildTutorialOverlay(canvas);
   Pause& pause = BuildPausePanel(canvas);
+  AttachTutorialToPause(tutorial, pause);
+  ctrl.tutorialCtrl = tutorial;
   Result& result = BuildResultPanel(canvas);
   pause.gameCtrl = LinkCourseGame(ctrl);
   result.gameCtrl = LinkCourseGame(ctrl);

@@ -2,6 +2,7 @@
 #include "My/Script/Controller/PlayBalls.h"
 #include "My/Script/Controller/PlayPause.h"
 #include "My/Script/Controller/Result.h"
+#include "My/Script/Controller/TutorialController.h"
 
 #include <cmath>
 #include <string>
@@ -108,6 +109,7 @@ void GameController::Start() {
   if (scriptLauncher) scriptLauncher->SetEnabled(false);
   GoalMoveAngle1Sec = MOVE_GOAL_ANGLE_1SEC;
   SetPauseButton(false);
+  if (tutorialCtrl && scriptLauncher) tutorialCtrl->SetLauncherAndGameController(*scriptLauncher, *this);
 
   // Course log: a new run starts with its first stage (a training stage is played as stage 3).
   if (data && data->numOfRetry == 0 &&
@@ -163,7 +165,7 @@ void GameController::StartPlay() {
   AnchorGoalMotion();
   SetPauseButton(true);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGMGame();
-  // The tutorial overlay is not part of the stage yet, so there is nothing to start here.
+  StartTutorialIfDue();
   dtStartGame = engine::Engine::Current().clock().LocalNow();
 }
 
@@ -196,6 +198,19 @@ void GameController::FixedUpdate() {
 
 int GameController::TimeLeftAt(double now) const {
   return playTime - static_cast<int>(std::floor(now - static_cast<double>(startTime)));
+}
+
+void GameController::StartTutorialIfDue() {
+  DataManager* data = DataManager::Instance();
+  if (!data || !tutorialCtrl || data->isTraining || data->currentCourse != 1 || data->stage != 1) return;
+  // A player whose courses already add up to 5000 knows how to throw: no first lesson.
+  if (data->IsFirstTuto && data->GetTotalCourseBestScore() > 4999) {
+    data->SetAndSaveIsFirstTutoOff();
+    data->SetAndSaveTutoSwitchOnOff(false);
+  }
+  if (!data->TutoSwitchOnOff) return;
+  tutorialCtrl->gameObject().SetActive(true);
+  tutorialCtrl->StartTutorial();
 }
 
 void GameController::CountDown() {
@@ -241,6 +256,7 @@ void GameController::StageEnd() {
   }
   state = GameState::GAMEEND;
   SetPauseButton(false);
+  if (tutorialCtrl && tutorialCtrl->IsTutorialOn) tutorialCtrl->StopTutorial(true);
   if (DataManager* data = DataManager::Instance()) data->gmstate = DataManager::GameState::GAMEEND;
   FadeOutGameMusic();
 }
@@ -350,6 +366,7 @@ void GameController::WriteStageLog(bool isRetry, bool isRetire) {
 
 void GameController::PushedPause() {
   play_pause::Pause(scriptLauncher.Get(), btnPause.Get());
+  if (tutorialCtrl && tutorialCtrl->IsTutorialOn) tutorialCtrl->ChangePausePartsForTuto();
 }
 
 void GameController::PushedResume() {

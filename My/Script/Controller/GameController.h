@@ -17,6 +17,7 @@ class Text;
 class EffectTextFixed;
 class Launcher;
 class Result;
+class TutorialController;
 
 // Runs one timed stage of a course or of training: the ready and start sequence, the countdown,
 // the score and counters, the hoop's motion, the sweep of balls off the floor, the wait for the
@@ -48,7 +49,7 @@ class GameController : public ControllerBase {
   // The pause screen, the result screen and the tutorial overlay join the stage later; until
   // then these stay empty and the stage rests in RESULT after its last ball.
   engine::Ref<Result> scriptResult;
-  engine::Ref<engine::GameObject> tutorialCtrl;
+  engine::Ref<TutorialController> tutorialCtrl;
 
   GameState state = GameState::READY;
   float startTime = 0.0f;
@@ -112,6 +113,7 @@ class GameController : public ControllerBase {
   void StartPlay();
   void SetUpGoalMotion();
   void AnchorGoalMotion();
+  void StartTutorialIfDue();
   void CountDown();
   void SweepFloor();
   void BallOutTest();
