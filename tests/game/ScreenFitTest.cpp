@@ -217,12 +217,10 @@ TEST_F(FitComponentTest, AResizedWindowFitsAgainFromTheSceneValuesWithTheInsetsK
 
 // ---- A running stage -------------------------------------------------------------------------
 
+// A still hoop with no time limit, as the training menu starts it.
 AutomationStart TrainingA() {
   AutomationStart s;
-  s.kind = AutomationStart::Kind::Training;
-  s.stageType = 1;
-  s.limitTimeSec = 9999;
-  s.baseScore = 100;
+  EXPECT_EQ(ParseAutomationStart("training:A,9999,100", s), "");
   return s;
 }
 
