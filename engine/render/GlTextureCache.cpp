@@ -1,8 +1,33 @@
 #include "engine/render/GlTextureCache.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/Log.h"
 
 namespace engine::gl {
+namespace {
+// The next mip level: each texel the mean of the (up to) 2×2 texels above it, sizes halved and
+// rounded down as GL's levels are; an odd last row or column joins the pair before it.
+Image HalfSize(const Image& in) {
+  if (in.width <= 1 && in.height <= 1) return Image();
+  const int w = std::max(in.width / 2, 1), h = std::max(in.height / 2, 1), c = in.channels;
+  Image out(w, h, c);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
+      const std::uint8_t* a = in.Pixel(x0, y0);
+      const std::uint8_t* b = in.Pixel(x1, y0);
+      const std::uint8_t* d = in.Pixel(x0, y1);
+      const std::uint8_t* e = in.Pixel(x1, y1);
+      std::uint8_t* o = out.Pixel(x, y);
+      for (int k = 0; k < c; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + d[k] + e[k] + 2) / 4);
+    }
+  }
+  return out;
+}
+}  // namespace
 
 TextureCache::TextureCache() : white_(MakeTexture()) {
   const unsigned char pixel[4] = {255, 255, 255, 255};
@@ -42,12 +67,24 @@ void TextureCache::Upload(const Texture& texture, GLuint name) {
     // Rows are tightly packed; an RGB row need not be a multiple of four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
-    glTexImage2D(GL_TEXTURE_2D, 0, image.channels == 4 ? GL_RGBA8 : GL_RGB8, image.width, image.height, 0,
-                 format, GL_UNSIGNED_BYTE, image.pixels.data());
+    const GLint internal = image.channels == 4 ? GL_RGBA8 : GL_RGB8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    // Mip levels keep textures on far or tilted surfaces calm; a picture shown 1:1 uses level 0.
+    // They are made here rather than by glGenerateMipmap, which on a software rasteriser waits
+    // for the frame drawn so far and then renders every level: 100 ms and more for one small
+    // picture, a freeze at every scene's first frame.
+    if (texture.smooth) {
+      Image level = HalfSize(image);
+      for (GLint n = 1; !level.Empty(); ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, format, GL_UNSIGNED_BYTE,
+                     level.pixels.data());
+        if (level.width == 1 && level.height == 1) break;
+        level = HalfSize(level);
+      }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
-  // Mip levels keep textures on far or tilted surfaces calm; a picture shown 1:1 uses level 0.
-  if (texture.smooth) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   texture.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.smooth ? GL_LINEAR : GL_NEAREST);

@@ -376,3 +376,32 @@ TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
   engine.RemoveSystem(*told);
   engine.AddSystem(renderer());
 }
+
+TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  // Black and white stripes one texel wide; shown far smaller than they are, only a complete
+  // chain of mip levels gives their mean, odd sizes included (an incomplete one samples black).
+  std::vector<engine::UiQuad> quads;
+  const int sizes[][2] = {{64, 64}, {65, 33}, {200, 7}, {1, 40}};
+  for (int i = 0; i < 4; ++i) {
+    const auto [w, h] = sizes[i];
+    engine::Image image(w, h, 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = image.Pixel(x, y);
+        const std::uint8_t v = ((x + y) % 2 == 0 || w == 1) && y % 2 == 0 ? 255 : 0;
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+    engine::UiQuad q = Rect(20.0f + 40.0f * i, 20, 4, 4);
+    q.texture = std::make_shared<engine::Texture>(image);
+    quads.push_back(q);
+  }
+  ui.quads = quads;
+  engine::Image picture = Frame();
+  for (int i = 0; i < 4; ++i) {
+    const Rgb mean = At(picture, 22.0f + 40.0f * i, 22);
+    EXPECT_GT(mean.r, 60) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
+    EXPECT_LT(mean.r, 196) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
+  }
+}
