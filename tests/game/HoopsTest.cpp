@@ -144,6 +144,19 @@ TEST_F(HoopsTest, CompletingARoundWithTheLastBallDoesNotEndTheGame) {
   EXPECT_EQ(game().round, 2);
 }
 
+TEST_F(HoopsTest, ARoundFinishedWhileItsBallsAreStillComingInGetsItsOwnChange) {
+  CompleteRound();
+  Seconds(3.6);  // round 2 has begun; its nine balls are being added
+  ASSERT_EQ(game().round, 2);
+  ASSERT_TRUE(game().isRoundCompleted);
+  for (int id = 1; id <= 9; ++id) Drop(id);
+  h.Until([&] { return game().numberPanel->IsAllOn(); }, 60);
+  ASSERT_TRUE(game().numberPanel->IsAllOn());
+  Seconds(5.0);
+  EXPECT_EQ(game().round, 3);
+  EXPECT_EQ(game().basePoint(), 300);
+}
+
 TEST_F(HoopsTest, GoalsScoreTheRoundsBaseOnceAHoopAndThreeTimesThatForASwish) {
   Goal(3, false);
   EXPECT_EQ(game().score, 100);

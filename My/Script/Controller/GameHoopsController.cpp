@@ -254,6 +254,11 @@ engine::Task GameHoopsController::RoundChange() {
   }
   co_await engine::WaitForSeconds(AddBallInterval);
   isRoundCompleted = false;
+  // A round finished while its balls were still coming in gets its own change now.
+  if (numberPanel && numberPanel->IsAllOn()) {
+    isRoundCompleted = true;
+    StartCoroutine(RoundChange());
+  }
 }
 
 void GameHoopsController::EndTest() {
