@@ -35,9 +35,10 @@ engine::TexturePtr Paint(int w, int h, F&& f) {
   return std::make_shared<engine::Texture>(std::move(image));
 }
 
-// Painted pictures are kept per look for the whole run, as the wall looks are: a stage built
-// again, or a court the title shares, takes the texture painted before instead of painting
-// hundreds of thousands of pixels again while the screen fades.
+// Painted pictures are shared per look while any scene shows them: the next scene is built
+// while the one it replaces is still up, so a retried stage, or a stage on the title's court,
+// takes the texture painted before instead of painting hundreds of thousands of pixels again
+// while the screen fades. A look nobody shows any more is let go, as memory counts too.
 std::string LookKey(const char* kind, std::initializer_list<float> values, const std::string& text = {}) {
   std::string key = kind;
   for (float v : values) key.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -46,10 +47,14 @@ std::string LookKey(const char* kind, std::initializer_list<float> values, const
 
 template <class Make>
 engine::TexturePtr PerLook(const std::string& key, Make&& make) {
-  static std::unordered_map<std::string, engine::TexturePtr> looks;
-  engine::TexturePtr& slot = looks[key];
-  if (!slot) slot = make();
-  return slot;
+  static std::unordered_map<std::string, std::weak_ptr<engine::Texture>> looks;
+  std::weak_ptr<engine::Texture>& slot = looks[key];
+  engine::TexturePtr texture = slot.lock();
+  if (!texture) {
+    texture = make();
+    slot = texture;
+  }
+  return texture;
 }
 
 // Cheap repeatable grain for wood and plates.

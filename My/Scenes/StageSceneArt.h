@@ -22,7 +22,7 @@ struct CourtColors {
 // Stage types A … F each have their own court.
 const CourtColors& ColorsFor(int stageType);
 
-// Each look is painted once a run and shared by every scene that shows it.
+// Each look is painted once and shared by every scene that shows it at the same time.
 engine::TexturePtr CourtTexture(const CourtColors& colors);
 engine::TexturePtr BallTexture(bool colorBall);
 engine::TexturePtr BackboardTexture(const CourtColors& colors);

@@ -1,10 +1,10 @@
-// Painted stage pictures are made once per look and shared: the same look gives the very same
-// texture, and it holds what the painter paints.
+// Painted stage pictures are made once per look and shared while shown: the same look gives the
+// very same texture, and it holds what the painter paints.
 #include <gtest/gtest.h>
 
 #include "My/Scenes/StageSceneArt.h"
 
-TEST(StageArt, EachLookIsPaintedOnceAndSharedAcrossBuilds) {
+TEST(StageArt, EachLookIsPaintedOnceAndSharedWhileShown) {
   const stage_art::CourtColors& a = stage_art::ColorsFor(1);
   const stage_art::CourtColors& b = stage_art::ColorsFor(2);
   EXPECT_EQ(stage_art::CourtTexture(a), stage_art::CourtTexture(a));
