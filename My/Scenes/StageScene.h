@@ -26,12 +26,14 @@ inline constexpr float BallDrag = 1.05f;
 // that scale's gravity; at 9.81 every shot floated in slow motion.
 inline constexpr glm::vec3 Gravity{0.0f, -30.0f, 0.0f};
 
-// The launcher's tuning on this court. Every flick up to 0.2 s gets the full speed and slower
-// ones lose speed only gently, so for a natural flick the release height, not split-second
-// timing, shapes the arc; a slower flick wants a higher release. The lift puts a release on the
-// hoop on an arc of about 1.3 s.
+// The launcher's tuning on this court. The speed falls steadily from a 0.05 s flick on, about
+// 0.8 a frame at 30 fps, and every natural flick (0.1-0.3 s) stays within the few units of speed
+// that carry to the ring: a slow flick drops in from a release around the ring's height, a
+// quicker one needs a higher release (or a flat one let go low), so the makes lie
+// on a diagonal band over flick time and release height. Quicker than 0.1 s only the edges of
+// that band are left; 0.33 s and slower fall short. The lift puts the makes on arcs of 1.1-1.6 s.
 struct ShotTuning {
   float targetZ, shotPowerMin, shotPowerMax, offsetDirectionY, shotTimeMin, shotTimeMax;
 };
-inline constexpr ShotTuning Shot{22.0f, 27.0f, 39.8f, 542.0f, 0.2f, 0.6f};
+inline constexpr ShotTuning Shot{22.0f, 30.0f, 42.8f, 542.0f, 0.05f, 0.6f};
 }  // namespace stage_layout

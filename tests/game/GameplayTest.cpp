@@ -314,6 +314,30 @@ TEST_F(StageTest, NaturalFlicksLetGoOnTheHoopScoreAndASlowOneFallsShort) {
   }
 }
 
+TEST_F(StageTest, AQuickFlickWantsAHigherReleaseThanASlowOne) {
+  Start(Training(1));
+  // Release heights in pixels above the ring's point on the screen.
+  const struct {
+    const char* what;
+    int frames;
+    float above;
+    bool scores;
+  } cases[] = {
+      {"quick, let go high", 3, 250.0f, true},
+      {"quick, let go low", 3, -70.0f, false},
+      {"between", 5, 120.0f, true},
+      {"slow, let go low", 8, -70.0f, true},
+      {"slow, let go high: short", 8, 250.0f, false},
+      {"too slow", 14, -70.0f, false},
+  };
+  for (const auto& c : cases) {
+    const int goals = ctrl->numGoal;
+    ASSERT_TRUE(h.Flick(h.ScreenOf(h.ringCenter()) + glm::vec2(0.0f, c.above), c.frames));
+    h.Frames(110);
+    EXPECT_EQ(ctrl->numGoal > goals, c.scores) << c.what;
+  }
+}
+
 TEST_F(StageTest, OnlyATapStraightOnTheMakersSignInPlayOpensItsPage) {
   Start(Course(1));
   std::vector<std::string> opened;
