@@ -26,6 +26,8 @@ PACKAGES=(
   libstb-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing: clang with its libFuzzer runtime
+  clang libclang-rt-dev
   # screenshots under a virtual X server, listening to generated sound
   xvfb xauth sox
 )

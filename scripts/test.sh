@@ -2,13 +2,28 @@
 # Installs what is missing, builds, and runs every test with CTest.
 #   scripts/test.sh                 all tests
 #   scripts/test.sh -L physics      one area (engine, render, physics, audio, platform, game, server, e2e)
+#   scripts/test.sh --sanitize      all tests on the AddressSanitizer + UndefinedBehaviorSanitizer
+#                                   build (build-sanitize/); any sanitizer report fails its test
 # Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-dir="${BUILD_DIR:-$root/build}"
+sanitize=()
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=(--sanitize)
+  shift
+  dir="${BUILD_DIR:-$root/build-sanitize}"
+else
+  dir="${BUILD_DIR:-$root/build}"
+fi
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" "$dir"
-jobs="$(nproc 2>/dev/null || echo 2)"
+"$root/scripts/build.sh" "${sanitize[@]}" "$dir"
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Tests run headless: GL through the offscreen driver, sound through the dummy one.
 export SDL_AUDIODRIVER=dummy
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+timeout=600
+if [ ${#sanitize[@]} -gt 0 ]; then
+  # shellcheck source=scripts/sanitizer-env.sh
+  source "$root/scripts/sanitizer-env.sh"
+  timeout=1200
+fi
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "$timeout" "$@"

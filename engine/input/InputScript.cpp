@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -14,7 +15,8 @@ bool ParseNumber(const std::string& token, double& out) {
   const char* begin = token.data();
   const char* end = begin + token.size();
   auto [ptr, ec] = std::from_chars(begin, end, out);
-  return ec == std::errc() && ptr == end;
+  // from_chars takes "inf" and "nan" too: no time or place a script can mean.
+  return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 std::vector<std::string> Tokens(const std::string& text) {
@@ -102,7 +104,9 @@ ParsedScript ParseInputScript(const std::string& text) {
         break;
       case Syntax::Args::Point: {
         double x, y;
-        if (args.size() != 2 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y))
+        // Pixels are floats: a number beyond their range is no place on a screen either.
+        if (args.size() != 2 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y) ||
+            !std::isfinite(static_cast<float>(x)) || !std::isfinite(static_cast<float>(y)))
           return fail("'" + name + "' needs two numbers X Y");
         cmd.point = {static_cast<float>(x), static_cast<float>(y)};
         break;

@@ -40,6 +40,32 @@ bool Encodable(const Image& image) {
   return true;
 }
 
+// The stb_image that Debian ships builds a JPEG Huffman table from whatever code counts the file
+// gives: more than 256 codes in one table write past the table's end. Every place that stb could
+// take for a table (a 0xFF 0xC4 marker anywhere, since it skips bytes until it finds a marker)
+// is checked the way stb reads it before stb sees the file.
+bool JpegHuffmanTablesFit(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG
+  const std::size_t n = b.size();
+  auto at = [&](std::size_t i) -> int { return i < n ? b[i] : 0; };  // stb reads 0 past the end
+  for (std::size_t m = 2; m + 1 < n; ++m) {
+    if (b[m] != 0xFF || b[m + 1] != 0xC4) continue;
+    std::size_t i = m + 2;
+    long left = (at(i) << 8 | at(i + 1)) - 2;
+    i += 2;
+    while (left > 0 && i < n) {
+      const int q = at(i++);
+      if ((q >> 4) > 1 || (q & 15) > 3) break;  // stb refuses this table itself
+      int codes = 0;
+      for (int k = 0; k < 16; ++k) codes += at(i++);
+      if (codes > 256) return false;
+      i += static_cast<std::size_t>(codes);
+      left -= 17 + codes;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Image> ImageCodec::Decode(const std::vector<std::uint8_t>& bytes) {
@@ -47,7 +73,20 @@ std::optional<Image> ImageCodec::Decode(const std::vector<std::uint8_t>& bytes) 
     Log::Error("image decode: no data");
     return std::nullopt;
   }
+  if (!JpegHuffmanTablesFit(bytes)) {
+    Log::Error("image decode: a JPEG Huffman table with more than 256 codes");
+    return std::nullopt;
+  }
   int w = 0, h = 0, n = 0;
+  // Pictures come from the network: a header may claim any size, and the pixels are allocated
+  // before a single one is read. Nothing the game shows is larger than this.
+  constexpr int kMaxSide = 8192;
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n) &&
+      (w > kMaxSide || h > kMaxSide)) {
+    Log::Error("image decode: " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
+               std::to_string(kMaxSide) + " pixels a side");
+    return std::nullopt;
+  }
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!pixels) {
     Log::Error(std::string("image decode failed: ") + stbi_failure_reason());

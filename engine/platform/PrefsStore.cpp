@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -61,6 +64,21 @@ class ByteReader {
   const std::vector<std::uint8_t>& bytes_;
   std::size_t pos_ = 0;
 };
+
+// The writer of "<file>.tmp-PID-N" (Files::WriteAtomic), or 0 when the name is not one of those.
+pid_t WriterOfTemporary(std::string_view name, std::string_view file) {
+  const std::string prefix = std::string(file) + ".tmp-";
+  if (!name.starts_with(prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  const auto dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
+  long pid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (ec != std::errc() || end != name.data() + dash || pid <= 0) return 0;
+  for (char c : name.substr(dash + 1))
+    if (c < '0' || c > '9') return 0;
+  return static_cast<pid_t>(pid);
+}
 
 std::string_view AssociatedData(const std::uint8_t* header) {
   return {reinterpret_cast<const char*>(header), kHeaderSize};
@@ -141,8 +159,26 @@ PrefsStore::PrefsStore(std::string folder)
       storePath_(Files::Join(folder_, kStoreFile)),
       keyPath_(Files::Join(folder_, kKeyFile)) {
   Files::CreateDirectories(folder_);
+  RemoveStaleTemporaries();
   LoadKey();
   LoadStore();
+}
+
+void PrefsStore::RemoveStaleTemporaries() {
+  // A save killed between writing its temporary and renaming it leaves the temporary behind.
+  // Its writer's id is in its name: once that process is gone, nobody will finish it. A
+  // temporary of a process that still runs is its save under way, and stays.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    pid_t writer = WriterOfTemporary(name, kStoreFile);
+    if (!writer) writer = WriterOfTemporary(name, kKeyFile);
+    if (!writer || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to ask)
+    std::error_code removeError;
+    if (std::filesystem::remove(entry.path(), removeError))
+      Log::Info("removed " + name + ", the unfinished save of a process that ended");
+  }
 }
 
 PrefsStore::~PrefsStore() {

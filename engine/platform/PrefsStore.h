@@ -19,7 +19,8 @@ namespace engine {
 // the bad file is kept aside as "<file>.bad-<n>" for a bug report, and one log line says so.
 //
 // Files in the folder: "prefs.bin" (the store) and "prefs.key" (a random 256-bit key made at the
-// first start, owner-only 0600).
+// first start, owner-only 0600). Opening removes the temporaries "prefs.bin.tmp-PID-N" that a
+// save killed before its rename left behind, once their process has ended.
 class PrefsStore {
  public:
   enum class Type : std::uint8_t { Int = 1, Float = 2, String = 3, Long = 4 };
@@ -73,6 +74,7 @@ class PrefsStore {
       const std::vector<std::uint8_t>& plain);
 
  private:
+  void RemoveStaleTemporaries();
   void LoadKey();
   void LoadStore();
   void SetAside(std::string_view reason);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlDriverResidency.h"
 #include "engine/render/GlFrameTarget.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlScenePass.h"
@@ -47,6 +48,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     error = std::string("cannot create a GL context: ") + SDL_GetError();
     return nullptr;
   }
+  KeepGlDriverLoaded();
   auto renderer = std::make_unique<GlRenderer>(Token{}, window, context);
   // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need.
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {

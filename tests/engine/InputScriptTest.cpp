@@ -19,6 +19,10 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       {"1 text", "line 1: 'text' needs the text to type"},
       {"1 move 3 y", "line 1: 'move' needs two numbers X Y"},
       {"1 wheel 3 4", "line 1: 'wheel' needs three numbers X Y NOTCHES"},
+      {"nan enter", "line 1: 'nan' is not a time in seconds"},
+      {"inf close", "line 1: 'inf' is not a time in seconds"},
+      {"1 down 3 -inf", "line 1: 'down' needs two numbers X Y"},
+      {"1 up 1e39 2", "line 1: 'up' needs two numbers X Y"},
   };
   for (const Case& c : cases) {
     auto parsed = engine::ParseInputScript(c.text);

@@ -63,6 +63,11 @@ TEST(ImageCodecTest, BadInputFailsCleanly) {
   EXPECT_EQ(ImageCodec::Decode(*png), std::nullopt);
   EXPECT_EQ(ImageCodec::EncodePng(Image()), std::nullopt);
   EXPECT_EQ(ImageCodec::DecodeFile("/nonexistent/x.png"), std::nullopt);
+  // A JPEG Huffman table of 16 x 17 codes, more than a table holds.
+  std::vector<std::uint8_t> dht = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x31, 0x00};
+  dht.insert(dht.end(), 16, 17);
+  dht.resize(dht.size() + 272, 0);
+  EXPECT_EQ(ImageCodec::Decode(dht), std::nullopt);
 }
 
 TEST(ImageCodecTest, CopyBlockToRgbAndClipping) {

@@ -126,6 +126,29 @@ TEST(PrefsStoreTest, DestructionFlushesWhatWasWritten) {
   EXPECT_EQ(PrefsStore(dir.path()).GetInt("isMigratedVer3"), 1);
 }
 
+TEST(PrefsStoreTest, OpeningRemovesTheTemporariesOfEndedSavesOnly) {
+  test::TempDir dir;
+  { PrefsStore(dir.path()).SetInt("PlayCnt", 4); }
+  // A process that has ended (its id free once reaped), and one that runs: the test's parent.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string stale = dir / ("prefs.bin.tmp-" + std::to_string(ended) + "-0");
+  const std::string staleKey = dir / ("prefs.key.tmp-" + std::to_string(ended) + "-3");
+  const std::string live = dir / ("prefs.bin.tmp-" + std::to_string(::getppid()) + "-1");
+  const std::string notOurs = dir / "prefs.bin.tmp-notes";
+  for (const std::string& file : {stale, staleKey, live, notOurs})
+    ASSERT_TRUE(Files::WriteText(file, "half"));
+
+  PrefsStore store(dir.path());
+  EXPECT_EQ(store.GetInt("PlayCnt"), 4);
+  EXPECT_FALSE(Files::Exists(stale));
+  EXPECT_FALSE(Files::Exists(staleKey));
+  EXPECT_TRUE(Files::Exists(live));
+  EXPECT_TRUE(Files::Exists(notOurs));
+}
+
 TEST(PrefsStoreTest, KeyAndStoreAreOwnerOnlyEvenWithAPermissiveUmask) {
   test::TempDir dir;
   mode_t old = ::umask(0);

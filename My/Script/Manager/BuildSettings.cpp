@@ -51,12 +51,19 @@ void BuildSettings::Set(BuildSettings settings) {
 
 bool BuildSettings::Load(const std::string& file) {
   auto text = engine::Files::ReadText(file);
-  engine::JsonReader json;
-  if (!text || !json.ParseObject(*text)) {
+  std::optional<BuildSettings> settings = text ? Parse(*text) : std::nullopt;
+  if (!settings) {
     engine::Log::Error("build settings '" + file +
                        "' missing or not a JSON object; the server and pages are off");
     return false;
   }
+  Set(std::move(*settings));
+  return true;
+}
+
+std::optional<BuildSettings> BuildSettings::Parse(std::string_view text) {
+  engine::JsonReader json;
+  if (!json.ParseObject(text)) return std::nullopt;
   BuildSettings s;
   json.Read("DefaultAppSVURL", s.DefaultAppSVURL);
   json.Read("URLBase", s.URLBase);
@@ -77,6 +84,5 @@ bool BuildSettings::Load(const std::string& file) {
   json.Read("SharedPrefsHelperClass", s.SharedPrefsHelperClass);
   json.Read("ConsentTestDeviceIds", s.ConsentTestDeviceIds);
   json.Read("AdsSimulationFile", s.AdsSimulationFile);
-  Set(std::move(s));
-  return true;
+  return s;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One platform's identifiers of the three ad networks' accounts.
@@ -50,5 +52,7 @@ struct BuildSettings {
   static const BuildSettings& Current();
   // Reads the file; on failure keeps empty values, logs one line and returns false.
   static bool Load(const std::string& file);
+  // The settings a JSON object gives, or nullopt when the text is not one.
+  static std::optional<BuildSettings> Parse(std::string_view text);
   static void Set(BuildSettings settings);
 };
