@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::Input input;
   engine::ScriptActions actions;
   actions.input = &input;
-  actions.screenHeight = 960;
+  actions.screenHeight = [] { return 960; };
   engine::ScriptRunner runner(parsed, actions);
   for (int frame = 0; frame < 3; ++frame) {
     runner.Apply(1e9);

@@ -45,8 +45,11 @@ bool Encodable(const Image& image) {
 // take for a table (a 0xFF 0xC4 marker anywhere, since it skips bytes until it finds a marker)
 // is checked the way stb reads it before stb sees the file.
 bool JpegHuffmanTablesFit(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG
+  // stb takes a file for a JPEG when it starts with 0xFF, any more 0xFF, then 0xD8.
   const std::size_t n = b.size();
+  std::size_t start = 0;
+  while (start < n && b[start] == 0xFF) ++start;
+  if (start == 0 || start == n || b[start] != 0xD8) return true;     // not a JPEG
   auto at = [&](std::size_t i) -> int { return i < n ? b[i] : 0; };  // stb reads 0 past the end
   for (std::size_t m = 2; m + 1 < n; ++m) {
     if (b[m] != 0xFF || b[m + 1] != 0xC4) continue;

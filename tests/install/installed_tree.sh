@@ -7,6 +7,10 @@ build="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# Tests talk to no server they did not start: the installed settings point at port 0 instead of
+# the default one, where nothing can ever listen.
+sed -i 's#http://127.0.0.1:8765/#http://127.0.0.1:0/#g' "$work/prefix/share/brondel/settings.json"
+! grep -q 8765 "$work/prefix/share/brondel/settings.json" || { echo "settings still name the default port"; exit 1; }
 cd /
 env -u BRONDEL_ASSET_DIR SDL_AUDIODRIVER=dummy "$work/prefix/bin/brondel" --headless --seconds 3 \
   --data-dir "$work/data" --dump-state "$work/dump.json"

@@ -68,6 +68,8 @@ TEST(ImageCodecTest, BadInputFailsCleanly) {
   dht.insert(dht.end(), 16, 17);
   dht.resize(dht.size() + 272, 0);
   EXPECT_EQ(ImageCodec::Decode(dht), std::nullopt);
+  dht.insert(dht.begin(), 3, 0xFF);  // fill bytes before the start marker
+  EXPECT_EQ(ImageCodec::Decode(dht), std::nullopt);
 }
 
 TEST(ImageCodecTest, CopyBlockToRgbAndClipping) {
