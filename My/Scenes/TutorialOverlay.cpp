@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/UiBuilder.h"
 #include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/Controller/Pause.h"
 #include "My/Script/Controller/TutorialController.h"
-#include "My/Script/Manager/AppManager.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
@@ -21,10 +21,6 @@
 using ui::Layout;
 
 namespace {
-
-std::string L(const char* english, const char* japanese) {
-  return AppManager::IsJP() ? japanese : english;
-}
 
 // A pointing hand in white with a soft dark rim, its fingertip at the top centre of the picture.
 engine::TexturePtr FingerTexture() {
@@ -80,12 +76,13 @@ TutorialController& BuildTutorialOverlay(engine::GameObject& canvas) {
   tutorial.rectTutorialArea = area.GetComponent<engine::RectTransform>();
 
   tutorial.objHelpHeight =
-      Note(area, "HelpHeight", L("HEIGHT", "高さ"),
-           L("Let go higher up the screen for a higher throw.", "上で指をはなすほど高く飛びます。"),
+      Note(area, "HelpHeight", ui::L("HEIGHT", "高さ"),
+           ui::L("Let go higher up the screen for a higher throw.", "上で指をはなすほど高く飛びます。"),
            Layout::At({0.0f, 0.5f}, {250, -330}, {440, 220}));
-  tutorial.objHelpPower = Note(area, "HelpPower", L("POWER", "強さ"),
-                               L("Flick faster to throw farther.", "速くスワイプするほど遠くへ飛びます。"),
-                               Layout::At({1.0f, 0.5f}, {-250, -330}, {440, 220}));
+  tutorial.objHelpPower =
+      Note(area, "HelpPower", ui::L("POWER", "強さ"),
+           ui::L("Flick faster to throw farther.", "速くスワイプするほど遠くへ飛びます。"),
+           Layout::At({1.0f, 0.5f}, {-250, -330}, {440, 220}));
 
   // The finger's tip is its pivot: positions put the tip on the point.
   engine::UiImage& finger =
@@ -100,7 +97,7 @@ TutorialController& BuildTutorialOverlay(engine::GameObject& canvas) {
   // The help switch sits under the score bar, where the thumb does not reach for the ball.
   engine::GameObject& switchArea =
       ui::Node(area, "SwitchHelpArea", Layout::At({1.0f, 1.0f}, {-170, -420}, {300, 90}));
-  engine::Text& caption = ui::Label(switchArea, "Caption", L("HELP", "ヘルプ"), 40,
+  engine::Text& caption = ui::Label(switchArea, "Caption", ui::L("HELP", "ヘルプ"), 40,
                                     Layout::At({0.0f, 0.5f}, {55, 0}, {130, 70}), ui::colors::White);
   caption.bold = true;
   caption.wrap = false;
@@ -134,7 +131,7 @@ void AttachTutorialToPause(TutorialController& tutorial, Pause& pause) {
               {"Combo", "コンボ", "+50% each"}};
   for (int i = 0; i < 4; ++i) {
     const float y = -70.0f - 66.0f * i;
-    ui::Label(l, std::string("Name") + std::to_string(i), L(rows[i].en, rows[i].jp), 42,
+    ui::Label(l, std::string("Name") + std::to_string(i), ui::L(rows[i].en, rows[i].jp), 42,
               Layout::At({0.0f, 1.0f}, {260, y}, {440, 60}), ui::colors::White,
               engine::TextAnchor::MiddleLeft);
     ui::Label(l, std::string("Value") + std::to_string(i), rows[i].value, 42,

@@ -243,3 +243,53 @@ TEST_F(ServerRoundTrip, ABotPlaysHoopsToItsResultAndTheTitleShowsItsHoopsPositio
   ASSERT_TRUE(title["game"]["title"].is_object()) << title["game"].dump();
   EXPECT_EQ(title["game"]["title"]["rankHoops"], "1");
 }
+
+TEST_F(ServerRoundTrip, ANameSetInTheSettingsShowsOnTheLeaderboardAndARedeemedGiftOnTheTitle) {
+  // A first run plays stage 1 to put the player on the board.
+  const std::string common =
+      " --data-dir " + (dir / "game").string() + " --settings " + (dir / "settings.json").string();
+  ASSERT_EQ(RunCommand(std::string(BRONDEL_BINARY) + " --headless --start course:1 --bot --seconds 40" +
+                       common + " > " + (dir / "play.log").string() + " 2>&1"),
+            0);
+  const nlohmann::json played = StartGame("played.json");
+  const std::string uid = played["game"]["userId"];
+  const int tickets = played["game"]["fields"]["numOfTicketFree"];
+  ASSERT_EQ(RunCommand(std::string(BRONDEL_SERVER) + " admin gift add --user " + uid +
+                       " --code HOOP-5 --tickets 5 --db " + (dir / "server.db").string() + " > " +
+                       (dir / "admin.log").string() + " 2>&1"),
+            0);
+
+  std::ofstream(dir / "script.txt") << "1.5 tap OnClickSettings\n"
+                                       "2.5 tap OnClickYourNameForEdit\n"
+                                       "2.6 text Hoop Star\n"
+                                       "2.7 enter\n"
+                                       "3.0 tap OnClickCodeEntryForEdit\n"
+                                       "3.1 text  HOOP-5 \n"
+                                       "3.2 enter\n"
+                                       "4.0 dump " +
+                                           (dir / "gift.json").string() +
+                                           "\n"
+                                           "4.2 tap OnClickButton1\n"
+                                           "4.8 tap OnClickClose\n"
+                                           "5.6 dump " +
+                                           (dir / "title.json").string() +
+                                           "\n"
+                                           "5.8 tap OnClickRanking\n"
+                                           "8.0 dump " +
+                                           (dir / "ranking.json").string() + "\n";
+  ASSERT_EQ(
+      RunCommand(std::string(BRONDEL_BINARY) + " --headless --seconds 8.5 --script " +
+                 (dir / "script.txt").string() + common + " > " + (dir / "menus.log").string() + " 2>&1"),
+      0);
+  const nlohmann::json gift = nlohmann::json::parse(std::ifstream(dir / "gift.json"));
+  EXPECT_EQ(gift["game"]["prefs"]["playerName"], "Hoop Star") << gift["game"].dump();
+  const nlohmann::json title = nlohmann::json::parse(std::ifstream(dir / "title.json"));
+  EXPECT_EQ(title["game"]["fields"]["numOfTicketFree"], tickets + 5);
+  ASSERT_TRUE(title["game"]["title"].is_object()) << title["game"].dump();
+  EXPECT_EQ(title["game"]["title"]["tickets"], tickets + 5) << title["game"]["title"].dump();
+  const nlohmann::json ranking = nlohmann::json::parse(std::ifstream(dir / "ranking.json"));
+  bool found = false;
+  for (const auto& row : ranking["game"]["ranking"]["rows"])
+    if (row["me"] == true) found = row["name"] == "Hoop Star";
+  EXPECT_TRUE(found) << ranking["game"]["ranking"].dump();
+}
