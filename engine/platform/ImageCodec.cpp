@@ -69,11 +69,32 @@ bool JpegHuffmanTablesFit(const std::vector<std::uint8_t>& b) {
   return true;
 }
 
+// stb_image grows its buffer to a PNG image chunk's declared length before it reads the chunk,
+// so 80 bytes claiming a gigabyte allocate a gigabyte. A chunk that runs past the end of the file
+// fails in stb anyway; refusing it first costs nothing.
+bool PngChunksFit(const std::vector<std::uint8_t>& b) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return true;  // not a PNG
+  std::size_t i = 8;
+  while (i + 8 <= b.size()) {
+    const std::uint64_t length = std::uint64_t{b[i]} << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3];
+    const bool end = std::memcmp(b.data() + i + 4, "IEND", 4) == 0;
+    if (length + 12 > b.size() - i) return false;
+    if (end) return true;
+    i += 12 + static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Image> ImageCodec::Decode(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     Log::Error("image decode: no data");
+    return std::nullopt;
+  }
+  if (!PngChunksFit(bytes)) {
+    Log::Error("image decode: a PNG chunk longer than the file");
     return std::nullopt;
   }
   if (!JpegHuffmanTablesFit(bytes)) {
