@@ -29,7 +29,7 @@ void BuildCannotPlayDialogScene(engine::Scene& scene) {
             "必要ですが、現在の選択では広告を一切表示できないため、ゲームを開始できません。\n\n"
             "パーソナライズされていない広告を許可することもできます。この広告は表示に必要な範囲"
             "を超えてあなたのデータを使いません。同意フォームを開いて選択を変更してください。"),
-      42, Layout::At({0.5f, 1.0f}, {0, -520}, {820, 640}), ui::colors::White, engine::TextAnchor::UpperLeft);
+      42, Layout::At({0.5f, 1.0f}, {0, -495}, {820, 580}), ui::colors::White, engine::TextAnchor::UpperLeft);
   text.lineSpacing = 1.15f;
   text.bestFit = true;
   text.bestFitMinSize = 28;
