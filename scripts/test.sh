@@ -20,10 +20,13 @@ fi
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Tests run headless: GL through the offscreen driver, sound through the dummy one.
 export SDL_AUDIODRIVER=dummy
-timeout=600
+extra=(--timeout 600)
 if [ ${#sanitize[@]} -gt 0 ]; then
   # shellcheck source=scripts/sanitizer-env.sh
   source "$root/scripts/sanitizer-env.sh"
-  timeout=1200
+  # A failing test runs once more: the leak checker's own thread-stopping at exit sometimes
+  # crashes while Mesa's threads wind down ("Tracer caught signal 11"). A sanitizer report of
+  # ours comes back the second time and still fails the run.
+  extra=(--timeout 1200 --repeat until-pass:2)
 fi
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${extra[@]}" "$@"

@@ -26,6 +26,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateForDevice() {
   return std::make_unique<AudioSystem>(std::make_unique<DeferredBackend>([] {
     DeferredBackend::Opened opened;
     opened.backend = SdlMixerBackend::Open(opened.error);
+    SdlMixerBackend::EndThread();  // the opening runs on a worker thread of its own
     return opened;
   }));
 }

@@ -223,4 +223,8 @@ void SdlMixerBackend::ResumeMusic() {
   timeline_.Resume();
 }
 
+void SdlMixerBackend::EndThread() {
+  SDL_TLSCleanup();
+}
+
 }  // namespace engine

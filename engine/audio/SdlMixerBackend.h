@@ -19,6 +19,9 @@ class SdlMixerBackend final : public AudioBackend {
 
   // Opens the default audio device. Null, with the reason in `error`, when there is none.
   static std::unique_ptr<SdlMixerBackend> Open(std::string& error);
+  // For a thread SDL did not start, once it is done with SDL: frees what SDL keeps per thread
+  // (its error text), which otherwise outlives the thread.
+  static void EndThread();
 
  private:
   class Device;
