@@ -1,7 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,9 +26,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateForDevice() {
   return std::make_unique<AudioSystem>(std::make_unique<DeferredBackend>([] {
     DeferredBackend::Opened opened;
     opened.backend = SdlMixerBackend::Open(opened.error);
-    // SDL keeps per-thread state (its error text) for this worker; only threads SDL made itself
-    // give it back on their own.
-    SDL_TLSCleanup();
+    SdlMixerBackend::EndThread();  // the opening runs on a worker thread of its own
     return opened;
   }));
 }
