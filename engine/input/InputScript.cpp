@@ -57,8 +57,11 @@ struct KeyName {
   const char* name;
   Key key;
 };
-constexpr KeyName KeyNames[] = {{"escape", Key::Escape}, {"enter", Key::Return}, {"space", Key::Space},
-                                {"f3", Key::F3}, {"f11", Key::F11}};
+constexpr KeyName KeyNames[] = {{"escape", Key::Escape},
+                                {"enter", Key::Return},
+                                {"space", Key::Space},
+                                {"f3", Key::F3},
+                                {"f11", Key::F11}};
 
 }  // namespace
 
@@ -138,8 +141,9 @@ ParsedScript ParseInputScript(const std::string& text) {
       }
       case Syntax::Args::Size: {
         double w, h;
-        if (args.size() != 2 || !ParseNumber(args[0], w) || !ParseNumber(args[1], h) || w != static_cast<int>(w) ||
-            h != static_cast<int>(h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+        // The range first: casting a number beyond int's range is undefined.
+        if (args.size() != 2 || !ParseNumber(args[0], w) || !ParseNumber(args[1], h) || w < 16 || h < 16 ||
+            w > 8192 || h > 8192 || w != static_cast<int>(w) || h != static_cast<int>(h))
           return fail("'resize' needs a width and a height in whole pixels, 16 to 8192");
         cmd.point = {static_cast<float>(w), static_cast<float>(h)};
         break;
