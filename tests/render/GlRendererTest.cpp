@@ -362,6 +362,12 @@ TEST(GlRendererSamples, SoftwareRasterisersDrawWithoutMultisampling) {
 }
 
 TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
+#ifdef __SANITIZE_ADDRESS__
+  // A second GL context on the window makes the leak checker's stop-the-world tracer crash at
+  // exit under a loaded parallel suite (a crash of the tool, not a report). The plain suite runs
+  // this test; the sanitized one checks every other renderer path.
+  GTEST_SKIP() << "second GL context: the leak checker's tracer crashes at exit";
+#endif
   EXPECT_EQ(renderer().samples(), engine::GlRenderer::AutoSamplesFor(renderer().glRendererName()));
   std::string error;
   auto told = engine::GlRenderer::Create(window(), error, 4);
