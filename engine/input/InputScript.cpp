@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -17,6 +18,14 @@ bool ParseNumber(const std::string& token, double& out) {
   auto [ptr, ec] = std::from_chars(begin, end, out);
   // from_chars takes "inf" and "nan" too: no time or place a script can mean.
   return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// Pixels and wheel notches are floats: a number beyond their range is no place on a screen either.
+bool ParseFloat(const std::string& token, float& out) {
+  double value = 0.0;
+  if (!ParseNumber(token, value) || std::abs(value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(value);
+  return true;
 }
 
 std::vector<std::string> Tokens(const std::string& text) {
@@ -105,24 +114,15 @@ ParsedScript ParseInputScript(const std::string& text) {
       case Syntax::Args::None:
         if (!args.empty()) return fail("'" + name + "' takes no arguments");
         break;
-      case Syntax::Args::Point: {
-        double x, y;
-        // Pixels are floats: a number beyond their range is no place on a screen either.
-        if (args.size() != 2 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y) ||
-            !std::isfinite(static_cast<float>(x)) || !std::isfinite(static_cast<float>(y)))
+      case Syntax::Args::Point:
+        if (args.size() != 2 || !ParseFloat(args[0], cmd.point.x) || !ParseFloat(args[1], cmd.point.y))
           return fail("'" + name + "' needs two numbers X Y");
-        cmd.point = {static_cast<float>(x), static_cast<float>(y)};
         break;
-      }
-      case Syntax::Args::PointAndCount: {
-        double x, y, n;
-        if (args.size() != 3 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y) ||
-            !ParseNumber(args[2], n))
+      case Syntax::Args::PointAndCount:
+        if (args.size() != 3 || !ParseFloat(args[0], cmd.point.x) || !ParseFloat(args[1], cmd.point.y) ||
+            !ParseFloat(args[2], cmd.notches))
           return fail("'" + name + "' needs three numbers X Y NOTCHES");
-        cmd.point = {static_cast<float>(x), static_cast<float>(y)};
-        cmd.notches = static_cast<float>(n);
         break;
-      }
       case Syntax::Args::Name:
       case Syntax::Args::File:
         if (args.size() != 1)

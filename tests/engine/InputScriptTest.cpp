@@ -23,6 +23,8 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       {"inf close", "line 1: 'inf' is not a time in seconds"},
       {"1 down 3 -inf", "line 1: 'down' needs two numbers X Y"},
       {"1 up 1e39 2", "line 1: 'up' needs two numbers X Y"},
+      {"1 wheel 1e39 2 1", "line 1: 'wheel' needs three numbers X Y NOTCHES"},
+      {"1 wheel 1 2 -1e40", "line 1: 'wheel' needs three numbers X Y NOTCHES"},
   };
   for (const Case& c : cases) {
     auto parsed = engine::ParseInputScript(c.text);
