@@ -3,6 +3,7 @@
 #include <string>
 
 #include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/Controller/PaidReplay.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
@@ -86,17 +87,7 @@ void PausePanel::OnClickReplay() {
   // One ticket buys one replay: taps during the short wait before the scene changes must not
   // spend a second one.
   if (isReplaying_) return;
-  DataManager* data = DataManager::Instance();
-  if (!data) return;
-  switch (data->PayForStageRetry()) {
-    case DataManager::StageRetryPayment::Paid:
-      break;
-    case DataManager::StageRetryPayment::AtLimit:
-      PlaySE(SEID::Error);
-      return;
-    case DataManager::StageRetryPayment::NoTicket:
-      return;
-  }
+  if (!PayForReplay()) return;
   isReplaying_ = true;
   // The replay always follows the spent ticket: no resume or exit may slip in before it.
   SetPanelInput(false);

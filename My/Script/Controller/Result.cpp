@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "My/Script/AdsMng/AdsManager.h"
+#include "My/Script/Controller/PaidReplay.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/LogManager.h"
@@ -632,17 +633,8 @@ void Result::LeaveNow(bool toTitle) {
 void Result::OnClickRetryThisStage() {
   // One ticket buys one replay, however often the button is hit before the scene changes.
   if (isRetryingThisStage_) return;
-  DataManager* data = DataManager::Instance();
-  if (!data) return;
-  switch (data->PayForStageRetry()) {
-    case DataManager::StageRetryPayment::Paid:
-      break;
-    case DataManager::StageRetryPayment::AtLimit:
-      PlaySE(SEID::Error);
-      return;
-    case DataManager::StageRetryPayment::NoTicket:
-      return;
-  }
+  if (!PayForReplay()) return;
+  DataManager* data = DataManager::Instance();  // paying found it
   isRetryingThisStage_ = true;
   // The paid replay always follows: nothing else on the panel may start a scene change first.
   if (canvGp) canvGp->interactable = false;
