@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh [SECONDS]
 # Each target starts from its seed corpus in fuzz/corpus/<target>/ and keeps what it learns in
 # build-fuzz/corpus/<target>/; a crash leaves its input in build-fuzz/artifacts/ and fails the run.
-# JOBS targets run at once (default: the number of cores).
+# JOBS targets run at once (default: the number of cores). FUZZ_SEED fixes libFuzzer's seed, so
+# that a short run walks the same inputs every time (CI); unset, every run explores anew.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -32,7 +33,7 @@ run_one() {
   local target="$1"
   mkdir -p "$dir/corpus/$target"
   "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix="$dir/artifacts/$target-" -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/$target-" -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} \
     "$dir/corpus/$target" "$root/fuzz/corpus/$target" >"$dir/logs/$target.log" 2>&1
   echo $? >"$dir/logs/$target.status"
 }

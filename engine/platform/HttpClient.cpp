@@ -82,6 +82,9 @@ struct Transfer {
   std::string tempPath;
   std::string finalPath;
   bool writeFailed = false;
+  std::size_t maxBytes = 0;  // the answer's limit (memory or file)
+  std::size_t received = 0;
+  bool tooLarge = false;
   bool redirectIsError = false;  // POSTs: a 3xx answer is not followed and not a success
   // Completion as reported by the multi handle
   bool finished = false;
@@ -118,8 +121,19 @@ struct Transfer {
     }
   }
 
+  // False (and the transfer ends with CURLE_WRITE_ERROR) once the answer passes its limit.
+  bool Accept(size_t bytes) {
+    if (bytes > maxBytes - received) {
+      tooLarge = true;
+      return false;
+    }
+    received += bytes;
+    return true;
+  }
+
   static size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    if (!t->Accept(size * count)) return 0;
     t->body.append(data, size * count);
     return size * count;
   }
@@ -127,6 +141,7 @@ struct Transfer {
   static size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t total = size * count;
+    if (!t->Accept(total)) return 0;
     size_t done = 0;
     while (done < total) {
       ssize_t n = ::write(t->fd, data + done, total - done);
@@ -212,7 +227,10 @@ class HttpJob final : public AsyncJob {
     Transfer& t = *transfer_;
     HttpResponse response;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
-    if (t.code != CURLE_OK) {
+    if (t.tooLarge || t.code == CURLE_FILESIZE_EXCEEDED) {
+      response.result = HttpResult::DataProcessingError;
+      response.error = "the answer is larger than " + std::to_string(t.maxBytes) + " bytes";
+    } else if (t.code != CURLE_OK) {
       response.result = t.writeFailed ? HttpResult::DataProcessingError : Classify(t.code);
       response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.code);
     } else if (response.status >= 400 || (t.redirectIsError && response.status >= 300)) {
@@ -258,10 +276,11 @@ class HttpJob final : public AsyncJob {
   HttpResult setupErrorKind_ = HttpResult::ConnectionError;
 };
 
-std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string& url,
-                                       double timeoutSeconds) {
+std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string& url, double timeoutSeconds,
+                                       std::size_t maxBytes) {
   auto t = std::make_unique<Transfer>();
   t->core = core;
+  t->maxBytes = maxBytes;
   t->easy = curl_easy_init();
   if (!t->easy) return t;
   CURL* e = t->easy;
@@ -277,6 +296,9 @@ std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_USERAGENT, "Brondel/" BRONDEL_VERSION);
+  // A declared length over the limit is refused before any byte arrives; the write callbacks
+  // count what actually arrives (chunked answers declare nothing, and compressed ones grow).
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   if (timeoutSeconds > 0) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000.0)));
   }
@@ -292,7 +314,8 @@ std::string TempDownloadName(const std::string& path) {
 
 }  // namespace
 
-HttpClient::HttpClient(JobRunner& runner) : runner_(runner), core_(std::make_shared<Core>()) {
+HttpClient::HttpClient(JobRunner& runner, HttpLimits limits)
+    : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {
   GlobalInit();
   core_->multi = curl_multi_init();
   if (core_->multi) {
@@ -337,7 +360,7 @@ JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, s
 }  // namespace
 
 JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallback done) {
-  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds, limits_.answerBytes);
   if (t->easy) curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
   return Launch(runner_, core_, std::move(t), std::move(done), {});
 }
@@ -345,7 +368,7 @@ JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallbac
 JobId HttpClient::PostForm(const std::string& url, const std::vector<FormField>& fields,
                            double timeoutSeconds, HttpCallback done,
                            const std::vector<std::string>& headers) {
-  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds, limits_.answerBytes);
   t->postBody = EncodeForm(fields);
   t->redirectIsError = true;
   if (t->easy) {
@@ -364,7 +387,7 @@ JobId HttpClient::PostForm(const std::string& url, const std::vector<FormField>&
 
 JobId HttpClient::Download(const std::string& url, const std::string& path, double timeoutSeconds,
                            HttpCallback done) {
-  auto t = MakeTransfer(core_.get(), url, timeoutSeconds);
+  auto t = MakeTransfer(core_.get(), url, timeoutSeconds, limits_.downloadBytes);
   std::string setupError;
   t->finalPath = path;
   t->tempPath = TempDownloadName(path);

@@ -30,6 +30,13 @@ struct HttpResponse {
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
 
+// The most an answer may bring. Addresses and answers come from servers we do not control: an
+// endless or oversized answer ends as a DataProcessingError instead of filling memory or the disk.
+struct HttpLimits {
+  std::size_t answerBytes = 4u << 20;      // GET and POST bodies, kept in memory
+  std::size_t downloadBytes = 256u << 20;  // downloads, written to a file
+};
+
 // HTTP over libcurl's multi interface. Every request is an AsyncJob on the given runner, so the
 // frame loop drives it a little each frame and nothing ever blocks; any number may run at once.
 // The callback (optional) runs on the main thread inside the job's last step. A cancelled job
@@ -38,7 +45,7 @@ using HttpCallback = std::function<void(const HttpResponse&)>;
 // with the system's certificates; only http and https addresses are followed.
 class HttpClient {
  public:
-  explicit HttpClient(JobRunner& runner);
+  explicit HttpClient(JobRunner& runner, HttpLimits limits = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -60,6 +67,7 @@ class HttpClient {
 
  private:
   JobRunner& runner_;
+  HttpLimits limits_;
   std::shared_ptr<Core> core_;
 };
 

@@ -62,6 +62,21 @@ class LoopbackServer {
       for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
       res.set_content(bytes, "application/octet-stream");
     });
+    // The same 100000 bytes without a declared length, as an endless answer would come.
+    server_.Get("/media/chunked.bin", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 100000) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         std::string piece(10000, 'x');
+                                         return sink.write(piece.data(), piece.size());
+                                       });
+    });
+    server_.Post("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(100000, 'y'), "text/plain");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -270,6 +285,51 @@ TEST_F(HttpClientTest, DownloadIntoAMissingFolderIsADataProcessingError) {
                   [&](const HttpResponse& r) { got = r; });
   ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); }));
   EXPECT_EQ(got->result, HttpResult::DataProcessingError);
+}
+
+TEST(HttpLimitsTest, AnswersOverTheLimitAreRefusedWithNothingKept) {
+  LoopbackServer server;
+  JobRunner runner;
+  HttpClient client(runner, HttpLimits{50000, 50000});
+  test::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<JobId(HttpCallback)> start;
+  };
+  const std::vector<Case> cases = {
+      {"GET, declared length",
+       [&](HttpCallback cb) { return client.Get(server.Url("/media/clip.bin"), 10, cb); }},
+      {"GET, chunked", [&](HttpCallback cb) { return client.Get(server.Url("/media/chunked.bin"), 10, cb); }},
+      {"POST",
+       [&](HttpCallback cb) {
+         return client.PostForm(server.Url("/big"), {{"a", "b"}}, 10, cb);
+       }},
+      {"download, declared length",
+       [&](HttpCallback cb) {
+         return client.Download(server.Url("/media/clip.bin"), dir / "a.bin", 10, cb);
+       }},
+      {"download, chunked",
+       [&](HttpCallback cb) {
+         return client.Download(server.Url("/media/chunked.bin"), dir / "b.bin", 10, cb);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::optional<HttpResponse> got;
+    c.start([&](const HttpResponse& r) { got = r; });
+    ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); })) << c.what;
+    EXPECT_EQ(got->result, HttpResult::DataProcessingError) << c.what;
+    EXPECT_NE(got->error.find("larger than 50000"), std::string::npos) << c.what << ": " << got->error;
+    EXPECT_LE(got->body.size(), 50000u) << c.what;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // neither the files nor their temporaries
+
+  // The same answers fit under the default limits.
+  HttpClient roomy(runner);
+  std::optional<HttpResponse> got;
+  roomy.Get(server.Url("/media/chunked.bin"), 10, [&](const HttpResponse& r) { got = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return got.has_value(); }));
+  EXPECT_EQ(got->result, HttpResult::Success) << got->error;
+  EXPECT_EQ(got->body.size(), 100000u);
 }
 
 // A self-signed certificate for 127.0.0.1, made now, so the TLS test ships no key material.
