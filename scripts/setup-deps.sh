@@ -16,8 +16,9 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   # PostgreSQL storage for the server, and a throwaway cluster in tests
   libpq-dev postgresql
-  # the server load benchmark compares ranks with Redis sorted sets
-  redis-server
+  # Redis: the replay store several servers can share (hiredis), and in tests and the load
+  # benchmark a real redis-server
+  libhiredis-dev redis-server
   # promotion video
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # generated music

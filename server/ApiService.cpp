@@ -85,7 +85,7 @@ class ApiService::Call {
     std::int64_t now = service_.clock_.NowMs();
     std::string rand = Text("rand");
     for (char& ch : rand) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (!service_.storage_.RememberRand(rand, now, now - service_.limits_.randWindowMs)) {
+    if (!service_.replay_.Remember(rand, now, service_.limits_.randWindowMs)) {
       return Refused(kReplayedRand, "request already received");
     }
     return std::nullopt;
@@ -104,9 +104,12 @@ class ApiService::Call {
   bool rateLimited_ = false;
 };
 
-ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits)
+ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits,
+                       ReplayStore* replay)
     : settings_(std::move(settings)),
       storage_(storage),
+      tableReplay_(storage),
+      replay_(replay ? *replay : tableReplay_),
       clock_(clock),
       limits_(limits),
       leaderboard_(storage),
@@ -119,7 +122,7 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
                                 [this] { return stopPruning_; })) {
       lock.unlock();
       try {
-        storage_.PruneRands(clock_.NowMs() - limits_.randWindowMs);
+        replay_.Prune(clock_.NowMs(), limits_.randWindowMs);
       } catch (const std::exception& e) {
         std::cerr << "brondel-server: pruning seen rands failed: " << e.what() << "\n";
       }
@@ -196,7 +199,9 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
         answer = (this->*script->handler)(call);
         if (call.rateLimited()) reply.status = 429;
       } catch (const std::exception& e) {
-        std::cerr << "brondel-server: " << script->name << " failed: " << e.what() << "\n";
+        // A replay store outage is logged by the store, once per outage rather than per request.
+        if (!dynamic_cast<const ReplayStoreDown*>(&e))
+          std::cerr << "brondel-server: " << script->name << " failed: " << e.what() << "\n";
         answer = Refused(kServerFailure, "server failure");
         reply.status = 500;
       }

@@ -12,6 +12,7 @@
 #include "server/Clock.h"
 #include "server/Leaderboard.h"
 #include "server/RateLimiter.h"
+#include "server/ReplayStore.h"
 #include "server/Settings.h"
 #include "server/Storage.h"
 
@@ -48,7 +49,9 @@ struct ApiReply {
 // value, before it counts against the user's rate.
 class ApiService {
  public:
-  ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits = {});
+  // Rands go to `replay` when given (it must outlive the service), else to a table of `storage`.
+  ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits = {},
+             ReplayStore* replay = nullptr);
   ~ApiService();
   ApiService(const ApiService&) = delete;
   ApiService& operator=(const ApiService&) = delete;
@@ -87,6 +90,8 @@ class ApiService {
 
   GameSettings settings_;
   Storage& storage_;
+  DatabaseReplayStore tableReplay_;
+  ReplayStore& replay_;
   const Clock& clock_;
   ApiLimits limits_;
   Leaderboard leaderboard_;

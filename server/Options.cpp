@@ -3,6 +3,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Folders.h"
 #include "server/Fields.h"
+#include "server/RedisReplayStore.h"
 
 namespace server {
 
@@ -52,6 +53,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.staticDir;
     else if (a == "--public-url")
       text = &o.publicUrl;
+    else if (a == "--redis")
+      text = &o.redis;
     else if (a != "--port") {
       error = "unknown option " + a;
       return std::nullopt;
@@ -71,6 +74,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       }
       o.port = static_cast<int>(*port);
     }
+  }
+  if (!o.redis.empty() && !ParseRedisAddress(o.redis)) {
+    error = "--redis needs HOST:PORT (an IPv6 address in brackets: [::1]:6379)";
+    return std::nullopt;
   }
   return o;
 }
@@ -105,6 +112,9 @@ std::string ServerHelpText() {
          "  --public-url URL  the address players reach this server at, for the media addresses\n"
          "                    in the served configuration (default http://BIND:PORT; set it\n"
          "                    when binding 0.0.0.0 or serving behind a proxy)\n"
+         "  --redis HOST:PORT keep the rands of requests in this Redis instead of the database,\n"
+         "                    shared by every server that names it; a password (and user) come\n"
+         "                    from BRONDEL_REDIS_PASSWORD (and BRONDEL_REDIS_USER)\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way.\n";

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "server/AdminCommand.h"
@@ -10,6 +11,7 @@
 #include "server/Clock.h"
 #include "server/GameServer.h"
 #include "server/Options.h"
+#include "server/RedisReplayStore.h"
 #include "server/Settings.h"
 #include "server/StorageFactory.h"
 
@@ -41,7 +43,16 @@ int main(int argc, char** argv) {
     server::GameSettings settings = server::LoadGameSettings(options->settingsFile);
     auto storage = server::OpenStorage(options->db);
     server::SystemClock clock;
-    server::ApiService api(settings, *storage, clock);
+    std::unique_ptr<server::RedisReplayStore> redis;
+    if (!options->redis.empty()) {
+      server::RedisOptions redisOptions;
+      redisOptions.address = *server::ParseRedisAddress(options->redis);
+      server::ReadRedisCredentials(redisOptions);
+      redis = std::make_unique<server::RedisReplayStore>(redisOptions, clock);
+      // Serves even when Redis is not up yet: the store says so and tries again as requests come.
+      if (redis->Check()) std::cerr << "brondel-server: rands are kept in " << redis->Describe() << "\n";
+    }
+    server::ApiService api(settings, *storage, clock, {}, redis.get());
     server::HttpOptions http;
     http.bind = options->bind;
     http.port = options->port;

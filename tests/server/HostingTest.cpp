@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,39 +142,14 @@ TEST_F(HostingTest, StaticFilesNeverLeaveTheirFolder) {
 TEST(ServerBinaryTest, RunsAndStopsOnSigterm) {
   std::string why;
   auto db = ScratchDatabase::Create(Backend::Sqlite, why);
-  const std::string binary = "bin/brondel-server";
-  ASSERT_TRUE(std::filesystem::exists(binary)) << "run from the build folder";
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(binary.c_str(), binary.c_str(), "--port", "0", "--db", (db->target() + ".bin").c_str(), nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char c;
-  while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) line += c;
-  // "brondel-server: listening on http://127.0.0.1:PORT/ap/brondel/api/"
-  auto colon = line.rfind(':');
-  ASSERT_NE(colon, std::string::npos) << line;
-  int port = std::atoi(line.c_str() + colon + 1);
-  ASSERT_GT(port, 0) << line;
-  GameClient client(port, LoadClientSettings());
+  ServerProcess server({"--db", db->target() + ".bin"});
+  ASSERT_GT(server.port(), 0) << server.firstLine() << server.ErrorOutput();
+  GameClient client(server.port(), LoadClientSettings());
   EXPECT_GT(client.NewUser(), 0);
   auto config = client.http().Get("/ap/adorder/1301A.txt");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->status, 200);
-
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(out[0]);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST(ServerOptionsTest, CommandLine) {

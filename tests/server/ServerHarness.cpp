@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -190,11 +195,11 @@ ApiLimits RunningServer::Generous() {
   return limits;
 }
 
-RunningServer::RunningServer(Storage& storage, ApiLimits limits, HttpOptions http)
+RunningServer::RunningServer(Storage& storage, ApiLimits limits, HttpOptions http, ReplayStore* replay)
     : settings_(LoadClientSettings()) {
   const char* assets = std::getenv("BRONDEL_ASSET_DIR");
   GameSettings game = LoadGameSettings(std::string(assets ? assets : "assets") + "/settings.json");
-  api_ = std::make_unique<ApiService>(game, storage, clock_, limits);
+  api_ = std::make_unique<ApiService>(game, storage, clock_, limits, replay);
   http.bind = "127.0.0.1";
   http.port = 0;
   server_ = std::make_unique<GameServer>(*api_, http);
@@ -206,6 +211,63 @@ RunningServer::RunningServer(Storage& storage, ApiLimits limits, HttpOptions htt
 RunningServer::~RunningServer() {
   server_.reset();  // stops and joins before the service goes
   api_.reset();
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const std::string binary = "bin/brondel-server";
+  if (!fs::exists(binary)) throw std::runtime_error("run from the build folder: no " + binary);
+  std::string pattern = (fs::temp_directory_path() / "brondel-process-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> argv = {binary, "--port", "0"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string errors = dir_ + "/stderr.log";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) dup2(fd, 2);
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> words;
+    for (auto& a : argv) words.push_back(a.data());
+    words.push_back(nullptr);
+    execv(words[0], words.data());
+    _exit(127);
+  }
+  close(out[1]);
+  out_ = out[0];
+  char c;
+  while (firstLine_.find('\n') == std::string::npos && read(out_, &c, 1) == 1) firstLine_ += c;
+  // "brondel-server: listening on http://127.0.0.1:PORT/ap/brondel/api/"
+  auto colon = firstLine_.rfind(':');
+  if (firstLine_.find("listening") != std::string::npos && colon != std::string::npos)
+    port_ = std::atoi(firstLine_.c_str() + colon + 1);
+}
+
+int ServerProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ServerProcess::ErrorOutput() const {
+  std::ifstream in(dir_ + "/stderr.log");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ServerProcess::~ServerProcess() {
+  Stop();
+  if (out_ >= 0) close(out_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
 }
 
 }  // namespace server::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,7 @@
 #include "server/ApiService.h"
 #include "server/Clock.h"
 #include "server/GameServer.h"
+#include "server/ReplayStore.h"
 #include "server/Storage.h"
 
 namespace server::test {
@@ -97,7 +99,9 @@ HttpOptions ShippedFolders();
 // A GameServer on a free loopback port over the given storage, on a manual clock.
 class RunningServer {
  public:
-  RunningServer(Storage& storage, ApiLimits limits = Generous(), HttpOptions http = {});
+  // Rands go to `replay` when given, else to the storage's table.
+  RunningServer(Storage& storage, ApiLimits limits = Generous(), HttpOptions http = {},
+                ReplayStore* replay = nullptr);
   ~RunningServer();
   static ApiLimits Generous();
 
@@ -112,6 +116,30 @@ class RunningServer {
   std::unique_ptr<ApiService> api_;
   std::unique_ptr<GameServer> server_;
   int port_ = -1;
+};
+
+// The real brondel-server binary (tests run from the build folder) on a free loopback port,
+// its stderr kept in a file.
+class ServerProcess {
+ public:
+  // `args` follow "--port 0"; `env` are "NAME=value" words added to the environment.
+  explicit ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int port() const { return port_; }  // 0 when it did not come up
+  const std::string& firstLine() const { return firstLine_; }
+  // SIGTERM, then its exit code (-1 when it did not exit by itself).
+  int Stop();
+  std::string ErrorOutput() const;
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int port_ = 0;
+  std::string firstLine_;
 };
 
 // A server over SQLite serving the shipped folders.
