@@ -425,17 +425,22 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   engine::GameObject& header = ui::SafeAreaHeader(canvas);
   Quiet(ui::Image(header, "TopBar", Layout::Row(1.0f, -125, 250), {0.04f, 0.05f, 0.10f, 0.55f}));
 
+  // Stage name, score and time side by side without touching; a score too wide for its box
+  // (seven digits and more) shrinks instead of running into the stage name.
   engine::Text& stage =
-      Quiet(ui::Label(header, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {300, -85}, {220, 80})));
+      Quiet(ui::Label(header, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {280, -85}, {170, 80})));
   stage.bold = true;
   stage.outline = true;
+  stage.bestFit = true;
   ctrl.textStage = stage;
 
   Quiet(ui::Label(header, "LabelScore", jp ? "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2" : "SCORE", 40,
                   Layout::At({0.5f, 1.0f}, {40, -45}, {360, 56}), soft));
   engine::Text& score =
-      Quiet(ui::Label(header, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {520, 120})));
+      Quiet(ui::Label(header, "TextScore", "0", 104, Layout::At({0.5f, 1.0f}, {40, -135}, {430, 130})));
   score.bold = true;
+  score.bestFit = true;
+  score.wrap = false;
   score.outline = true;
   score.outlineWidth = 4.0f;
   ctrl.textScore = score;

@@ -22,6 +22,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/AnimatedText.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -227,6 +228,39 @@ TEST_F(StageTest, BallsAreNamedAndNumberedAndEveryFifthIsAColourBall) {
   EXPECT_EQ(names.back(), "ball_14");
   EXPECT_EQ(colours, (std::vector<int>{5, 10, 15}));
   EXPECT_EQ(ctrl->numShot, 15);
+}
+
+TEST_F(StageTest, TheStageNameScoreAndTimeNeverRunIntoEachOther) {
+  Start();
+  engine::Text& stage = *ctrl->textStage;
+  engine::Text& score = *ctrl->textScore;
+  auto* timeRect = ctrl->textTimeLeft->GetComponent<engine::RectTransform>();
+  auto left = [](engine::Component& c) {
+    return c.GetComponent<engine::RectTransform>()->GetWorldCorners()[0].x;
+  };
+  auto right = [](engine::Component& c) {
+    return c.GetComponent<engine::RectTransform>()->GetWorldCorners()[2].x;
+  };
+  EXPECT_LE(right(stage), left(score));
+  EXPECT_LE(right(score), timeRect->GetWorldCorners()[0].x);
+
+  // Every text fits its own box: a usual score at full size, a huge one shrunk.
+  struct Case {
+    const char* stageName;
+    const char* points;
+    bool fullSize;
+  };
+  for (const Case& c : {Case{"final", "22,200", true}, Case{"final", "24,999,990", false}}) {
+    stage.text = c.stageName;
+    score.text = c.points;
+    for (engine::Text* t : {&stage, &score}) {
+      const glm::vec2 box = t->GetComponent<engine::RectTransform>()->size();
+      ASSERT_TRUE(t->Rebuild(1.0f, box));
+      EXPECT_LE(t->pixelSize().x - 2 * (t->outline ? static_cast<int>(t->outlineWidth) : 0), box.x + 8)
+          << t->text;
+    }
+    EXPECT_EQ(score.renderedFontSize() == score.fontSize, c.fullSize) << c.points;
+  }
 }
 
 TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway) {
