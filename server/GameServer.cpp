@@ -46,6 +46,7 @@ GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), option
   limits.idleMs = options_.idleSeconds * 1000;
   limits.headDeadlineMs = options_.headDeadlineSeconds * 1000;
   limits.bodyDeadlineMs = options_.bodyDeadlineSeconds * 1000;
+  limits.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
   http_ = std::make_unique<HttpServer>(
       limits, [this](const HttpRequest& head, std::size_t& maxBody) { return Admit(head, maxBody); },
       [this](const HttpRequest& request) { return Handle(request); });
@@ -82,7 +83,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
     r.body = std::move(reply.body);
     return r;
   }
-  if (request.method == "GET") {
+  if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
     const std::string& configPath = api_.settings().configPath;
     if (!options_.configDir.empty() && request.path.starts_with(configPath)) {
       return ServeFile(options_.configDir, request.path.substr(configPath.size()), true);

@@ -88,12 +88,14 @@ const char* Reason(int status) {
   }
 }
 
-std::string Serialize(const HttpResponse& r, bool close) {
+// The answer to a HEAD request is the head a GET would get, Content-Length and all, without the
+// body.
+std::string Serialize(const HttpResponse& r, bool close, bool withBody = true) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
   if (!r.contentType.empty()) out += "Content-Type: " + r.contentType + "\r\n";
   out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
   out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-  out += r.body;
+  if (withBody) out += r.body;
   return out;
 }
 
@@ -288,6 +290,15 @@ class HttpServer::Loop {
       } else {
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
       }
+      int& fromThere = perAddress_[text];
+      if (fromThere >= limits_.maxConnectionsPerAddress) {
+        // Said at once and best effort: the peer has sent nothing yet, so closing resets nothing.
+        const std::string busy = Serialize(Plain(503, "too many connections from this address"), true);
+        [[maybe_unused]] auto sent = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
+        ::close(fd);
+        continue;
+      }
+      ++fromThere;
       Connection c;
       c.id = nextId_++;
       c.fd = fd;
@@ -313,6 +324,8 @@ class HttpServer::Loop {
     if (it == connections_.end()) return;
     if (it->second.interest) epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
     ::close(it->second.fd);
+    auto from = perAddress_.find(it->second.address);
+    if (from != perAddress_.end() && --from->second <= 0) perAddress_.erase(from);
     connections_.erase(it);
   }
 
@@ -521,7 +534,7 @@ class HttpServer::Loop {
                        LowerText(c.request.Header("connection")) == "close" ||
                        c.served + 1 >= limits_.maxRequestsPerConnection;
     c.closeAfterWrite = close;
-    c.out = Serialize(response, close);
+    c.out = Serialize(response, close, c.request.method != "HEAD");
     c.written = 0;
     c.phase = Phase::Writing;
     c.deadline = Clock::now() + std::chrono::milliseconds(limits_.writeDeadlineMs);
@@ -666,7 +679,8 @@ class HttpServer::Loop {
   const int epoll_;
   const int wake_;
   std::unordered_map<std::uint64_t, Connection> connections_;
-  std::uint64_t nextId_ = 2;  // 0 and 1 tag the listener and the wake-up
+  std::unordered_map<std::string, int> perAddress_;  // open connections by peer address
+  std::uint64_t nextId_ = 2;                         // 0 and 1 tag the listener and the wake-up
   Clock::time_point lastSweep_ = Clock::now();
   Clock::time_point drainUntil_;
   std::atomic<bool> stopping_{false};

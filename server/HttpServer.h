@@ -41,6 +41,9 @@ struct HttpLimits {
   int writeDeadlineMs = 10000;          // an answer the peer does not take in
   int workers = 16;                     // threads running handlers (they may wait on the database)
   int maxConnections = 20000;
+  // From one address: generous, as whole carriers reach us through one, but one host cannot
+  // hold every slot.
+  int maxConnectionsPerAddress = 256;
   int maxRequestsPerConnection = 1000;
 };
 

@@ -41,7 +41,16 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       continue;
     }
     std::string* text = nullptr;
-    if (a == "--bind")
+    struct Number {
+      int* value;
+      int min, max;
+    };
+    std::optional<Number> number;
+    if (a == "--port")
+      number = Number{&o.port, 0, 65535};
+    else if (a == "--connections-per-address")
+      number = Number{&o.connectionsPerAddress, 1, 1'000'000};
+    else if (a == "--bind")
       text = &o.bind;
     else if (a == "--db")
       text = &o.db;
@@ -55,7 +64,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.publicUrl;
     else if (a == "--redis")
       text = &o.redis;
-    else if (a != "--port") {
+    else {
       error = "unknown option " + a;
       return std::nullopt;
     }
@@ -67,12 +76,13 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     if (text) {
       *text = value;
     } else {
-      auto port = ParseDecimal(value, 0, 65535);
-      if (!port) {
-        error = "--port needs a number from 0 to 65535";
+      auto n = ParseDecimal(value, number->min, number->max);
+      if (!n) {
+        error =
+            a + " needs a number from " + std::to_string(number->min) + " to " + std::to_string(number->max);
         return std::nullopt;
       }
-      o.port = static_cast<int>(*port);
+      *number->value = static_cast<int>(*n);
     }
   }
   if (!o.redis.empty() && !ParseRedisAddress(o.redis)) {
@@ -112,6 +122,9 @@ std::string ServerHelpText() {
          "  --public-url URL  the address players reach this server at, for the media addresses\n"
          "                    in the served configuration (default http://BIND:PORT; set it\n"
          "                    when binding 0.0.0.0 or serving behind a proxy)\n"
+         "  --connections-per-address N\n"
+         "                    open connections one address may hold (default 256; phones behind\n"
+         "                    one carrier address share it)\n"
          "  --redis HOST:PORT keep the rands of requests in this Redis instead of the database,\n"
          "                    shared by every server that names it; a password (and user) come\n"
          "                    from BRONDEL_REDIS_PASSWORD (and BRONDEL_REDIS_USER)\n"

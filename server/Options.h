@@ -14,6 +14,7 @@ struct ServerOptions {
   std::string configDir;
   std::string staticDir;
   std::string publicUrl;
+  int connectionsPerAddress = 256;
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   bool help = false;
 };

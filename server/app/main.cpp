@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     http.configDir = options->configDir;
     http.staticDir = options->staticDir;
     http.publicUrl = options->publicUrl;
+    http.maxConnectionsPerAddress = options->connectionsPerAddress;
     server::GameServer game(api, http);
     int port = game.Bind();
     if (port < 0) {

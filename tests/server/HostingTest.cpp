@@ -161,8 +161,13 @@ TEST(ServerOptionsTest, CommandLine) {
   EXPECT_EQ(o->db, "host=/tmp dbname=x");
   EXPECT_EQ(ParseServerOptions({}, error)->port, 8765);
   EXPECT_EQ(ParseServerOptions({}, error)->bind, "127.0.0.1");
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--port", "70000"}, {"--port"}, {"--port", "80x"}, {"--verbose"}}) {
+  EXPECT_EQ(ParseServerOptions({}, error)->connectionsPerAddress, 256);
+  EXPECT_EQ(ParseServerOptions({"--connections-per-address", "4000"}, error)->connectionsPerAddress, 4000);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
+                                              {"--port"},
+                                              {"--port", "80x"},
+                                              {"--verbose"},
+                                              {"--connections-per-address", "0"}}) {
     EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0];
   }
 }

@@ -35,7 +35,8 @@ bool Complete(const std::string& response) {
 // A plain TCP connection to the server, for requests no HTTP library would send.
 class RawConnection {
  public:
-  explicit RawConnection(int port) : fd_(ConnectLoopback(port)), connected_(fd_ >= 0) {}
+  explicit RawConnection(int port, const char* from = nullptr)
+      : fd_(ConnectLoopback(port, from)), connected_(fd_ >= 0) {}
   ~RawConnection() { close(fd_); }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
@@ -58,6 +59,18 @@ class RawConnection {
     char buffer[4096];
     pollfd p{fd_, POLLIN, 0};
     while (!Complete(got) && poll(&p, 1, quietMs) > 0) {
+      ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  // The head of a response and whatever came with it, without waiting for a body.
+  std::string ReceiveHead() {
+    std::string got;
+    char buffer[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (got.find("\r\n\r\n") == std::string::npos && poll(&p, 1, 3000) > 0) {
       ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       got.append(buffer, static_cast<std::size_t>(n));
@@ -194,6 +207,56 @@ TEST_F(HttpEdgeTest, ANulInAStaticPathIsRefused) {
     EXPECT_EQ(res->status, 400) << path;
   }
   EXPECT_EQ(client_->http().Get("/ap/media/signboard/brondel_signboard.png")->status, 200);
+}
+
+TEST_F(HttpEdgeTest, HeadAnswersAsGetWouldWithoutTheBody) {
+  const std::string get = "GET /ap/adorder/1301A.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const char* path : {"/ap/media/signboard/brondel_signboard.png", "/ap/adorder/1301.txt",
+                           "/ap/media/signboard/missing.png"}) {
+    auto full = client_->http().Get(path);
+    ASSERT_TRUE(full) << path;
+    RawConnection c(server_->port());
+    ASSERT_TRUE(c.Send(std::string("HEAD ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string head = c.ReceiveHead();
+    EXPECT_EQ(StatusOf(head), full->status) << path << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(full->body.size()) + "\r\n"), std::string::npos)
+        << path << head;
+    // No body followed: the next answer on the connection starts right after the head.
+    ASSERT_TRUE(c.Send(get)) << path;
+    const std::string next = head.substr(head.find("\r\n\r\n") + 4) + c.Receive();
+    EXPECT_EQ(StatusOf(next), 200) << path << next.substr(0, 40);
+  }
+}
+
+TEST_F(HttpEdgeTest, OneAddressCannotHoldMoreThanItsShareOfConnections) {
+  HttpOptions capped;
+  capped.maxConnectionsPerAddress = 3;
+  RunningServer server(db_->storage(), RunningServer::Generous(), capped);
+  const std::string get = "GET /ap/adorder/1301A.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server.port()));
+    ASSERT_TRUE(held.back()->Send(get));
+    ASSERT_EQ(StatusOf(held.back()->Receive()), 404);  // this server has no configuration folder
+  }
+  RawConnection refused(server.port());
+  EXPECT_EQ(StatusOf(refused.Receive()), 503);
+  EXPECT_TRUE(refused.ClosedWithin(1000));
+  // Another address is not counted against this one, and the held connections still serve.
+  RawConnection other(server.port(), "127.0.0.2");
+  ASSERT_TRUE(other.Send(get));
+  EXPECT_EQ(StatusOf(other.Receive()), 404);
+  ASSERT_TRUE(held[0]->Send(get));
+  EXPECT_EQ(StatusOf(held[0]->Receive()), 404);
+  // A closed connection frees its slot once the server has seen it go.
+  held.pop_back();
+  int status = 503;
+  for (int attempt = 0; attempt < 200 && status == 503; ++attempt) {
+    RawConnection again(server.port());
+    again.Send(get);
+    status = StatusOf(again.Receive());
+  }
+  EXPECT_EQ(status, 404);
 }
 
 TEST_F(HttpEdgeTest, SixtyFourIdleConnectionsDoNotDelayARequest) {
