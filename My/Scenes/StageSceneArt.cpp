@@ -28,11 +28,16 @@ void Put(engine::Image& image, int x, int y, glm::vec3 c, float a = 1.0f) {
 }
 
 template <class F>  // glm::vec3(float u, float v, int x, int y), inlined into the pixel loop
-engine::TexturePtr Paint(int w, int h, F&& f) {
+engine::Image PaintImage(int w, int h, F&& f) {
   engine::Image image(w, h, 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put(image, x, y, f((x + 0.5f) / w, (y + 0.5f) / h, x, y));
-  return std::make_shared<engine::Texture>(std::move(image));
+  return image;
+}
+
+template <class F>
+engine::TexturePtr Paint(int w, int h, F&& f) {
+  return std::make_shared<engine::Texture>(PaintImage(w, h, std::forward<F>(f)));
 }
 
 // Painted pictures are shared per look while any scene shows them: the next scene is built
@@ -55,6 +60,17 @@ engine::TexturePtr PerLook(const std::string& key, Make&& make) {
     slot = texture;
   }
   return texture;
+}
+
+engine::Image CourtImage(const CourtColors& c);
+engine::Image BallImage(bool colorBall);
+engine::Image BackboardImage(const CourtColors& c);
+
+// Pictures without text need nothing of the engine, so they are painted on a worker thread
+// while the scene that shows them is built and faded in.
+template <class Make>
+engine::TexturePtr InBackground(Make make) {
+  return engine::Texture::PaintInBackground(std::move(make));
 }
 
 // Cheap repeatable grain for wood and plates.
@@ -135,14 +151,19 @@ const CourtColors& ColorsFor(int stageType) {
 engine::TexturePtr CourtTexture(const CourtColors& c) {
   return PerLook(LookKey("court", {c.wood.r, c.wood.g, c.wood.b, c.paint.r, c.paint.g, c.paint.b, c.lines.r,
                                    c.lines.g, c.lines.b}),
-                 [&] { return PaintCourt(c); });
+                 [&] { return InBackground([c] { return CourtImage(c); }); });
 }
 
 engine::TexturePtr PaintCourt(const CourtColors& c) {
+  return std::make_shared<engine::Texture>(CourtImage(c));
+}
+
+namespace {
+engine::Image CourtImage(const CourtColors& c) {
   // The floor plane is 30 × 60 units; u runs along x, v along z from -5 to 55. The hoop hangs
   // over z = 23.4, so the key and the arcs are drawn around that point.
   constexpr float Width = 30.0f, Depth = 60.0f, ZStart = -5.0f, Hoop = 23.4f;
-  auto texture = Paint(512, 1024, [&](float u, float v, int x, int y) {
+  return PaintImage(512, 1024, [&](float u, float v, int x, int y) {
     const float wx = (u - 0.5f) * Width, wz = ZStart + (1.0f - v) * Depth;  // first row is the far end
     // Planks along z, each a little different, with dark seams.
     const int plank = static_cast<int>(std::floor((wx + 15.0f) / 0.75f));
@@ -168,18 +189,24 @@ engine::TexturePtr PaintCourt(const CourtColors& c) {
     if (onLine) col = c.lines;
     return col;
   });
-  return texture;
 }
+}  // namespace
 
 engine::TexturePtr BallTexture(bool colorBall) {
-  return PerLook(colorBall ? "ball:colour" : "ball", [&] { return PaintBall(colorBall); });
+  return PerLook(colorBall ? "ball:colour" : "ball",
+                 [&] { return InBackground([colorBall] { return BallImage(colorBall); }); });
 }
 
 engine::TexturePtr PaintBall(bool colorBall) {
+  return std::make_shared<engine::Texture>(BallImage(colorBall));
+}
+
+namespace {
+engine::Image BallImage(bool colorBall) {
   const glm::vec3 leather = colorBall ? glm::vec3(0.98f, 0.80f, 0.12f) : glm::vec3(0.93f, 0.42f, 0.10f);
   const glm::vec3 other = colorBall ? glm::vec3(0.20f, 0.55f, 0.98f) : leather;
   const glm::vec3 seam{0.08f, 0.05f, 0.04f};
-  return Paint(256, 128, [&](float u, float v, int x, int y) {
+  return PaintImage(256, 128, [&](float u, float v, int x, int y) {
     const float lon = u * 2.0f * Pi, lat = (v - 0.5f) * Pi;
     const glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
     // Two great circles and two curved seams, as on a real ball.
@@ -191,15 +218,21 @@ engine::TexturePtr PaintBall(bool colorBall) {
     return onSeam ? seam : base * pebble;
   });
 }
+}  // namespace
 
 engine::TexturePtr BackboardTexture(const CourtColors& c) {
   return PerLook(LookKey("backboard", {c.accent.r, c.accent.g, c.accent.b}),
-                 [&] { return PaintBackboard(c); });
+                 [&] { return InBackground([c] { return BackboardImage(c); }); });
 }
 
 engine::TexturePtr PaintBackboard(const CourtColors& c) {
+  return std::make_shared<engine::Texture>(BackboardImage(c));
+}
+
+namespace {
+engine::Image BackboardImage(const CourtColors& c) {
   // 5 × 3.3 units; the shooter's square sits above the ring, the ring 0.75 above the bottom.
-  return Paint(320, 212, [&](float u, float v, int, int) {
+  return PaintImage(320, 212, [&](float u, float v, int, int) {
     const glm::vec2 p{(u - 0.5f) * 5.0f, (1.0f - v) * 3.3f};  // first row is the top
     glm::vec3 col{0.97f, 0.98f, 1.0f};
     const float frame = BoxDistance(p - glm::vec2(0.0f, 1.65f), {2.5f, 1.65f});
@@ -210,7 +243,6 @@ engine::TexturePtr PaintBackboard(const CourtColors& c) {
   });
 }
 
-namespace {
 // Without fonts a caption cannot be written, and a picture painted without one must not stand
 // in for the captioned picture later.
 bool Fonts() {

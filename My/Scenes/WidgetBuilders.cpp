@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "My/Script/Manager/DataManager.h"
 #include "My/Script/Objects/WallMatChanger.h"
 #include "My/Script/UIParts/EffectText.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
@@ -52,7 +53,7 @@ std::uint8_t Byte(float v) {
 }
 
 template <class F>
-engine::TexturePtr Paint(int w, int h, bool alpha, F&& colorAt) {
+engine::Image PaintImage(int w, int h, bool alpha, F&& colorAt) {
   engine::Image image(w, h, alpha ? 4 : 3);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -63,16 +64,21 @@ engine::TexturePtr Paint(int w, int h, bool alpha, F&& colorAt) {
       p[2] = Byte(c.b);
       if (alpha) p[3] = Byte(c.a);
     }
-  auto texture = std::make_shared<engine::Texture>(std::move(image));
+  return image;
+}
+
+template <class F>
+engine::TexturePtr Paint(int w, int h, bool alpha, F&& colorAt) {
+  auto texture = std::make_shared<engine::Texture>(PaintImage(w, h, alpha, std::forward<F>(colorAt)));
   texture->repeat = true;
   return texture;
 }
 
 constexpr int kWallSize = 512;
 
-engine::TexturePtr BrickTexture() {
+engine::Image BrickImage() {
   constexpr int rowH = 32, brickW = 64, mortar = 4;
-  return Paint(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
     const int row = y / rowH;
     const int shifted = x + (row % 2) * (brickW / 2);
     const int col = shifted / brickW;
@@ -92,9 +98,9 @@ engine::TexturePtr BrickTexture() {
   });
 }
 
-engine::TexturePtr ConcreteTexture() {
+engine::Image ConcreteImage() {
   constexpr int panel = 128, seam = 3;
-  return Paint(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
     const int px = x % panel, py = y % panel;
     const float cloud = (Noise(float(x), float(y), 48.0f, 21) - 0.5f) * 0.10f;
     const float grain = (Noise(float(x), float(y), 2.0f, 23) - 0.5f) * 0.06f;
@@ -114,9 +120,9 @@ engine::TexturePtr ConcreteTexture() {
   });
 }
 
-engine::TexturePtr WoodTexture() {
+engine::Image WoodImage() {
   constexpr int slat = 48, gap = 4;
-  return Paint(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
     const int s = x / slat, sx = x % slat;
     if (sx < gap) return glm::vec4(0.07f, 0.045f, 0.03f, 1.0f);
     // Grain runs along the slat; a slow wobble keeps the lines from looking ruled.
@@ -366,9 +372,20 @@ engine::TexturePtr SpeakerIcon(bool on) {
 
 }  // namespace ui
 
-std::vector<engine::Material> WallLookMaterials() {
-  static const std::array<engine::TexturePtr, WallLookCount> textures{BrickTexture(), ConcreteTexture(),
-                                                                      WoodTexture()};
+std::vector<engine::Material> WallLookMaterials(int shownFirst) {
+  // Each look is painted once for the run, the one shown first on a worker thread while its scene
+  // is built, the others only when the player picks them.
+  static std::array<engine::TexturePtr, WallLookCount> textures;
+  static constexpr std::array<engine::Image (*)(), WallLookCount> painters{BrickImage, ConcreteImage,
+                                                                           WoodImage};
+  for (int i = 0; i < WallLookCount; ++i) {
+    engine::TexturePtr& texture = textures[static_cast<std::size_t>(i)];
+    if (texture) continue;
+    const auto paint = painters[static_cast<std::size_t>(i)];
+    texture =
+        i == shownFirst ? engine::Texture::PaintInBackground(paint) : engine::Texture::PaintOnFirstUse(paint);
+    texture->repeat = true;
+  }
   std::vector<engine::Material> looks;
   // Brick and wood take a soft sheen; bare concrete stays matt.
   const float specular[WallLookCount] = {0.12f, 0.05f, 0.20f};
@@ -388,8 +405,12 @@ WallMatChanger& BuildHoopWall(engine::Scene& scene, const std::string& name, con
                               const glm::vec3& size, engine::Transform* parent) {
   engine::GameObject& wall = scene.CreateObject(name, parent);
   wall.transform().SetLocalPosition(position);
-  std::vector<engine::Material> looks = WallLookMaterials();
-  wall.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), looks.front());
+  // The stored look goes on at once, so the first frame shows it and no other look is painted.
+  const DataManager* data = DataManager::Instance();
+  const int stored = data ? data->WallMaterialFlag : 0;
+  const int shown = stored >= 0 && stored < WallLookCount ? stored : 0;
+  std::vector<engine::Material> looks = WallLookMaterials(shown);
+  wall.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), looks[static_cast<std::size_t>(shown)]);
   auto& changer = wall.AddComponent<WallMatChanger>();
   changer.matWalls = std::move(looks);
   return changer;

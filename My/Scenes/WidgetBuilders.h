@@ -68,8 +68,9 @@ inline constexpr std::array<const char*, WallLookCount> WallLookNamesJP{
     "\xE3\x83\xAC\xE3\x83\xB3\xE3\x82\xAC",                                      // レンガ
     "\xE3\x82\xB3\xE3\x83\xB3\xE3\x82\xAF\xE3\x83\xAA\xE3\x83\xBC\xE3\x83\x88",  // コンクリート
     "\xE3\x82\xA6\xE3\x83\x83\xE3\x83\x89"};                                     // ウッド
-// Red brick, grey concrete panels, dark wooden slats; the textures are painted once and shared.
-std::vector<engine::Material> WallLookMaterials();
+// Red brick, grey concrete panels, dark wooden slats; the textures are painted once and shared,
+// the look `shownFirst` at once in the background, the others when they are first shown.
+std::vector<engine::Material> WallLookMaterials(int shownFirst = 0);
 // A box wall at `position` (world units) showing the stored look.
 WallMatChanger& BuildHoopWall(engine::Scene& scene, const std::string& name, const glm::vec3& position,
                               const glm::vec3& size, engine::Transform* parent = nullptr);

@@ -1,28 +1,56 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 
 #include "engine/core/Image.h"
 
 namespace engine {
 
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
+
 // A picture the renderer can draw. The pixels live on the CPU side; the renderer uploads them
 // when it first draws the texture and again whenever version() has moved (a video frame, a
 // re-rendered text). The null renderer never uploads anything.
+//
+// A generated picture need not hold up the code that asks for it: it can be painted on a worker
+// thread while the scene that shows it is built and faded in, or only when it is first shown.
+// Whatever reads the pixels first waits for them, so every reader sees the same picture.
 class Texture {
  public:
+  using Painter = std::function<Image()>;
+
   Texture() = default;
   explicit Texture(Image image) : image_(std::move(image)) {}
 
-  const Image& image() const { return image_; }
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  // Painted on a worker thread from now on. The painter must not touch the engine.
+  static TexturePtr PaintInBackground(Painter paint) { return Pending(std::launch::async, std::move(paint)); }
+  // Painted on the thread that first reads the pixels (a look that may never be shown).
+  static TexturePtr PaintOnFirstUse(Painter paint) {
+    return Pending(std::launch::deferred, std::move(paint));
+  }
+
+  const Image& image() const {
+    if (pending_.valid()) Settle();
+    return image_;
+  }
+  int width() const { return image().width; }
+  int height() const { return image().height; }
   void SetImage(Image image) {
+    pending_ = {};
     image_ = std::move(image);
     ++version_;
   }
   std::uint64_t version() const { return version_; }
+  // True once the pixels can be read without waiting (a picture painted on first use is not,
+  // until it is read).
+  bool ready() const {
+    return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
 
   bool smooth = true;  // linear filtering; false for pixel art
   bool repeat = false;
@@ -32,10 +60,17 @@ class Texture {
   mutable std::uint64_t gpuVersion = ~0ull;
 
  private:
-  Image image_;
+  static TexturePtr Pending(std::launch how, Painter paint) {
+    auto texture = std::make_shared<Texture>();
+    texture->pending_ = std::async(how, std::move(paint));
+    return texture;
+  }
+  // Waits for a worker still painting, or runs a painter left for the first use, here.
+  void Settle() const { image_ = pending_.get(); }
+
+  mutable Image image_;
+  mutable std::future<Image> pending_;
   std::uint64_t version_ = 0;
 };
-
-using TexturePtr = std::shared_ptr<Texture>;
 
 }  // namespace engine
