@@ -285,13 +285,13 @@ int Host::Run() {
 
     // Pace real-clock runs to the frame rate. Manual-clock runs go as fast as they can, except
     // while a transfer is under way: the server answers in real time, and a run must not race
-    // past the answer it is waiting for.
+    // past the answer it is waiting for, so such a frame lasts at least its step (the frame's own
+    // work counts towards it).
+    const auto step = std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
     if (e.manualClock()) {
-      if (e.jobs().Count() > 0)
-        std::this_thread::sleep_for(
-            std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate()));
+      if (e.jobs().Count() > 0) std::this_thread::sleep_until(frameStart + step);
     } else {
-      nextFrame += std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
+      nextFrame += step;
       const auto current = Clock::now();
       if (nextFrame < current - std::chrono::milliseconds(100))
         nextFrame = current;  // fell behind: don't rush
