@@ -44,10 +44,13 @@ struct FontLibrary::Session {
   }
 };
 
-void FontLibrary::FontCloser::operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+void FontLibrary::FontCloser::operator()(TTF_Font* f) const {
+  TTF_CloseFont(f);
+}
 
 FontLibrary::FontLibrary() : session_(std::make_unique<Session>()) {
-  ok_ = session_->started && (!FaceFor(LatinKey, false).path.empty() || !FaceFor(JapaneseKey, false).path.empty());
+  ok_ = session_->started &&
+        (!FaceFor(LatinKey, false).path.empty() || !FaceFor(JapaneseKey, false).path.empty());
 }
 
 FontLibrary::~FontLibrary() {
@@ -108,18 +111,32 @@ FontLibrary::Face FontLibrary::FaceFor(const std::string& name, bool bold) {
 }
 
 TTF_Font* FontLibrary::Open(const Face& face, int pixelSize, bool bold, int outline) {
-  auto key = std::make_tuple(face.path, pixelSize, bold, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-  TTF_Font* font = TTF_OpenFont(face.path.c_str(), pixelSize);
-  if (!font) {
-    Log::Error("cannot open font " + face.path + ": " + TTF_GetError());
-    fonts_[key] = nullptr;
-    return nullptr;
+  auto [it, fresh] = fonts_.try_emplace(std::make_tuple(face.path, bold, outline > 0));
+  OpenFont& open = it->second;
+  if (fresh) {
+    open.font.reset(TTF_OpenFont(face.path.c_str(), pixelSize));
+    if (!open.font) {
+      Log::Error("cannot open font " + face.path + ": " + TTF_GetError());
+      return nullptr;
+    }
+    if (face.synthBold) TTF_SetFontStyle(open.font.get(), TTF_STYLE_BOLD);
+    TTF_SetFontHinting(open.font.get(), TTF_HINTING_LIGHT);
+    open.pixelSize = pixelSize;
   }
-  if (face.synthBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  if (outline > 0) TTF_SetFontOutline(font, outline);
-  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  fonts_[key].reset(font);
+  TTF_Font* font = open.font.get();
+  if (!font) return nullptr;
+  // Each change drops the glyphs SDL_ttf has cached, so only real changes are made.
+  if (open.pixelSize != pixelSize) {
+    if (TTF_SetFontSize(font, pixelSize) != 0) {
+      Log::Error("cannot size font " + face.path + ": " + TTF_GetError());
+      return nullptr;
+    }
+    open.pixelSize = pixelSize;
+  }
+  if (open.outline != outline) {
+    TTF_SetFontOutline(font, outline);
+    open.outline = outline;
+  }
   return font;
 }
 

@@ -10,9 +10,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// The system fonts the UI draws with, found through fontconfig, opened once per size and style
-// and closed with the library. Latin text uses DejaVu Sans; glyphs it lacks (Japanese) come
-// from IPA Gothic, so mixed lines render in one go.
+// The system fonts the UI draws with, found through fontconfig and closed with the library.
+// Latin text uses DejaVu Sans; glyphs it lacks (Japanese) come from IPA Gothic, so mixed lines
+// render in one go. Each face is opened once for plain glyphs and once for stroked ones and
+// switched to the size asked for: a face opened per size holds its own copy of the font's tables
+// and shaping data, several megabytes across the sizes a screen uses.
 class FontLibrary {
  public:
   FontLibrary();
@@ -25,7 +27,8 @@ class FontLibrary {
 
   // Fonts in lookup order for one size and style: `family` first when given (a fontconfig
   // name such as "IPAGothic" or a path to a font file), then the defaults. outline > 0 gives
-  // the stroked variants used for the outline pass.
+  // the stroked variants used for the outline pass. The fonts keep this size and outline until
+  // the next Chain call of the same kind (plain or stroked) asks for another.
   std::vector<TTF_Font*> Chain(const std::string& family, int pixelSize, bool bold, int outline);
   // The font file fontconfig picks for a name; "" when none.
   std::string Resolve(const std::string& name, bool bold, bool* synthesiseBold = nullptr);
@@ -46,7 +49,13 @@ class FontLibrary {
   std::unique_ptr<Session> session_;  // first in, last out: fonts close before TTF_Quit
   bool ok_ = false;
   std::map<std::pair<std::string, bool>, Face> faces_;
-  std::map<std::tuple<std::string, int, bool, int>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
+  struct OpenFont {
+    std::unique_ptr<TTF_Font, FontCloser> font;
+    int pixelSize = 0;
+    int outline = 0;
+  };
+  // By file, bold and whether it is stroked.
+  std::map<std::tuple<std::string, bool, bool>, OpenFont> fonts_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextRasterizer.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace engine;
@@ -142,4 +143,40 @@ TEST_F(TextTest, BestFitShrinksUntilTheTextFits) {
   EXPECT_GE(text->renderedFontSize(), 10);
   EXPECT_LE(text->pixelSize().y, 60);
   EXPECT_LE(text->pixelSize().x, 300);
+}
+
+// Faces are shared across sizes and outlines: whatever was drawn before, a style renders exactly
+// as it does in a library that has drawn nothing else.
+TEST(TextRasterizerTest, AStyleRendersTheSameWhateverWasDrawnBefore) {
+  struct Case {
+    const char* text;
+    int pixelSize;
+    bool bold;
+    int outlinePx;
+  };
+  const Case cases[] = {
+      {"Score 1,250", 40, false, 0}, {"COMBO x3", 64, true, 3},    {"スコア 300", 24, false, 0},
+      {"TIME UP", 40, false, 2},     {"Score 1,250", 18, true, 0},
+  };
+  FontLibrary shared;
+  ASSERT_TRUE(shared.ok());
+  TextRasterizer sharedRasterizer(shared);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.pixelSize));
+      TextStyle style;
+      style.pixelSize = c.pixelSize;
+      style.bold = c.bold;
+      style.outlinePx = c.outlinePx;
+      FontLibrary fresh;
+      const TextRaster expected = TextRasterizer(fresh).Render(c.text, style);
+      const TextRaster got = sharedRasterizer.Render(c.text, style);
+      ASSERT_GT(expected.fill.width, 0);
+      EXPECT_EQ(got.fill.width, expected.fill.width);
+      EXPECT_EQ(got.fill.height, expected.fill.height);
+      EXPECT_EQ(got.fill.pixels, expected.fill.pixels);
+      EXPECT_EQ(got.outline.pixels, expected.outline.pixels);
+      EXPECT_EQ(sharedRasterizer.Measure(c.text, style).width, expected.fill.width - 2 * expected.padding);
+    }
+  }
 }
