@@ -51,8 +51,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& error) {
   return std::make_unique<SdlMixerBackend>(Key{}, std::move(device));
 }
 
-SdlMixerBackend::SdlMixerBackend(Key, std::unique_ptr<Device> device)
-    : device_(std::move(device)) {}
+SdlMixerBackend::SdlMixerBackend(Key, std::unique_ptr<Device> device) : device_(std::move(device)) {}
 
 SdlMixerBackend::~SdlMixerBackend() {
   Mix_HaltChannel(-1);
@@ -84,11 +83,18 @@ Mix_Chunk* SdlMixerBackend::ChunkFor(const ClipHandle& clip) {
     chunks_.erase(it);
   }
   ChunkPtr chunk(Mix_LoadWAV(clip->Path().c_str()));
-  if (!chunk)
-    Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + Mix_GetError());
+  if (!chunk) Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + Mix_GetError());
+  FitSamples(chunk.get());
   Mix_Chunk* raw = chunk.get();
   chunks_.emplace(clip.get(), CachedChunk{clip, std::move(chunk)});
   return raw;
+}
+
+void SdlMixerBackend::FitSamples(Mix_Chunk* chunk) {
+  // The decoder converts in a buffer sized for its widest step (float samples, the device's
+  // channels) and keeps all of it: a mono 16-bit effect holds four times the bytes it plays.
+  if (!chunk || !chunk->allocated || chunk->alen == 0) return;
+  if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
 }
 
 void SdlMixerBackend::HaltChannelsPlaying(const Mix_Chunk* chunk) {
@@ -107,7 +113,9 @@ void SdlMixerBackend::DropChunksOfGoneClips() {
   }
 }
 
-void SdlMixerBackend::PreloadEffect(const ClipHandle& clip) { ChunkFor(clip); }
+void SdlMixerBackend::PreloadEffect(const ClipHandle& clip) {
+  ChunkFor(clip);
+}
 
 void SdlMixerBackend::PlayOneShot(const ClipHandle& clip, float volume) {
   Mix_Chunk* chunk = ChunkFor(clip);
@@ -125,7 +133,9 @@ void SdlMixerBackend::PlayOneShot(const ClipHandle& clip, float volume) {
     Log::Warning("audio: cannot play effect '" + clip->Name() + "': " + Mix_GetError());
 }
 
-void SdlMixerBackend::StopAllEffects() { Mix_HaltChannel(-1); }
+void SdlMixerBackend::StopAllEffects() {
+  Mix_HaltChannel(-1);
+}
 
 void SdlMixerBackend::SetMusicClip(const ClipHandle& clip) {
   if (clip == musicClip_) return;
@@ -135,8 +145,7 @@ void SdlMixerBackend::SetMusicClip(const ClipHandle& clip) {
   timeline_.Reset(clip ? clip->DurationSeconds() : std::nullopt);
   if (!clip) return;
   music_.reset(Mix_LoadMUS(clip->Path().c_str()));
-  if (!music_)
-    Log::Warning("audio: cannot open music '" + clip->Path().string() + "': " + Mix_GetError());
+  if (!music_) Log::Warning("audio: cannot open music '" + clip->Path().string() + "': " + Mix_GetError());
 }
 
 void SdlMixerBackend::SetMusicVolume(float volume) {
@@ -150,8 +159,7 @@ void SdlMixerBackend::SetMusicLooping(bool looping) {
   const double position = MusicTime();
   timeline_.SetLooping(looping);
   // The mixer fixes the loop count when play starts; restart where we are to change it.
-  if (state != MusicState::Stopped && StartMusicAt(position) && state == MusicState::Paused)
-    Mix_PauseMusic();
+  if (state != MusicState::Stopped && StartMusicAt(position) && state == MusicState::Paused) Mix_PauseMusic();
 }
 
 double SdlMixerBackend::MixerPosition() const {
@@ -182,8 +190,7 @@ bool SdlMixerBackend::StartMusicAt(double seconds) {
   // Starting at the position in one call: a play followed by a seek would let the first
   // buffer from 0 s be heard.
   if (Mix_FadeInMusicPos(music_.get(), loops, 0, seconds) == 0) return true;
-  Log::Warning("audio: cannot start the music at " + std::to_string(seconds) +
-               " s: " + Mix_GetError());
+  Log::Warning("audio: cannot start the music at " + std::to_string(seconds) + " s: " + Mix_GetError());
   if (seconds > 0.0 && Mix_PlayMusic(music_.get(), loops) == 0) {
     timeline_.Seek(0.0);
     return true;
@@ -194,7 +201,8 @@ bool SdlMixerBackend::StartMusicAt(double seconds) {
 void SdlMixerBackend::PlayMusic() {
   if (!music_) return;
   switch (timeline_.State()) {
-    case MusicState::Playing: return;
+    case MusicState::Playing:
+      return;
     case MusicState::Paused:
       Mix_ResumeMusic();
       timeline_.Resume();

@@ -72,6 +72,7 @@ class SdlMixerBackend final : public AudioBackend {
   };
 
   Mix_Chunk* ChunkFor(const ClipHandle& clip);
+  static void FitSamples(Mix_Chunk* chunk);
   void HaltChannelsPlaying(const Mix_Chunk* chunk);
   void DropChunksOfGoneClips();
   bool StartMusicAt(double seconds);

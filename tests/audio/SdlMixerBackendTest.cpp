@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +53,19 @@ class SdlMixerBackendTest : public ::testing::Test {
   audiotest::TempDir dir;
   std::unique_ptr<AudioSystem> audio;
 };
+
+TEST_F(SdlMixerBackendTest, AnEffectKeepsOnlyTheSamplesItPlays) {
+  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "GoalIn.wav", {0.5}));
+  ASSERT_NE(effect, nullptr);
+  audio->PlayOneShot(effect, 1.0f);
+  const Mix_Chunk* chunk = nullptr;
+  for (int channel = 0; channel < SdlMixerBackend::kEffectChannels && !chunk; ++channel)
+    if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_GT(chunk->alen, 0u);
+  // Within a page of the samples, not the decoder's four-times working buffer.
+  EXPECT_LE(malloc_usable_size(chunk->abuf), chunk->alen + 4096u);
+}
 
 TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
   auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "BallDon.wav", {0.5}));
