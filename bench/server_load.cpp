@@ -4,7 +4,9 @@
 // entryrank and the around-me page at 1, 8 and 64 connections. Beside them, in the same run,
 // Redis sorted sets (ZADD, ZREVRANK) at the largest size when redis-server is installed.
 //
-//   build/bench/server_load [--seconds S] [--sizes 1000,1000000] [--no-postgres] [--redis-port P]
+//   build/bench/server_load [--seconds S] [--sizes 1000,1000000] [--no-postgres] [--no-sqlite]
+//                           [--calls getrank,entryrank,around-me] [--connections 1,8,64]
+//                           [--redis-port P]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -194,7 +196,22 @@ std::string WriteRows(const fs::path& folder, int players) {
 
 using Results = std::map<std::tuple<std::string, int, std::string, int>, Figures>;
 
-void RunServer(const std::string& backend, const std::string& target, int players, double seconds,
+// What one run measures (the command line narrows it, e.g. to profile one call).
+struct Plan {
+  double seconds = 3;
+  std::vector<int> sizes{1000, 1000000};
+  std::vector<std::string> calls{"getrank", "entryrank", "around-me"};
+  std::vector<int> connections{1, 8, 64};
+  bool sqlite = true;
+  bool postgres = true;
+  int redisPort = 21100;
+
+  bool Measures(const std::string& call) const {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+};
+
+void RunServer(const std::string& backend, const std::string& target, int players, const Plan& plan,
                const std::string& rows, Results& results) {
   auto storage = OpenStorage(target, 16);  // also makes the schema the import fills
   const auto seedStart = Clock::now();
@@ -244,8 +261,9 @@ void RunServer(const std::string& backend, const std::string& target, int player
        }},
   };
   for (const auto& [name, request] : calls) {
-    for (int connections : {1, 8, 64}) {
-      Figures f = Hammer(connections, seconds, request, [port] { return port; });
+    if (!plan.Measures(name)) continue;
+    for (int connections : plan.connections) {
+      Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
       Print(backend, players, name, connections, f);
       results[{backend, players, name, connections}] = f;
     }
@@ -253,7 +271,7 @@ void RunServer(const std::string& backend, const std::string& target, int player
   http.Stop();
 }
 
-void RunRedis(int port, int players, double seconds, Results& results) {
+void RunRedis(int port, int players, const Plan& plan, Results& results) {
   std::string redis;
   for (const char* dir : {"/usr/bin", "/usr/sbin", "/usr/local/bin"}) {
     if (fs::exists(fs::path(dir) / "redis-server")) redis = (fs::path(dir) / "redis-server").string();
@@ -308,8 +326,8 @@ void RunRedis(int port, int players, double seconds, Results& results) {
          }},
     };
     for (const auto& [name, request] : calls) {
-      for (int connections : {1, 8, 64}) {
-        Figures f = Hammer(connections, seconds, request, [port] { return port; });
+      for (int connections : plan.connections) {
+        Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
         Print("Redis", players, name, connections, f);
         results[{"Redis", players, name, connections}] = f;
       }
@@ -319,31 +337,53 @@ void RunRedis(int port, int players, double seconds, Results& results) {
   waitpid(pid, nullptr, 0);
 }
 
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> words;
+  std::stringstream list(text);
+  for (std::string w; std::getline(list, w, ',');) words.push_back(w);
+  return words;
+}
+
+std::vector<int> Numbers(const std::string& text) {
+  std::vector<int> numbers;
+  for (const auto& w : Split(text)) numbers.push_back(std::atoi(w.c_str()));
+  return numbers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 3;
-  std::vector<int> sizes{1000, 1000000};
-  bool postgres = true;
-  int redisPort = 21150;
+  Plan plan;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--seconds" && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else if (a == "--sizes" && i + 1 < argc) {
-      sizes.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string n; std::getline(list, n, ',');) sizes.push_back(std::atoi(n.c_str()));
+    const bool value = i + 1 < argc;
+    if (a == "--seconds" && value) {
+      plan.seconds = std::atof(argv[++i]);
+    } else if (a == "--sizes" && value) {
+      plan.sizes = Numbers(argv[++i]);
+    } else if (a == "--calls" && value) {
+      plan.calls = Split(argv[++i]);
+    } else if (a == "--connections" && value) {
+      plan.connections = Numbers(argv[++i]);
     } else if (a == "--no-postgres") {
-      postgres = false;
-    } else if (a == "--redis-port" && i + 1 < argc) {
-      redisPort = std::atoi(argv[++i]);
+      plan.postgres = false;
+    } else if (a == "--no-sqlite") {
+      plan.sqlite = false;
+    } else if (a == "--redis-port" && value) {
+      plan.redisPort = std::atoi(argv[++i]);
     } else {
-      std::cerr << "usage: server_load [--seconds S] [--sizes N,N] [--no-postgres] [--redis-port P]\n";
+      std::cerr << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
+                   "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres] [--redis-port P]\n";
       return 2;
     }
   }
-  std::printf("server load: %.1f s a point on %u hardware threads, load average ", seconds,
+  if (plan.sizes.empty() || plan.connections.empty() ||
+      std::any_of(plan.sizes.begin(), plan.sizes.end(), [](int n) { return n <= 0; }) ||
+      std::any_of(plan.connections.begin(), plan.connections.end(), [](int n) { return n <= 0; })) {
+    std::cerr << "server_load: sizes and connection counts must be positive\n";
+    return 2;
+  }
+  std::printf("server load: %.1f s a point on %u hardware threads, load average ", plan.seconds,
               std::thread::hardware_concurrency());
   std::ifstream("/proc/loadavg") >> std::cout.rdbuf();
   std::cout << std::flush;
@@ -352,17 +392,19 @@ int main(int argc, char** argv) {
   if (!mkdtemp(pattern.data())) return 1;
   const fs::path folder = pattern;
   Results results;
-  for (int players : sizes) {
+  for (int players : plan.sizes) {
     const std::string rows = WriteRows(folder, players);
-    RunServer("SQLite", (folder / ("load-" + std::to_string(players) + ".db")).string(), players, seconds,
-              rows, results);
-    if (postgres) {
+    if (plan.sqlite) {
+      RunServer("SQLite", (folder / ("load-" + std::to_string(players) + ".db")).string(), players, plan,
+                rows, results);
+    }
+    if (plan.postgres) {
 #ifdef BRONDEL_SERVER_WITH_POSTGRES
       std::string why;
       if (auto* cluster = test::PgCluster::Shared(why)) {
         PgConnection(cluster->conninfo())
             .ExecScript("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
-        RunServer("PostgreSQL", cluster->conninfo(), players, seconds, rows, results);
+        RunServer("PostgreSQL", cluster->conninfo(), players, plan, rows, results);
       } else {
         std::printf("PostgreSQL (no throwaway cluster: %s)\n", why.c_str());
       }
@@ -370,8 +412,8 @@ int main(int argc, char** argv) {
     }
     fs::remove(rows);
   }
-  const int largest = *std::max_element(sizes.begin(), sizes.end());
-  RunRedis(redisPort, largest, seconds, results);
+  const int largest = *std::max_element(plan.sizes.begin(), plan.sizes.end());
+  if (plan.Measures("getrank")) RunRedis(plan.redisPort, largest, plan, results);
 
   // The aims, from the figures of this run.
   auto at = [&](const std::string& b, int n, const std::string& c, int k) -> const Figures* {
@@ -385,8 +427,8 @@ int main(int argc, char** argv) {
   }
   std::printf("  p99 of every call at 64 connections on SQLite at %d: %.2f ms (aim < 50 ms)\n", largest,
               worst);
-  const int smallest = *std::min_element(sizes.begin(), sizes.end());
-  for (int k : {1, 8, 64}) {
+  const int smallest = *std::min_element(plan.sizes.begin(), plan.sizes.end());
+  for (int k : plan.connections) {
     const Figures* big = at("SQLite", largest, "getrank", k);
     const Figures* small = at("SQLite", smallest, "getrank", k);
     if (big && small && big->perSecond > 0) {

@@ -27,6 +27,9 @@ class SqlConnection {
   // Fast bulk insert of integer rows into `table` (COPY on PostgreSQL).
   virtual void CopyRows(const std::string& table, const std::vector<std::string>& columns,
                         const std::vector<std::vector<std::int64_t>>& rows) = 0;
+  // Writes what the session's write-ahead log holds out to the disk, taking no database lock
+  // (SQLite; a no-op where the server keeps its own log).
+  virtual void FlushLog() {}
 };
 
 std::int64_t SqlInt(const SqlValue& value);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -29,7 +30,7 @@ CREATE TABLE IF NOT EXISTS scores(
   board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
   reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
-CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
+DROP INDEX IF EXISTS scores_user;
 CREATE TABLE IF NOT EXISTS score_counts(
   board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, shard INTEGER NOT NULL,
   n INTEGER NOT NULL, PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;
@@ -57,7 +58,7 @@ CREATE TABLE IF NOT EXISTS scores(
   board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
   reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
-CREATE INDEX IF NOT EXISTS scores_user ON scores(user_id);
+DROP INDEX IF EXISTS scores_user;
 CREATE TABLE IF NOT EXISTS score_counts(
   board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, shard INTEGER NOT NULL,
   n BIGINT NOT NULL, PRIMARY KEY(board, lvl, bucket, shard));
@@ -162,23 +163,40 @@ class SqlStorage::Lease {
   bool owned_ = false;
 };
 
+struct SqlStorage::QueuedWrite {
+  std::function<void(SqlConnection&, BucketDeltas&)> body;
+  bool countsFirst = false;  // it counts from the stored scores: earlier count changes go in first
+  std::exception_ptr error;
+  bool done = false;
+  std::condition_variable finished;  // its own, so a batch wakes only the writes it holds
+};
+
 SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions)
     : dialect_(dialect), shards_(dialect == SqlDialect::Postgres ? 8 : 1), sessions_(std::move(sessions)) {
   if (sessions_.empty()) throw StorageError("no database sessions");
   for (auto& s : sessions_) idle_.push_back(s.get());
   CreateSchema();
+  if (dialect_ == SqlDialect::Sqlite) writer_ = std::thread([this] { RunWriter(); });
   if (dialect_ == SqlDialect::Sqlite && sessions_.size() > 1) {
     // SQLite folds the write-ahead log back into the file in the writer that crosses the
-    // threshold, which stalled a score post now and then for tens of milliseconds. Here a
-    // background thread does it between writes; the sessions keep a far threshold as a fallback.
+    // threshold, which stalled score posts for as long as the checkpoint's two syncs took. Here
+    // a background thread does it; the sessions keep a far threshold as a fallback.
+    //
+    // The writer still syncs once whenever the log starts over from its beginning (so that a
+    // power cut cannot mix old and new log frames), and every page written since the last sync
+    // goes out with it: under a busy disk that held all writes for 150-250 ms, several times a
+    // second. Flushing the log in the background every 50 ms leaves that sync little to write.
     for (auto& s : sessions_) s->ExecScript("PRAGMA wal_autocheckpoint=20000");
     checkpointer_ = std::thread([this] {
       std::unique_lock lock(checkpointMutex_);
-      while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+      for (int round = 1;
+           !checkpointWake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; });
+           ++round) {
         lock.unlock();
         try {
           Lease db(*this);
-          db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
+          db->FlushLog();
+          if (round % 5 == 0) db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const std::exception&) {
           // busy or failing: the next round, or the fallback threshold, does it
         }
@@ -189,6 +207,12 @@ SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnec
 }
 
 SqlStorage::~SqlStorage() {
+  {
+    std::lock_guard lock(writeMutex_);
+    stopWriting_ = true;
+  }
+  writeQueued_.notify_one();
+  if (writer_.joinable()) writer_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     stopping_ = true;
@@ -243,14 +267,26 @@ void SqlStorage::Release(SqlConnection* session) {
 }
 
 template <typename F>
-auto SqlStorage::Write(F&& body) {
-  auto turn = WriterTurn();
+auto SqlStorage::Write(F&& body, bool transaction, bool countsFirst) {
+  using Result = decltype(body(std::declval<SqlConnection&>(), std::declval<BucketDeltas&>()));
+  if (dialect_ == SqlDialect::Sqlite) {
+    // The writer may need the session this thread holds for its snapshot.
+    if (tPin.owner == this) throw StorageError("a write inside a read snapshot");
+    std::optional<Result> result;
+    QueuedWrite write;
+    write.countsFirst = countsFirst;
+    write.body = [&](SqlConnection& db, BucketDeltas& deltas) { result.emplace(body(db, deltas)); };
+    Queue(write);
+    if (write.error) std::rethrow_exception(write.error);
+    return std::move(*result);
+  }
   Lease db(*this);
-  // IMMEDIATE takes SQLite's write lock up front: a read that later upgrades could otherwise
-  // fail with SQLITE_BUSY instead of waiting.
-  db->Exec(dialect_ == SqlDialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  BucketDeltas deltas;
+  if (!transaction) return body(*db, deltas);
+  db->Exec("BEGIN");
   try {
-    auto result = body(*db);
+    auto result = body(*db, deltas);
+    ApplyBuckets(*db, deltas);
     db->Exec("COMMIT");
     return result;
   } catch (...) {
@@ -262,12 +298,69 @@ auto SqlStorage::Write(F&& body) {
   }
 }
 
-std::unique_lock<TicketLock> SqlStorage::WriterTurn() {
-  // SQLite has one writer at a time anyway; queueing writers here hands the lock over at once
-  // instead of leaving them to SQLite's busy handler, which sleeps up to 100 ms between tries
-  // and made score posts under load take seconds. PostgreSQL writers run side by side.
-  if (dialect_ != SqlDialect::Sqlite) return {};
-  return std::unique_lock(writer_);
+void SqlStorage::Queue(QueuedWrite& write) {
+  std::unique_lock lock(writeMutex_);
+  if (stopWriting_) throw StorageError("storage is closing");
+  writeQueue_.push_back(&write);
+  if (writeQueue_.size() == 1) writeQueued_.notify_one();
+  write.finished.wait(lock, [&] { return write.done; });
+}
+
+void SqlStorage::RunWriter() {
+  std::vector<QueuedWrite*> batch;
+  std::unique_lock lock(writeMutex_);
+  while (true) {
+    writeQueued_.wait(lock, [&] { return stopWriting_ || !writeQueue_.empty(); });
+    if (writeQueue_.empty()) return;  // stopping, and nothing left to write
+    batch.clear();
+    batch.swap(writeQueue_);
+    lock.unlock();
+    CommitBatch(batch);
+    lock.lock();
+    // Under the lock: a write's owner cannot see `done` and leave before it is notified.
+    for (QueuedWrite* w : batch) {
+      w->done = true;
+      w->finished.notify_one();
+    }
+  }
+}
+
+void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
+  try {
+    Lease db(*this);
+    db->Exec("BEGIN IMMEDIATE");
+    try {
+      BucketDeltas deltas;
+      for (QueuedWrite* w : batch) {
+        if (w->countsFirst) {
+          ApplyBuckets(*db, deltas);
+          deltas.clear();
+        }
+        db->Exec("SAVEPOINT one_write");
+        try {
+          BucketDeltas own;
+          w->body(*db, own);
+          db->Exec("RELEASE one_write");
+          for (const auto& [key, delta] : own) deltas[key] += delta;
+        } catch (...) {
+          w->error = std::current_exception();
+          db->Exec("ROLLBACK TO one_write");
+          db->Exec("RELEASE one_write");
+        }
+      }
+      ApplyBuckets(*db, deltas);
+      db->Exec("COMMIT");
+    } catch (...) {
+      try {
+        db->Exec("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+  } catch (...) {
+    // Nothing of the batch is committed: every write in it failed.
+    for (QueuedWrite* w : batch) w->error = std::current_exception();
+  }
 }
 
 void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
@@ -280,16 +373,17 @@ void SqlStorage::LockUser(SqlConnection& db, std::int32_t userId) {
 }
 
 std::int32_t SqlStorage::CreateUser(const NewUser& user, std::int64_t nowMs) {
-  auto turn = WriterTurn();
-  Lease db(*this);
-  auto r = db->Exec(
-      "INSERT INTO users(os, device, lang_jp, name, created_at, secret_hash) VALUES($1, $2, $3, '', $4, $5) "
-      "RETURNING id",
-      {user.os, user.device, std::int64_t{user.langJp ? 1 : 0}, nowMs, user.secretHash});
-  std::int64_t id = r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
-  // The game keeps ids as 32-bit signed integers.
-  if (id <= 0 || id > INT32_MAX) throw StorageError("user ids used up");
-  return static_cast<std::int32_t>(id);
+  return Write([&](SqlConnection& db, BucketDeltas&) {
+    auto r = db.Exec(
+        "INSERT INTO users(os, device, lang_jp, name, created_at, secret_hash) VALUES($1, $2, $3, '', $4, "
+        "$5) "
+        "RETURNING id",
+        {user.os, user.device, std::int64_t{user.langJp ? 1 : 0}, nowMs, user.secretHash});
+    std::int64_t id = r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+    // The game keeps ids as 32-bit signed integers.
+    if (id <= 0 || id > INT32_MAX) throw StorageError("user ids used up");
+    return static_cast<std::int32_t>(id);
+  });
 }
 
 bool SqlStorage::UserExists(std::int32_t userId) {
@@ -306,28 +400,34 @@ std::optional<std::string> SqlStorage::SecretHashOf(std::int32_t userId) {
 
 bool SqlStorage::AdoptSecret(std::int32_t userId, const std::string& secretHash) {
   if (secretHash.empty()) return false;
-  auto turn = WriterTurn();
-  Lease db(*this);
   // The condition makes a second, racing adoption change nothing.
-  return db->Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash = ''",
-                  {std::int64_t{userId}, secretHash})
-             .changes == 1;
+  return Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash = ''",
+                       {std::int64_t{userId}, secretHash})
+                   .changes == 1;
+      },
+      false);
 }
 
 void SqlStorage::RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                              std::int64_t nowMs) {
-  auto turn = WriterTurn();
-  Lease db(*this);
-  db->Exec(
-      "UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
-      "login_count = login_count + 1 WHERE id = $1",
-      {std::int64_t{userId}, nowMs, playCount, tickets});
+  Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec(
+            "UPDATE users SET last_login_at = $2, play_cnt = $3, tickets = $4, "
+            "login_count = login_count + 1 WHERE id = $1",
+            {std::int64_t{userId}, nowMs, playCount, tickets});
+      },
+      false);
 }
 
 void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
-  auto turn = WriterTurn();
-  Lease db(*this);
-  db->Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
+  Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("UPDATE users SET name = $2 WHERE id = $1", {std::int64_t{userId}, name});
+      },
+      false);
 }
 
 // One player's entries inside an open transaction; the count changes go to `deltas`.
@@ -356,97 +456,29 @@ int SqlStorage::EnterScoresIn(SqlConnection& db, std::int32_t userId, const std:
 }
 
 int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& scores, std::int64_t nowMs) {
-  if (dialect_ != SqlDialect::Sqlite) {
-    return Write([&](SqlConnection& db) {
-      BucketDeltas deltas;
-      int improved = EnterScoresIn(db, userId, scores, nowMs, deltas);
-      ApplyBuckets(db, deltas);
-      return improved;
-    });
-  }
-  // SQLite has one writer, so posts queue for it. Whoever gets the turn commits every post
-  // waiting by then in one transaction (one savepoint each, so a failing post fails alone), and
-  // the coarse count rows that every post touches are written once per batch, not per post.
-  PendingScores mine;
-  mine.userId = userId;
-  mine.scores = &scores;
-  mine.nowMs = nowMs;
-  std::unique_lock lock(batchMutex_);
-  pending_.push_back(&mine);
-  // One leader at a time takes everything waiting; the others sleep until their post is done
-  // or the leader's place is free again.
-  while (!mine.done) {
-    if (batchLeader_) {
-      batchDone_.wait(lock);
-      continue;
-    }
-    batchLeader_ = true;
-    std::vector<PendingScores*> batch;
-    batch.swap(pending_);
-    lock.unlock();
-    std::exception_ptr failed;
-    {
-      auto turn = WriterTurn();
-      failed = RunScoreBatch(batch);
-    }
-    lock.lock();
-    for (PendingScores* p : batch) {
-      if (failed) p->error = failed;
-      p->done = true;
-    }
-    batchLeader_ = false;
-    batchDone_.notify_all();
-  }
-  if (mine.error) std::rethrow_exception(mine.error);
-  return mine.improved;
-}
-
-std::exception_ptr SqlStorage::RunScoreBatch(const std::vector<PendingScores*>& batch) {
-  std::exception_ptr failed;
-  try {
-    Lease db(*this);
-    db->Exec("BEGIN IMMEDIATE");
-    try {
-      BucketDeltas deltas;
-      for (PendingScores* p : batch) {
-        db->Exec("SAVEPOINT post");
-        try {
-          BucketDeltas own;
-          p->improved = EnterScoresIn(*db, p->userId, *p->scores, p->nowMs, own);
-          db->Exec("RELEASE post");
-          for (const auto& [key, delta] : own) deltas[key] += delta;
-        } catch (...) {
-          p->error = std::current_exception();
-          db->Exec("ROLLBACK TO post");
-          db->Exec("RELEASE post");
-        }
-      }
-      ApplyBuckets(*db, deltas);
-      db->Exec("COMMIT");
-    } catch (...) {
-      try {
-        db->Exec("ROLLBACK");
-      } catch (...) {
-      }
-      throw;
-    }
-  } catch (...) {
-    failed = std::current_exception();
-  }
-  return failed;
+  return Write([&](SqlConnection& db, BucketDeltas& deltas) {
+    return EnterScoresIn(db, userId, scores, nowMs, deltas);
+  });
 }
 
 void SqlStorage::DeleteEntries(std::int32_t userId) {
-  Write([&](SqlConnection& db) {
+  Write([&](SqlConnection& db, BucketDeltas& deltas) {
     LockUser(db, userId);
-    auto rows = db.Exec("SELECT board, score FROM scores WHERE user_id = $1", {std::int64_t{userId}});
-    BucketDeltas deltas;
-    for (const auto& r : rows.rows) {
-      AddToBuckets(deltas, static_cast<int>(SqlInt(r[0])), static_cast<std::int32_t>(SqlInt(r[1])),
-                   ShardOf(userId), -1);
+    // The boards one by one, each found with one step along the primary key: an index of
+    // scores by player would cost every score post another page write at a random place.
+    std::optional<std::int64_t> board;
+    while (true) {
+      auto next = board ? db.Exec("SELECT MIN(board) FROM scores WHERE board > $1", {*board})
+                        : db.Exec("SELECT MIN(board) FROM scores");
+      if (next.rows.empty() || std::holds_alternative<std::nullptr_t>(next.rows[0][0])) break;
+      board = SqlInt(next.rows[0][0]);
+      auto gone = db.Exec("DELETE FROM scores WHERE board = $1 AND user_id = $2 RETURNING score",
+                          {*board, std::int64_t{userId}});
+      for (const auto& r : gone.rows) {
+        AddToBuckets(deltas, static_cast<int>(*board), static_cast<std::int32_t>(SqlInt(r[0])),
+                     ShardOf(userId), -1);
+      }
     }
-    db.Exec("DELETE FROM scores WHERE user_id = $1", {std::int64_t{userId}});
-    ApplyBuckets(db, deltas);
     return 0;
   });
 }
@@ -539,10 +571,12 @@ void SqlStorage::InSnapshot(const std::function<void()>& body) {
 
 void SqlStorage::AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
                          std::int64_t nowMs) {
-  auto turn = WriterTurn();
-  Lease db(*this);
-  db->Exec("INSERT INTO gifts(user_id, code, tickets, created_at) VALUES($1, $2, $3, $4)",
-           {std::int64_t{userId}, code, std::int64_t{tickets}, nowMs});
+  Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("INSERT INTO gifts(user_id, code, tickets, created_at) VALUES($1, $2, $3, $4)",
+                       {std::int64_t{userId}, code, std::int64_t{tickets}, nowMs});
+      },
+      false);
 }
 
 std::optional<Gift> SqlStorage::WaitingGift(std::int32_t userId) {
@@ -556,7 +590,7 @@ std::optional<Gift> SqlStorage::WaitingGift(std::int32_t userId) {
 }
 
 std::optional<Gift> SqlStorage::TakeGift(std::int32_t userId, std::int64_t nowMs) {
-  return Write([&](SqlConnection& db) -> std::optional<Gift> {
+  return Write([&](SqlConnection& db, BucketDeltas&) -> std::optional<Gift> {
     auto r = db.Exec(
         "SELECT id, user_id, code, tickets, created_at FROM gifts "
         "WHERE user_id = $1 AND taken_at IS NULL ORDER BY id LIMIT 1",
@@ -586,20 +620,24 @@ std::vector<Gift> SqlStorage::ListWaitingGifts(std::optional<std::int32_t> userI
 }
 
 bool SqlStorage::RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) {
-  auto turn = WriterTurn();
-  Lease db(*this);
   // A row older than the window is an expired entry not pruned yet: it counts as unseen.
-  auto r = db->Exec(
-      "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
-      "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
-      {rand, nowMs, notBeforeMs});
-  return r.changes == 1;
+  return Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec(
+                     "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
+                     "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
+                     {rand, nowMs, notBeforeMs})
+                   .changes == 1;
+      },
+      false);
 }
 
 std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {
-  auto turn = WriterTurn();
-  Lease db(*this);
-  return db->Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs}).changes;
+  return Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("DELETE FROM seen_rands WHERE seen_at < $1", {notBeforeMs}).changes;
+      },
+      false);
 }
 
 void SqlStorage::RebuildCounts(SqlConnection& db, const std::string& boards) {
@@ -621,29 +659,31 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
     if (r.score < 0 || r.userId <= 0) throw StorageError("bad import row");
     table.push_back({r.board, r.userId, r.score, r.reachedAtMs});
   }
-  Write([&](SqlConnection& db) {
-    db.ExecScript(kImportTable);
-    db.ExecScript("DELETE FROM import_rows");
-    db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);
-    db.Exec(
-        "INSERT INTO users(id, created_at) SELECT DISTINCT user_id, CAST($1 AS BIGINT) FROM import_rows "
-        "WHERE true ON CONFLICT(id) DO NOTHING",
-        {nowMs});
-    db.ExecScript(
-        "INSERT INTO scores(board, user_id, score, reached_at) "
-        "SELECT board, user_id, score, reached_at FROM import_rows WHERE true "
-        "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
-        "reached_at = excluded.reached_at");
-    // Rebuilding the counts of the touched boards is cheaper than a delta per row.
-    RebuildCounts(db, "board IN (SELECT DISTINCT board FROM import_rows)");
-    if (dialect_ == SqlDialect::Postgres) {
-      db.ExecScript(
-          "SELECT setval(pg_get_serial_sequence('users', 'id'), "
-          "GREATEST((SELECT MAX(id) FROM users), 1))");
-    }
-    db.ExecScript("DELETE FROM import_rows");
-    return 0;
-  });
+  Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        db.ExecScript(kImportTable);
+        db.ExecScript("DELETE FROM import_rows");
+        db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);
+        db.Exec(
+            "INSERT INTO users(id, created_at) SELECT DISTINCT user_id, CAST($1 AS BIGINT) FROM import_rows "
+            "WHERE true ON CONFLICT(id) DO NOTHING",
+            {nowMs});
+        db.ExecScript(
+            "INSERT INTO scores(board, user_id, score, reached_at) "
+            "SELECT board, user_id, score, reached_at FROM import_rows WHERE true "
+            "ON CONFLICT(board, user_id) DO UPDATE SET score = excluded.score, "
+            "reached_at = excluded.reached_at");
+        // Rebuilding the counts of the touched boards is cheaper than a delta per row.
+        RebuildCounts(db, "board IN (SELECT DISTINCT board FROM import_rows)");
+        if (dialect_ == SqlDialect::Postgres) {
+          db.ExecScript(
+              "SELECT setval(pg_get_serial_sequence('users', 'id'), "
+              "GREATEST((SELECT MAX(id) FROM users), 1))");
+        }
+        db.ExecScript("DELETE FROM import_rows");
+        return 0;
+      },
+      true, true);
 }
 
 }  // namespace server

@@ -13,7 +13,6 @@
 
 #include "server/SqlConnection.h"
 #include "server/Storage.h"
-#include "server/TicketLock.h"
 
 namespace server {
 
@@ -59,32 +58,31 @@ class SqlStorage final : public Storage {
 
  private:
   class Lease;
+  struct QueuedWrite;
   SqlConnection* Acquire();
   void Release(SqlConnection* session);
-  // Runs body inside a write transaction on one session; rolls back when it throws.
+  // Runs body(session, deltas) as one atomic write and applies the count changes it put in
+  // `deltas`. On SQLite it is queued for the writer thread and committed together with the
+  // writes queued beside it; on PostgreSQL it is a transaction of its own, or, for a body of
+  // one statement (`transaction` false), that statement on its own. A body that counts from
+  // the stored scores (`countsFirst`) sees the count changes of the writes before it applied.
   template <typename F>
-  auto Write(F&& body);
+  auto Write(F&& body, bool transaction = true, bool countsFirst = false);
+  // SQLite: waits until the writer thread has committed (or failed) `write`.
+  void Queue(QueuedWrite& write);
+  void RunWriter();
+  // Every write of the batch in one transaction, each in a savepoint so that a failing one
+  // fails alone; the count rows they all touch are written once, at the end.
+  void CommitBatch(const std::vector<QueuedWrite*>& batch);
   void LockUser(SqlConnection& db, std::int32_t userId);
-  struct PendingScores {
-    std::int32_t userId = 0;
-    const std::vector<ScoreEntry>* scores = nullptr;
-    std::int64_t nowMs = 0;
-    int improved = 0;
-    std::exception_ptr error;
-    bool done = false;
-  };
   int EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
                     std::int64_t nowMs, BucketDeltas& deltas);
-  // The whole batch in one transaction; the error that failed all of it, if any.
-  std::exception_ptr RunScoreBatch(const std::vector<PendingScores*>& batch);
   // Counts again from the scores of the boards `boards` (an SQL condition on scores.board).
   void RebuildCounts(SqlConnection& db, const std::string& boards);
   // Which copy of the count rows a player's changes go to. On PostgreSQL the coarse ranges hold
   // most players, so one row per range would make every score post wait for the one before;
   // eight copies let eight go at once (ranks sum them). SQLite has one writer: one copy.
   int ShardOf(std::int32_t userId) const { return static_cast<int>(userId % shards_); }
-  // Taken before a session by every write (SQLite only; empty on PostgreSQL).
-  std::unique_lock<TicketLock> WriterTurn();
   void CreateSchema();
 
   SqlDialect dialect_;
@@ -93,11 +91,15 @@ class SqlStorage final : public Storage {
   std::vector<SqlConnection*> idle_;
   std::mutex mutex_;
   std::condition_variable available_;
-  TicketLock writer_;
-  std::mutex batchMutex_;  // guards the three below and the posts' results
-  std::condition_variable batchDone_;
-  std::vector<PendingScores*> pending_;  // SQLite score posts waiting for the writer
-  bool batchLeader_ = false;
+  // SQLite has one writer at a time. Every write goes to one thread that takes everything
+  // queued by then and commits it in one transaction: a commit per batch instead of one per
+  // request, and no request thread waiting in SQLite's busy handler, which sleeps up to 100 ms
+  // between tries.
+  std::mutex writeMutex_;  // guards the queue, stopWriting_ and the writes' done flags
+  std::condition_variable writeQueued_;
+  std::vector<QueuedWrite*> writeQueue_;
+  bool stopWriting_ = false;
+  std::thread writer_;
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

@@ -1,6 +1,8 @@
 #include "server/SqliteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "server/Storage.h"
 
@@ -35,9 +37,25 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   // at random places: read them through one shared mapping of the file instead of through a
   // 2 MB page cache per session, which went to the disk cache for nearly every page.
   ExecScript("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
+  // Grown a page at a time, the file changed size with nearly every checkpoint, and every
+  // session then mapped it anew (an munmap that stops all threads of the process to flush
+  // their page tables). Grown in large steps, it is remapped now and then.
+  int chunk = 32 * 1024 * 1024;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+}
+
+void SqliteConnection::FlushLog() {
+  if (logFd_ < 0) {
+    const char* wal = sqlite3_filename_wal(sqlite3_db_filename(db_, "main"));
+    if (!wal || !*wal) return;
+    logFd_ = ::open(wal, O_RDONLY | O_CLOEXEC);
+    if (logFd_ < 0) return;
+  }
+  ::fdatasync(logFd_);
 }
 
 SqliteConnection::~SqliteConnection() {
+  if (logFd_ >= 0) ::close(logFd_);
   for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared.statement);
   sqlite3_close(db_);
 }

@@ -25,6 +25,7 @@ class SqliteConnection final : public SqlConnection {
   void ExecScript(const std::string& sql) override;
   void CopyRows(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::int64_t>>& rows) override;
+  void FlushLog() override;
 
  private:
   struct Prepared {
@@ -35,6 +36,7 @@ class SqliteConnection final : public SqlConnection {
   [[noreturn]] void Fail(const std::string& what) const;
 
   sqlite3* db_ = nullptr;
+  int logFd_ = -1;
   std::unordered_map<std::string, Prepared> statements_;
 };
 
