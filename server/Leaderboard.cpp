@@ -17,12 +17,8 @@ RankKey LastOfScore(std::int32_t score) {
 }  // namespace
 
 std::int64_t Leaderboard::RankOf(int board, std::int32_t userId) {
-  std::int64_t rank = 0;
-  storage_.InSnapshot([&] {
-    auto key = storage_.KeyOf(board, userId);
-    if (key) rank = 1 + storage_.CountHigher(board, key->score);
-  });
-  return rank;
+  auto standing = storage_.StandingOf(board, userId);
+  return standing ? 1 + standing->higher : 0;
 }
 
 LeaderboardPage Leaderboard::Top(int board, int limit) {
@@ -35,9 +31,10 @@ LeaderboardPage Leaderboard::AroundMe(int board, std::int32_t userId, int limit)
   LeaderboardPage page;
   if (limit <= 0) return page;
   storage_.InSnapshot([&] {
-    auto me = storage_.KeyOf(board, userId);
-    if (!me) return;
-    page.playerRank = 1 + storage_.CountHigher(board, me->score);
+    auto standing = storage_.StandingOf(board, userId);
+    if (!standing) return;
+    const RankKey* me = &standing->key;
+    page.playerRank = 1 + standing->higher;
     const std::int32_t score = me->score;
 
     std::vector<RankRow> tie;

@@ -90,6 +90,22 @@ std::string BuildCountHigherSql() {
 
 const std::string kCountHigherSql = BuildCountHigherSql();
 
+// The player's score and time, and the same sum with the ranges taken from that score: $1 is
+// the board, $2 the player.
+std::string BuildStandingSql() {
+  std::string sql = "SELECT s.score, s.reached_at, CAST(";
+  for (int k = 0; k < kBucketLevels; ++k) {
+    const std::string shift = std::to_string(k * kBucketBits);
+    if (k) sql += " + ";
+    sql += "(SELECT COALESCE(SUM(c.n), 0) FROM score_counts c WHERE c.board = $1 AND c.lvl = " + shift +
+           " AND c.bucket > (s.score >> " + shift + ") AND c.bucket <= ((s.score >> " + shift + ") | " +
+           std::to_string((1 << kBucketBits) - 1) + "))";
+  }
+  return sql + " AS BIGINT) FROM scores s WHERE s.board = $1 AND s.user_id = $2";
+}
+
+const std::string kStandingSql = BuildStandingSql();
+
 const std::string kRowColumns =
     "SELECT s.user_id, s.score, s.reached_at, u.name FROM scores s JOIN users u ON u.id = s.user_id ";
 
@@ -502,6 +518,14 @@ std::int64_t SqlStorage::CountHigher(int board, std::int32_t score) {
   Lease db(*this);
   auto r = db->Exec(kCountHigherSql, params);
   return r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+}
+
+std::optional<Standing> SqlStorage::StandingOf(int board, std::int32_t userId) {
+  Lease db(*this);
+  auto r = db->Exec(kStandingSql, {std::int64_t{board}, std::int64_t{userId}});
+  if (r.rows.empty()) return std::nullopt;
+  return Standing{{static_cast<std::int32_t>(SqlInt(r.rows[0][0])), SqlInt(r.rows[0][1]), userId},
+                  SqlInt(r.rows[0][2])};
 }
 
 std::vector<RankRow> SqlStorage::RowsAfter(int board, const std::optional<RankKey>& from, int limit) {

@@ -44,6 +44,7 @@ class SqlStorage final : public Storage {
   void DeleteEntries(std::int32_t userId) override;
   std::optional<RankKey> KeyOf(int board, std::int32_t userId) override;
   std::int64_t CountHigher(int board, std::int32_t score) override;
+  std::optional<Standing> StandingOf(int board, std::int32_t userId) override;
   std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) override;
   std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) override;
   void InSnapshot(const std::function<void()>& body) override;

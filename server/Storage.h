@@ -23,6 +23,12 @@ struct RankKey {
   std::int32_t userId = 0;
 };
 
+// A player's row together with how many players on the board scored strictly higher.
+struct Standing {
+  RankKey key;
+  std::int64_t higher = 0;
+};
+
 struct RankRow {
   RankKey key;
   std::string name;  // "" when the player never set one
@@ -84,6 +90,9 @@ class Storage {
   virtual std::optional<RankKey> KeyOf(int board, std::int32_t userId) = 0;
   // Players on the board with a score strictly above `score`.
   virtual std::int64_t CountHigher(int board, std::int32_t score) = 0;
+  // KeyOf and CountHigher of its score read in one step, so they agree without a snapshot;
+  // nullopt when the player has no row on the board.
+  virtual std::optional<Standing> StandingOf(int board, std::int32_t userId) = 0;
   // Rows strictly after `from` in board order (from the top when absent), in order.
   virtual std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) = 0;
   // Rows strictly before `from` in board order, nearest first.

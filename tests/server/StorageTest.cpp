@@ -62,6 +62,16 @@ TEST_P(StorageTest, CountHigherMatchesCountingEveryRow) {
     auto key = storage().KeyOf(3, uid);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->score, score);
+    auto standing = storage().StandingOf(3, uid);
+    ASSERT_TRUE(standing);
+    EXPECT_EQ(standing->key.score, score);
+    EXPECT_EQ(standing->key.reachedAtMs, key->reachedAtMs);
+    EXPECT_EQ(standing->higher, storage().CountHigher(3, score)) << uid;
+  }
+  for (std::int32_t uid : users) {
+    if (!best.count(uid)) {
+      EXPECT_FALSE(storage().StandingOf(3, uid)) << uid;
+    }
   }
 }
 
