@@ -213,7 +213,7 @@ struct Plan {
 
 void RunServer(const std::string& backend, const std::string& target, int players, const Plan& plan,
                const std::string& rows, Results& results) {
-  auto storage = OpenStorage(target, 16);  // also makes the schema the import fills
+  auto storage = OpenStorage(target);  // as the server opens it; also makes the schema the import fills
   const auto seedStart = Clock::now();
   std::ostringstream out, err;
   if (RunAdminCommand({"import", "--board", "total", "--file", rows, "--db", target}, "", out, err) != 0) {

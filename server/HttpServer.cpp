@@ -151,25 +151,83 @@ std::size_t HttpRequest::HeaderCount(std::string_view name) const {
   return n;
 }
 
+// The threads that run the handlers for every loop: a request may wait on the database, so it
+// must not hold up the loop that read it, and a loop whose requests wait long must not leave
+// the other loops' requests without a thread.
+class HttpServer::Workers {
+ public:
+  Workers(int count, Handler handle) : count_(std::max(1, count)), handle_(std::move(handle)) {}
+  ~Workers() { Stop(); }
+
+  void Start() {
+    for (int i = 0; i < count_; ++i) threads_.emplace_back([this] { Work(); });
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  void Add(Loop* loop, std::uint64_t id, HttpRequest request) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back({loop, id, std::move(request)});
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  struct Job {
+    Loop* loop = nullptr;
+    std::uint64_t id = 0;
+    HttpRequest request;
+  };
+  void Work();
+
+  const int count_;
+  Handler handle_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Job> queue_;
+  bool quit_ = false;
+};
+
+// One thread multiplexing its share of the connections. The loops share the listening socket
+// (each accepts what it is woken for) and the workers.
 class HttpServer::Loop {
  public:
   // The wake-up is made here, before any thread can call Stop.
-  Loop(HttpLimits limits, Admission admit, Handler handle)
+  Loop(HttpLimits limits, Admission admit, Workers& workers)
       : limits_(limits),
         admit_(std::move(admit)),
-        handle_(std::move(handle)),
+        workers_(workers),
         epoll_(epoll_create1(EPOLL_CLOEXEC)),
         wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
   ~Loop() {
-    StopWorkers();
     for (auto& [id, c] : connections_) ::close(c.fd);
-    if (listener_ >= 0) ::close(listener_);
     if (epoll_ >= 0) ::close(epoll_);
     if (wake_ >= 0) ::close(wake_);
   }
 
-  int Bind(const std::string& address, int port, std::string& error) {
+  // A handler's answer for connection `id` of this loop (any thread).
+  void Finished(std::uint64_t id, HttpResponse response) {
+    {
+      std::lock_guard lock(doneMutex_);
+      done_.emplace_back(id, std::move(response));
+    }
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+  }
+
+  // Binds exclusively; the listening socket or -1 with `error` set.
+  static int Bind(const std::string& address, int port, std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -195,20 +253,16 @@ class HttpServer::Loop {
       ::close(fd);
       return -1;
     }
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    listener_ = fd;
-    if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
-    return ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return fd;
   }
 
-  void Serve() {
-    if (epoll_ < 0 || wake_ < 0 || listener_ < 0) return;
-    Watch(listener_, EPOLLIN, kListenerTag);
+  // Serves until Stop and every answer under way is out; does not close `listener`.
+  void Serve(int listener) {
+    if (epoll_ < 0 || wake_ < 0 || listener < 0) return;
+    listener_ = listener;
+    // Exclusive: a new connection wakes one loop, not all of them.
+    Watch(listener_, EPOLLIN | EPOLLEXCLUSIVE, kListenerTag);
     Watch(wake_, EPOLLIN, kWakeTag);
-    StartWorkers();
-    running_ = true;
     epoll_event events[256];
     while (true) {
       if (stopping_ && !draining_) BeginDrain();
@@ -229,8 +283,6 @@ class HttpServer::Loop {
       }
       if (n == 0 || Clock::now() - lastSweep_ > std::chrono::milliseconds(100)) Sweep();
     }
-    running_ = false;
-    StopWorkers();
   }
 
   void Stop() {
@@ -261,7 +313,6 @@ class HttpServer::Loop {
   void BeginDrain() {
     draining_ = true;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
-    ::close(listener_);
     listener_ = -1;
     std::vector<std::uint64_t> idle;
     for (auto& [id, c] : connections_) {
@@ -588,11 +639,7 @@ class HttpServer::Loop {
   void Dispatch(Connection& c) {
     c.phase = Phase::Handling;
     SetInterest(c, 0);  // no reading while the handler runs
-    {
-      std::lock_guard lock(queueMutex_);
-      queue_.push_back({c.id, c.request});
-    }
-    queueReady_.notify_one();
+    workers_.Add(this, c.id, c.request);
   }
 
   void TakeFinished() {
@@ -630,52 +677,10 @@ class HttpServer::Loop {
     }
   }
 
-  void StartWorkers() {
-    for (int i = 0; i < std::max(1, limits_.workers); ++i) {
-      workers_.emplace_back([this] { Work(); });
-    }
-  }
-
-  void StopWorkers() {
-    {
-      std::lock_guard lock(queueMutex_);
-      quit_ = true;
-    }
-    queueReady_.notify_all();
-    for (auto& t : workers_) t.join();
-    workers_.clear();
-  }
-
-  void Work() {
-    while (true) {
-      std::pair<std::uint64_t, HttpRequest> job;
-      {
-        std::unique_lock lock(queueMutex_);
-        queueReady_.wait(lock, [&] { return quit_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        job = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      HttpResponse response;
-      try {
-        response = handle_(job.second);
-      } catch (const std::exception&) {
-        response = Plain(500, "server failure");
-        response.close = false;
-      }
-      {
-        std::lock_guard lock(doneMutex_);
-        done_.emplace_back(job.first, std::move(response));
-      }
-      std::uint64_t one = 1;
-      [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
-    }
-  }
-
   HttpLimits limits_;
   Admission admit_;
-  Handler handle_;
-  int listener_ = -1;
+  Workers& workers_;
+  int listener_ = -1;  // shared with the other loops; owned by the server
   const int epoll_;
   const int wake_;
   std::unordered_map<std::uint64_t, Connection> connections_;
@@ -684,33 +689,69 @@ class HttpServer::Loop {
   Clock::time_point lastSweep_ = Clock::now();
   Clock::time_point drainUntil_;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> running_{false};
   bool draining_ = false;
 
-  std::vector<std::thread> workers_;
-  std::mutex queueMutex_;
-  std::condition_variable queueReady_;
-  std::deque<std::pair<std::uint64_t, HttpRequest>> queue_;
-  bool quit_ = false;
   std::mutex doneMutex_;
   std::deque<std::pair<std::uint64_t, HttpResponse>> done_;
 };
 
-HttpServer::HttpServer(HttpLimits limits, Admission admit, Handler handle)
-    : loop_(std::make_unique<Loop>(limits, std::move(admit), std::move(handle))) {}
+void HttpServer::Workers::Work() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    HttpResponse response;
+    try {
+      response = handle_(job.request);
+    } catch (const std::exception&) {
+      response = Plain(500, "server failure");
+      response.close = false;
+    }
+    job.loop->Finished(job.id, std::move(response));
+  }
+}
 
-HttpServer::~HttpServer() = default;
+HttpServer::HttpServer(HttpLimits limits, Admission admit, Handler handle)
+    : workers_(std::make_unique<Workers>(limits.workers, std::move(handle))) {
+  for (int i = 0; i < std::max(1, limits.loops); ++i)
+    loops_.push_back(std::make_unique<Loop>(limits, admit, *workers_));
+}
+
+HttpServer::~HttpServer() {
+  if (listener_ >= 0) ::close(listener_);
+}
 
 int HttpServer::Bind(const std::string& address, int port, std::string& error) {
-  return loop_->Bind(address, port, error);
+  listener_ = Loop::Bind(address, port, error);
+  if (listener_ < 0) return -1;
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+  if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 }
 
 void HttpServer::Serve() {
-  loop_->Serve();
+  if (listener_ < 0) return;
+  workers_->Start();
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < loops_.size(); ++i)
+    others.emplace_back([this, i] { loops_[i]->Serve(listener_); });
+  loops_[0]->Serve(listener_);
+  for (auto& t : others) t.join();
+  // Every loop is done with its answers, so no handler runs any more for a loop.
+  workers_->Stop();
+  ::close(listener_);
+  listener_ = -1;
 }
 
 void HttpServer::Stop() {
-  loop_->Stop();
+  for (auto& loop : loops_) loop->Stop();
 }
 
 }  // namespace server

@@ -40,6 +40,7 @@ struct HttpLimits {
   int idleMs = 5000;                    // a connection waiting for its (next) request
   int writeDeadlineMs = 10000;          // an answer the peer does not take in
   int workers = 16;                     // threads running handlers (they may wait on the database)
+  int loops = 4;                        // threads reading and writing the connections
   int maxConnections = 20000;
   // From one address: generous, as whole carriers reach us through one, but one host cannot
   // hold every slot.
@@ -47,7 +48,7 @@ struct HttpLimits {
   int maxRequestsPerConnection = 1000;
 };
 
-// A small HTTP/1.1 server for the game's traffic: one thread multiplexes every connection
+// A small HTTP/1.1 server for the game's traffic: a few threads multiplex the connections
 // (idle phones cost a few hundred bytes each, not a thread), a pool runs the handlers.
 // Framing is strict and settled before a byte of a body is read: at most one Content-Length of
 // plain digits, "chunked" as the only transfer coding and never with a length, a body no larger
@@ -75,9 +76,12 @@ class HttpServer {
   void Stop();
 
   class Loop;
+  class Workers;
 
  private:
-  std::unique_ptr<Loop> loop_;
+  std::unique_ptr<Workers> workers_;
+  std::vector<std::unique_ptr<Loop>> loops_;
+  int listener_ = -1;
 };
 
 }  // namespace server
