@@ -198,20 +198,56 @@ class HttpServer::Workers {
   bool quit_ = false;
 };
 
+// The open connections over every loop, in all and by peer address.
+class HttpServer::Tally {
+ public:
+  enum class Verdict { Taken, ServerFull, AddressFull };
+
+  explicit Tally(const HttpLimits& limits) : limits_(limits) {}
+
+  // Counts a new connection from `address` unless that is one too many.
+  Verdict Take(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    if (total_ >= limits_.maxConnections) return Verdict::ServerFull;
+    int& fromThere = byAddress_[address];
+    if (fromThere >= limits_.maxConnectionsPerAddress) return Verdict::AddressFull;
+    ++fromThere;
+    ++total_;
+    return Verdict::Taken;
+  }
+
+  void Give(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    --total_;
+    auto from = byAddress_.find(address);
+    if (from != byAddress_.end() && --from->second <= 0) byAddress_.erase(from);
+  }
+
+ private:
+  const HttpLimits limits_;
+  std::mutex mutex_;
+  int total_ = 0;
+  std::unordered_map<std::string, int> byAddress_;
+};
+
 // One thread multiplexing its share of the connections. The loops share the listening socket
 // (each accepts what it is woken for) and the workers.
 class HttpServer::Loop {
  public:
   // The wake-up is made here, before any thread can call Stop.
-  Loop(HttpLimits limits, Admission admit, Workers& workers)
+  Loop(HttpLimits limits, Admission admit, Workers& workers, Tally& tally)
       : limits_(limits),
         admit_(std::move(admit)),
         workers_(workers),
+        tally_(tally),
         epoll_(epoll_create1(EPOLL_CLOEXEC)),
         wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
   ~Loop() {
-    for (auto& [id, c] : connections_) ::close(c.fd);
+    for (auto& [id, c] : connections_) {
+      ::close(c.fd);
+      tally_.Give(c.address);
+    }
     if (epoll_ >= 0) ::close(epoll_);
     if (wake_ >= 0) ::close(wake_);
   }
@@ -329,10 +365,6 @@ class HttpServer::Loop {
       socklen_t length = sizeof peer;
       int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;  // EAGAIN, or out of descriptors: the next round tries again
-      if (static_cast<int>(connections_.size()) >= limits_.maxConnections) {
-        ::close(fd);
-        continue;
-      }
       int yes = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       char text[INET6_ADDRSTRLEN] = "";
@@ -341,15 +373,18 @@ class HttpServer::Loop {
       } else {
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
       }
-      int& fromThere = perAddress_[text];
-      if (fromThere >= limits_.maxConnectionsPerAddress) {
+      const Tally::Verdict verdict = tally_.Take(text);
+      if (verdict == Tally::Verdict::ServerFull) {
+        ::close(fd);
+        continue;
+      }
+      if (verdict == Tally::Verdict::AddressFull) {
         // Said at once and best effort: the peer has sent nothing yet, so closing resets nothing.
         const std::string busy = Serialize(Plain(503, "too many connections from this address"), true);
         [[maybe_unused]] auto sent = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
         ::close(fd);
         continue;
       }
-      ++fromThere;
       Connection c;
       c.id = nextId_++;
       c.fd = fd;
@@ -375,8 +410,7 @@ class HttpServer::Loop {
     if (it == connections_.end()) return;
     if (it->second.interest) epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
     ::close(it->second.fd);
-    auto from = perAddress_.find(it->second.address);
-    if (from != perAddress_.end() && --from->second <= 0) perAddress_.erase(from);
+    tally_.Give(it->second.address);
     connections_.erase(it);
   }
 
@@ -680,12 +714,12 @@ class HttpServer::Loop {
   HttpLimits limits_;
   Admission admit_;
   Workers& workers_;
+  Tally& tally_;
   int listener_ = -1;  // shared with the other loops; owned by the server
   const int epoll_;
   const int wake_;
   std::unordered_map<std::uint64_t, Connection> connections_;
-  std::unordered_map<std::string, int> perAddress_;  // open connections by peer address
-  std::uint64_t nextId_ = 2;                         // 0 and 1 tag the listener and the wake-up
+  std::uint64_t nextId_ = 2;  // 0 and 1 tag the listener and the wake-up
   Clock::time_point lastSweep_ = Clock::now();
   Clock::time_point drainUntil_;
   std::atomic<bool> stopping_{false};
@@ -717,9 +751,10 @@ void HttpServer::Workers::Work() {
 }
 
 HttpServer::HttpServer(HttpLimits limits, Admission admit, Handler handle)
-    : workers_(std::make_unique<Workers>(limits.workers, std::move(handle))) {
+    : workers_(std::make_unique<Workers>(limits.workers, std::move(handle))),
+      tally_(std::make_unique<Tally>(limits)) {
   for (int i = 0; i < std::max(1, limits.loops); ++i)
-    loops_.push_back(std::make_unique<Loop>(limits, admit, *workers_));
+    loops_.push_back(std::make_unique<Loop>(limits, admit, *workers_, *tally_));
 }
 
 HttpServer::~HttpServer() {

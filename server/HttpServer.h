@@ -77,9 +77,11 @@ class HttpServer {
 
   class Loop;
   class Workers;
+  class Tally;
 
  private:
   std::unique_ptr<Workers> workers_;
+  std::unique_ptr<Tally> tally_;
   std::vector<std::unique_ptr<Loop>> loops_;
   int listener_ = -1;
 };
