@@ -102,6 +102,13 @@ std::vector<Scene*> SceneManager::RunningScenes() const {
   return out;
 }
 
+std::vector<Scene*> SceneManager::HeldScenes() const {
+  std::vector<Scene*> out;
+  for (const PendingLoad& load : loads_)
+    if (load.scene) out.push_back(load.scene.get());
+  return out;
+}
+
 void SceneManager::MoveToPersistent(GameObject& root) {
   Scene& from = root.scene();
   auto owned = from.TakeRoot(root);

@@ -62,6 +62,9 @@ class SceneManager {
   void MoveToPersistent(GameObject& root);
   // Every running scene, the persistent one last.
   std::vector<Scene*> RunningScenes() const;
+  // Scenes built and waiting for their activation, in request order. Nothing of them runs or
+  // shows yet; a renderer may get their pictures and meshes ready meanwhile.
+  std::vector<Scene*> HeldScenes() const;
 
   HandlerId AddSceneLoaded(std::function<void(Scene&)> handler);
   void RemoveSceneLoaded(HandlerId id);

@@ -13,20 +13,53 @@
 #include "engine/render/GlFrameTarget.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlScenePass.h"
+#include "engine/render/GlScenePreparer.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/GlUiPass.h"
 #include "engine/render/SceneContents.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
 struct GlRenderer::State {
-  explicit State(int samples) : target(samples) {}
+  explicit State(int samples) : target(samples), upcoming(samples) {}
   gl::FrameTarget target;
   gl::MeshCache meshes;
   gl::TextureCache textures;
   gl::ScenePass scene;
   gl::UiPass ui;
+  gl::ScenePreparer upcoming;
 };
+
+namespace {
+// Draws what every frame draws (a blended UI quad, the resolve, the copy to the window) once
+// into a hidden target of the window's size and onto the window's back buffer, which no swap
+// shows and the first frame overwrites: a software rasteriser compiles a shader variant for
+// each state at its first draw and touches the buffers' memory at their first use, which would
+// otherwise hold the first frame up by tens of milliseconds.
+void WarmUp(SDL_Window* window, gl::UiPass& ui, gl::TextureCache& textures, int samples) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  gl::FrameTarget warm(samples);
+  if (!warm.Prepare(w, h)) return;
+  warm.BindForDrawing();
+  glViewport(0, 0, w, h);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  UiDrawList list;
+  UiQuad quad;
+  quad.corners[0] = {0.0f, 0.0f};
+  quad.corners[1] = {0.0f, static_cast<float>(h)};
+  quad.corners[2] = {static_cast<float>(w), static_cast<float>(h)};
+  quad.corners[3] = {static_cast<float>(w), 0.0f};
+  quad.color = {0.0f, 0.0f, 0.0f, 0.5f};
+  list.quads.push_back(quad);
+  ui.Draw(list, glm::vec2(w, h), {w, h}, textures);
+  warm.Resolve();
+  warm.BlitToWindow();
+  glFinish();
+}
+}  // namespace
 
 int GlRenderer::AutoSamplesFor(const std::string& name) {
   for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
@@ -65,6 +98,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     error = "shader build failed: " + error;
     return nullptr;
   }
+  WarmUp(window, renderer->state_->ui, renderer->state_->textures, renderer->state_->target.samples());
   return renderer;
 }
 
@@ -127,6 +161,8 @@ void GlRenderer::Render() {
   if (const UiDrawList* overlay = CurrentOverlay(); overlay && !overlay->quads.empty())
     s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
   s.target.Resolve();
+  // The scene that comes next, while this one still shows.
+  s.upcoming.Step(s.meshes, s.textures, s.scene, {fbWidth, fbHeight});
 
   // Textures and meshes of destroyed objects leave the GPU about once a second.
   if (++frame_ % 30 == 0) {

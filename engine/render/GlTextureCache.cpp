@@ -56,6 +56,14 @@ GLuint TextureCache::Resolve(const TexturePtr& texture) {
   return found->first;
 }
 
+bool TextureCache::IsCurrent(const TexturePtr& texture) const {
+  if (!texture) return true;
+  const auto found = entries_.find(texture->gpuId);
+  if (found == entries_.end() || found->second.raw != texture.get() || found->second.owner.expired())
+    return texture->ready() && texture->image().Empty();
+  return texture->gpuVersion == texture->version();
+}
+
 void TextureCache::Upload(const Texture& texture, GLuint name) {
   const Image& image = texture.image();
   glBindTexture(GL_TEXTURE_2D, name);

@@ -15,6 +15,8 @@ class TextureCache {
   TextureCache();
   // The GL texture to bind; a white one for null or empty pictures.
   GLuint Resolve(const TexturePtr& texture);
+  // True when the texture's current picture is on the GPU already (null and empty ones need none).
+  bool IsCurrent(const TexturePtr& texture) const;
   // Drops the GL textures of Textures that no longer exist.
   void Sweep();
   std::size_t size() const { return entries_.size(); }

@@ -38,11 +38,14 @@ struct Walker {
 }  // namespace
 
 SceneContents SceneContents::Collect() {
-  SceneContents contents;
   Engine* engine = Engine::TryCurrent();
-  if (!engine) return contents;
+  return engine ? CollectFrom(engine->scenes().RunningScenes()) : SceneContents{};
+}
+
+SceneContents SceneContents::CollectFrom(const std::vector<Scene*>& scenes) {
+  SceneContents contents;
   Walker walker{contents};
-  for (Scene* scene : engine->scenes().RunningScenes())
+  for (Scene* scene : scenes)
     for (GameObject* root : scene->GetRootGameObjects()) walker.Visit(*root);
   if (walker.light) contents.lighting = walker.light->Settings();
   std::stable_sort(contents.cameras.begin(), contents.cameras.end(),

@@ -9,6 +9,7 @@ namespace engine {
 class Camera;
 class MeshRenderer;
 class ParticleBurst;
+class Scene;
 
 // What the running scenes want drawn this frame: enabled cameras in draw order (depth, then
 // scene order), the enabled mesh renderers and bursts, and the lighting.
@@ -20,6 +21,8 @@ struct SceneContents {
 
   // Empty when no engine runs.
   static SceneContents Collect();
+  // The same for the given scenes, running or not (a scene held before its activation).
+  static SceneContents CollectFrom(const std::vector<Scene*>& scenes);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -95,7 +97,8 @@ void EventSystem::PreUpdate() {
   if (in.GetKeyDown(Key::Escape)) PressKeyButton(Button::KeyRole::Cancel);
   // While a field is being edited, Return ends the edit and Space types a space.
   const GameObject* editing = selected_.Get();
-  if ((in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space)) && !(editing && editing->GetComponent<InputField>()))
+  if ((in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space)) &&
+      !(editing && editing->GetComponent<InputField>()))
     PressKeyButton(Button::KeyRole::Submit);
 }
 
@@ -216,6 +219,31 @@ void EventSystem::PostLateUpdate() {
   frame_.Build(engine_.scenes().RunningScenes());
   drawList_.Clear();
   frame_.Draw(drawList_);
+  PrepareHeldScene();
+}
+
+void EventSystem::PrepareHeldScene() {
+  const std::vector<Scene*> held = engine_.scenes().HeldScenes();
+  if (held.empty()) {
+    heldScene_ = nullptr;
+    return;
+  }
+  if (held.front() != heldScene_) {
+    heldScene_ = held.front();
+    heldNext_ = 0;
+  }
+  UiFrame frame;
+  frame.Build({held.front()}, true);
+  const auto& elements = frame.elements();
+  if (heldNext_ >= elements.size()) return;
+  // A few milliseconds a frame, so the fade it hides behind stays smooth.
+  using Wall = std::chrono::steady_clock;
+  const auto until = Wall::now() + std::chrono::milliseconds(3);
+  UiDrawList scratch;
+  do {
+    const UiFrame::Element& e = elements[heldNext_++];
+    if (e.ctx.alpha > 0.0f && dynamic_cast<Text*>(e.graphic)) e.graphic->Populate(e.ctx, scratch);
+  } while (heldNext_ < elements.size() && Wall::now() < until);
 }
 
 void EventSystem::EndFrame() {

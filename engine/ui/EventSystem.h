@@ -79,11 +79,16 @@ class EventSystem final : public EngineSystem {
   void UpdateHover(GameObject* hit);
   // Presses the top-most pressable button with that key role, if any.
   void PressKeyButton(Button::KeyRole role);
+  // Writes a few texts of the scene waiting for its activation (built during a fade-out), so
+  // that its first shown frame finds them written.
+  void PrepareHeldScene();
 
   Engine& engine_;
   UiFrame frame_;
   UiDrawList drawList_;
   std::unique_ptr<FontLibrary> fonts_;
+  const Scene* heldScene_ = nullptr;  // compared, never followed
+  std::size_t heldNext_ = 0;          // its next element to prepare
 
   PointerEventData pointer_;
   bool pressed_ = false;

@@ -23,14 +23,14 @@ void UiFrame::FindCanvases(GameObject& object, std::vector<Canvas*>& out) {
   for (const auto& child : object.children()) FindCanvases(*child, out);
 }
 
-void UiFrame::Build(const std::vector<Scene*>& scenes) {
+void UiFrame::Build(const std::vector<Scene*>& scenes, bool held) {
   elements_.clear();
   nodes_.clear();
   canvases_.clear();
   std::vector<Canvas*> found;
   for (Scene* scene : scenes)
     for (GameObject* root : scene->GetRootGameObjects())
-      if (root->activeInHierarchy()) FindCanvases(*root, found);
+      if (held ? root->activeSelf() : root->activeInHierarchy()) FindCanvases(*root, found);
   std::stable_sort(found.begin(), found.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (std::size_t i = 0; i < found.size(); ++i) {

@@ -35,7 +35,8 @@ class UiFrame {
     bool receivesPointer = false;
   };
 
-  void Build(const std::vector<Scene*>& scenes);
+  // Scenes held before their activation are walked as if they ran (their objects' own flags).
+  void Build(const std::vector<Scene*>& scenes, bool held = false);
   void Draw(UiDrawList& out) const;
   // Top-most element under the point that catches the pointer, or null.
   const Element* Raycast(glm::vec2 screen) const;

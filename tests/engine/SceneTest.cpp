@@ -13,7 +13,11 @@ TEST_F(EngineTest, HeldActivationShowsNothingOfTheSceneUntilAllowed) {
   engine.scenes().AddSceneLoaded([&](engine::Scene& s) { loaded.push_back(s.name()); });
   auto op = engine.scenes().LoadSceneAsync("Stage1");
   op->allowSceneActivation = false;
+  EXPECT_TRUE(engine.scenes().HeldScenes().empty());  // not built yet
   Frames(10);
+  // Built and held: a renderer may get it ready, nothing of it runs.
+  ASSERT_EQ(engine.scenes().HeldScenes().size(), 1u);
+  EXPECT_EQ(engine.scenes().HeldScenes().front()->name(), "Stage1");
   EXPECT_FLOAT_EQ(op->progress(), 0.9f);
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(Marker::awakened, 0);
@@ -28,6 +32,7 @@ TEST_F(EngineTest, HeldActivationShowsNothingOfTheSceneUntilAllowed) {
   EXPECT_NE(engine::GameObject::Find("Court"), nullptr);
   EXPECT_EQ(loaded, std::vector<std::string>{"Stage1"});
   EXPECT_EQ(engine.scenes().GetSceneAt(1).name(), "Stage1");
+  EXPECT_TRUE(engine.scenes().HeldScenes().empty());
 }
 
 TEST_F(EngineTest, UnloadingRemovesTheSceneAndRaisesTheEvent) {

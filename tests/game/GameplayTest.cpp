@@ -279,9 +279,11 @@ TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway
   EXPECT_EQ(launcher->state, LauncherState::DirectionAndPower);
 
   engine::Ref<Ball> held(first);
-  h.Frames(150);  // 5.0 s: still held
+  // Just under 5 s: still held (at 5 s exactly the game's float clock may round either way,
+  // depending on how long the game has run).
+  h.Frames(149);
   EXPECT_TRUE(held);
-  h.Frames(4);  // 5.13 s without a release
+  h.Frames(5);  // 5.13 s without a release
   h.Frames(1);
   EXPECT_FALSE(held);
   ASSERT_TRUE(h.Until([&] { return launcher->state == LauncherState::Ready; }, 200));

@@ -411,3 +411,34 @@ TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
     EXPECT_LT(mean.r, 196) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
   }
 }
+
+TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsActivation) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});  // the scene on screen: red
+  engine::TexturePtr picture = engine::Texture::PaintInBackground([] {
+    engine::Image image(64, 64, 4);
+    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{200});
+    return image;
+  });
+  engine::MeshPtr box = engine::MakeBox({1, 1, 1});
+  engine.scenes().Register("Next", [&](engine::Scene& s) {
+    auto& cam = s.CreateObject("Next Camera");
+    cam.transform().SetPosition({0, 0, -5});
+    cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 1, 1};  // the next one: blue
+    engine::Material material;
+    material.texture = picture;
+    s.CreateObject("Box").AddComponent<engine::MeshRenderer>(box, material);
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  // A fade-out's worth of frames: all of it goes up, none of it shows.
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(At(Frame(), Width / 2.0f, 5).r, 255);
+  EXPECT_NE(picture->gpuId, 0u);
+  EXPECT_EQ(picture->gpuVersion, picture->version());
+  EXPECT_NE(box->gpuId, 0u);
+
+  load->allowSceneActivation = true;
+  Frame();
+  for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
+  const Rgb shown = At(Frame(), Width / 2.0f, 5);
+  EXPECT_EQ(shown.b, 255) << shown;
+}

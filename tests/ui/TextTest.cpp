@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Text.h"
@@ -179,4 +180,30 @@ TEST(TextRasterizerTest, AStyleRendersTheSameWhateverWasDrawnBefore) {
       EXPECT_EQ(sharedRasterizer.Measure(c.text, style).width, expected.fill.width - 2 * expected.padding);
     }
   }
+}
+
+TEST_F(TextTest, AHeldSceneHasItsTextsWrittenBeforeItShows) {
+  Text* next = nullptr;
+  engine.scenes().Register("Next", [&](Scene& s) {
+    Scene* running = std::exchange(scene, &s);
+    GameObject& c = MakeCanvas("Next Canvas");
+    next = &MakeRect(c, "Title", {0, 0}, {1000, 200}).AddComponent<Text>();
+    next->text = "BRONDEL";
+    next->fontSize = 80;
+    scene = running;
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  Frames(12);  // a fade-out
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->rasterCount(), 1);
+  EXPECT_GT(next->pixelSize().x, 0);
+  const auto quads = events.drawList().quads.size();
+  Frames(1);
+  EXPECT_EQ(events.drawList().quads.size(), quads);  // nothing of it on screen meanwhile
+
+  load->allowSceneActivation = true;
+  Frames(2);
+  EXPECT_EQ(next->rasterCount(), 1);  // its first shown frames write nothing again
+  EXPECT_GT(events.drawList().quads.size(), quads);
 }

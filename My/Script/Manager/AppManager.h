@@ -103,12 +103,16 @@ class AppManager : public engine::Component {
   void FadeIn();
   engine::Task CleanUpAfterUnload();
   void AllowNewScene();
+  // The same a frame later: a load started earlier appears when a fresh load would have.
+  engine::Task AllowNewSceneNextFrame();
 
   ::WebConfig* webConfig_ = nullptr;
   WebRequestManager* webRequest_ = nullptr;
   ConsentManager* consentMng_ = nullptr;
   std::shared_ptr<engine::AsyncOperation> newSceneLoad_;
   std::string newSceneName_;
+  // The title's load, started held while the launch waits to show it (see LoadTitleScene).
+  std::shared_ptr<engine::AsyncOperation> titleLoad_;
   engine::HandlerId sceneLoadedHandler_ = 0;
   engine::HandlerId sceneUnloadedHandler_ = 0;
   int cleanupsDone_ = 0;

@@ -38,6 +38,10 @@ engine::Task AppManager::FirstSceneAfterOthersLeft() {
 }
 
 void AppManager::LoadTitleScene() {
+  // The title loads, held, while the launch waits: it is built and its pictures get ready behind
+  // the black screen, and the scene change below only lets it appear.
+  titleLoad_ = Scenes().LoadSceneAsync("Title");
+  titleLoad_->allowSceneActivation = false;
   engine::Engine::Current()
       .tweens()
       .DelayedCall(0.3,
@@ -55,8 +59,14 @@ void AppManager::MoveScene(const std::string& newSceneName, const std::string& o
     if (s.name() == newSceneName_) OnNewSceneLoaded(s);
   });
   newSceneName_ = newSceneName;
-  newSceneLoad_ = Scenes().LoadSceneAsync(newSceneName);
-  newSceneLoad_->allowSceneActivation = false;
+  const bool preloaded = titleLoad_ && newSceneName == "Title" && !titleLoad_->isDone();
+  if (preloaded) {
+    newSceneLoad_ = std::move(titleLoad_);
+  } else {
+    newSceneLoad_ = Scenes().LoadSceneAsync(newSceneName);
+    newSceneLoad_->allowSceneActivation = false;
+  }
+  titleLoad_.reset();
   oldSceneName = oldScene;
   callbackEndFadeOut = std::move(callbackEnd);
   isEndFadeOutScene = false;
@@ -83,7 +93,11 @@ void AppManager::MoveScene(const std::string& newSceneName, const std::string& o
       canvGpFade->gameObject().SetActive(true);
       canvGpFade->alpha = 1.0f;
     }
-    AllowNewScene();
+    if (preloaded) {
+      StartCoroutine(AllowNewSceneNextFrame());
+    } else {
+      AllowNewScene();
+    }
   }
   if (AdsManager* ads = AdsManager::Instance()) ads->HideBanner();
 }
@@ -91,6 +105,11 @@ void AppManager::MoveScene(const std::string& newSceneName, const std::string& o
 void AppManager::AllowNewScene() {
   isEndFadeOutScene = true;
   if (newSceneLoad_) newSceneLoad_->allowSceneActivation = true;
+}
+
+engine::Task AppManager::AllowNewSceneNextFrame() {
+  co_await engine::NextFrame{};
+  AllowNewScene();
 }
 
 void AppManager::OnNewSceneLoaded(engine::Scene& scene) {

@@ -1,0 +1,65 @@
+#include "engine/render/GlScenePreparer.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlMeshCache.h"
+#include "engine/render/GlScenePass.h"
+#include "engine/render/GlTextureCache.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SceneContents.h"
+
+namespace engine::gl {
+namespace {
+// Pixels uploaded per frame: about one court floor with its mip levels, a few milliseconds of
+// copying on a software rasteriser.
+constexpr long UploadBudgetPixels = 600'000;
+// The hidden target is this much smaller than the screen: the shader variants do not depend on
+// the size, and a small target costs next to nothing to fill.
+constexpr int WarmDivisor = 8;
+}  // namespace
+
+void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, glm::ivec2 framebuffer) {
+  Engine* engine = Engine::TryCurrent();
+  if (!engine) return;
+  const std::vector<Scene*> held = engine->scenes().HeldScenes();
+  if (held.empty()) {
+    scene_ = nullptr;
+    return;
+  }
+  if (held.front() != scene_) {
+    scene_ = held.front();
+    done_ = false;
+  }
+  if (done_) return;
+
+  const SceneContents contents = SceneContents::CollectFrom({held.front()});
+  long uploaded = 0;
+  bool waiting = false;
+  for (const MeshRenderer* r : contents.meshes) {
+    meshes.Bind(r->mesh);
+    const TexturePtr& texture = r->material.texture;
+    if (!texture || textures.IsCurrent(texture)) continue;
+    // A picture still being painted is taken on a later frame rather than waited for.
+    if (!texture->ready() || uploaded >= UploadBudgetPixels) {
+      waiting = true;
+      continue;
+    }
+    textures.Resolve(texture);
+    uploaded += static_cast<long>(texture->width()) * texture->height();
+  }
+  if (waiting || uploaded > 0) return;  // the drawing waits for a frame of its own
+
+  const int w = std::max(framebuffer.x / WarmDivisor, 8), h = std::max(framebuffer.y / WarmDivisor, 8);
+  if (warm_.Prepare(w, h)) {
+    for (const Camera* camera : contents.cameras) {
+      warm_.BindForDrawing();
+      pass.DrawCamera(*camera, contents, {0, 0, w, h}, meshes, textures);
+    }
+    warm_.Resolve();
+  }
+  done_ = true;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/render/GlFrameTarget.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace engine::gl {
+
+class MeshCache;
+class ScenePass;
+class TextureCache;
+
+// Gets a scene that waits for its activation (built during a fade-out, say) ready to draw while
+// the screen still shows the one before it: a few of its textures go to the GPU each frame, then
+// its meshes, then it is drawn once into a small hidden target, so that the driver builds the
+// shader variants its states need (a software rasteriser compiles them at the first draw). Its
+// first shown frame then costs what any of its frames costs. Nothing of this shows on screen.
+class ScenePreparer {
+ public:
+  explicit ScenePreparer(int samples) : warm_(samples) {}
+  // One slice of work on the first held scene, if there is one; the caller's frame is finished.
+  void Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, glm::ivec2 framebuffer);
+
+ private:
+  const Scene* scene_ = nullptr;  // compared, never followed, unless still held
+  bool done_ = false;
+  FrameTarget warm_;
+};
+
+}  // namespace engine::gl
