@@ -128,28 +128,40 @@ void GlRenderer::Render() {
   State& s = *state_;
   if (!s.target.Prepare(fbWidth, fbHeight)) return;
 
-  s.target.BindForDrawing();
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, fbWidth, fbHeight);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
   // Cameras and the UI think in Screen's pixels; the drawable may be denser (HiDPI) or not yet
   // caught up with a resize.
   const glm::vec2 screen(std::max(Screen::width(), 1), std::max(Screen::height(), 1));
   const glm::vec2 scale(fbWidth / screen.x, fbHeight / screen.y);
-
-  const SceneContents contents = SceneContents::Collect();
-  stats_ = Stats{};
-  for (const Camera* camera : contents.cameras) {
-    const glm::vec4 r = camera->pixelRect();
+  const auto viewportOf = [&](const Camera& camera) {
+    const glm::vec4 r = camera.pixelRect();
     const int x0 = static_cast<int>(std::lround(r.x * scale.x)),
               y0 = static_cast<int>(std::lround(r.y * scale.y));
     const int x1 = static_cast<int>(std::lround((r.x + r.z) * scale.x));
     const int y1 = static_cast<int>(std::lround((r.y + r.w) * scale.y));
-    if (x1 <= x0 || y1 <= y0) continue;
-    s.scene.DrawCamera(*camera, contents, {x0, y0, x1 - x0, y1 - y0}, s.meshes, s.textures);
+    return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+  };
+  const glm::ivec4 whole(0, 0, fbWidth, fbHeight);
+
+  const SceneContents contents = SceneContents::Collect();
+  s.target.BindForDrawing();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, fbWidth, fbHeight);
+  glDepthMask(GL_TRUE);
+  // A first camera that fills the frame with its colour clears it itself; clearing twice costs
+  // a pass over every pixel on a software rasteriser.
+  const bool firstCameraClears = !contents.cameras.empty() &&
+                                 contents.cameras.front()->clearFlags == Camera::ClearFlags::SolidColor &&
+                                 viewportOf(*contents.cameras.front()) == whole;
+  if (!firstCameraClears) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  stats_ = Stats{};
+  for (const Camera* camera : contents.cameras) {
+    const glm::ivec4 viewport = viewportOf(*camera);
+    if (viewport.z <= 0 || viewport.w <= 0) continue;
+    s.scene.DrawCamera(*camera, contents, viewport, viewport == whole, s.meshes, s.textures);
     ++stats_.cameras;
     stats_.drawCalls += s.scene.lastDrawCalls();
   }

@@ -82,12 +82,17 @@ bool ScenePass::Init(std::string& error) {
 }
 
 void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, glm::ivec4 viewport,
-                           MeshCache& meshes, TextureCache& textures) {
+                           bool wholeFrame, MeshCache& meshes, TextureCache& textures) {
   drawCalls_ = 0;
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
-  // Clears stay inside the camera's own rectangle.
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  // Clears stay inside the camera's own rectangle; one over the whole frame needs no scissor,
+  // which lets the driver clear without drawing.
+  if (wholeFrame) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  }
   glDepthMask(GL_TRUE);
   if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
     const glm::vec4 c = camera.backgroundColor;
@@ -115,17 +120,19 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
+  opaqueScratch_.clear();
   transparentScratch_.clear();
   const glm::vec3 forward = camera.transform().forward();
   for (const MeshRenderer* m : contents.meshes) {
     if (!Visible(camera, *m)) continue;
-    if (m->material.transparent) {
-      const float depth = glm::dot(m->transform().position() - eye, forward);
-      transparentScratch_.emplace_back(depth, m);
-    } else {
-      DrawMesh(*m, meshes, textures);
-    }
+    const float depth = glm::dot(m->transform().position() - eye, forward);
+    (m->material.transparent ? transparentScratch_ : opaqueScratch_).emplace_back(depth, m);
   }
+  // Opaque things near to far: whatever lies behind a ball or the board then fails the depth
+  // test before it is shaded, which on a software rasteriser is most of a frame's cost.
+  std::stable_sort(opaqueScratch_.begin(), opaqueScratch_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : opaqueScratch_) DrawMesh(*entry.second, meshes, textures);
 
   DrawShadows(camera, contents, viewProjection);
 

@@ -23,9 +23,9 @@ namespace engine::gl {
 class ScenePass {
  public:
   bool Init(std::string& error);
-  // viewport: the camera's rectangle in framebuffer pixels.
-  void DrawCamera(const Camera& camera, const SceneContents& contents, glm::ivec4 viewport, MeshCache& meshes,
-                  TextureCache& textures);
+  // viewport: the camera's rectangle in framebuffer pixels; wholeFrame when it is all of it.
+  void DrawCamera(const Camera& camera, const SceneContents& contents, glm::ivec4 viewport, bool wholeFrame,
+                  MeshCache& meshes, TextureCache& textures);
   int lastDrawCalls() const { return drawCalls_; }
 
  private:
@@ -57,6 +57,7 @@ class ScenePass {
   Buffer particleVertices_;
   QuadIndices particleIndices_;
   std::vector<ParticleVertex> particleScratch_;
+  std::vector<std::pair<float, const MeshRenderer*>> opaqueScratch_;
   std::vector<std::pair<float, const MeshRenderer*>> transparentScratch_;
   int drawCalls_ = 0;
 };

@@ -64,7 +64,9 @@ void main() {
   vec3 ambient = uAmbientLinear * mix(0.55, 1.0, n.y * 0.5 + 0.5);
   float diffuse = max(dot(n, l), 0.0);
   float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) : 0.0;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  // Cubed by hand: pow is a log and an exp per pixel on a software rasteriser.
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = edge * edge * edge;
   vec3 color = albedo * (ambient + light * diffuse)
              + light * (uSpecular * highlight)
              + (ambient + light * 0.5) * (uRim * rim)
