@@ -55,7 +55,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   if (warm_.Prepare(w, h)) {
     for (const Camera* camera : contents.cameras) {
       warm_.BindForDrawing();
-      pass.DrawCamera(*camera, contents, {0, 0, w, h}, meshes, textures);
+      pass.DrawCamera(*camera, contents, {0, 0, w, h}, true, meshes, textures);
     }
     warm_.Resolve();
   }
