@@ -3,6 +3,7 @@
 #include "engine/core/Coroutine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ Transform& Component::transform() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  HierarchyChanged();
   if (auto* engine = Engine::TryCurrent()) engine->OnComponentEnabledChanged(*this);
 }
 

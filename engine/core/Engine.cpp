@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -246,6 +247,7 @@ void Engine::Forget(Component& c) {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
+  HierarchyChanged();
   if (c.onEnableCalled_) {
     c.onEnableCalled_ = false;
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
@@ -255,6 +257,7 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyImmediate(GameObject& object) {
+  HierarchyChanged();
   if (object.activeInHierarchy()) Sleep(object);
   std::function<void(GameObject&)> destroyTree = [&](GameObject& o) {
     o.destroyQueued_ = true;

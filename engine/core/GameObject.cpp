@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
@@ -12,6 +13,7 @@ GameObject::GameObject(std::string name, Scene& scene) : name_(std::move(name)),
   t->gameObject_ = this;
   t->awoken_ = true;  // a transform has no behaviour of its own
   components_.push_back(std::move(t));
+  HierarchyChanged();
 }
 
 GameObject::~GameObject() {
@@ -28,6 +30,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
+  HierarchyChanged();
   const bool was = activeInHierarchy();
   activeSelf_ = active;
   const bool now = activeInHierarchy();
@@ -41,6 +44,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
+  HierarchyChanged();
   component->gameObject_ = this;
   components_.push_back(std::move(component));
   for (const GameObject* o = this; o; o = o->parent_)

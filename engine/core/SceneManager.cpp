@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -113,6 +114,7 @@ void SceneManager::MoveToPersistent(GameObject& root) {
   Scene& from = root.scene();
   auto owned = from.TakeRoot(root);
   if (!owned) return;
+  HierarchyChanged();
   std::function<void(GameObject&)> setScene = [&](GameObject& o) {
     o.scene_ = persistent_.get();
     for (auto& c : o.children_) setScene(*c);
@@ -156,6 +158,7 @@ void Raise(List& list, Args&... args) {
 }  // namespace
 
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+  HierarchyChanged();
   Scene& ref = *scene;
   scenes_.push_back(std::move(scene));
   ref.state_ = Scene::State::Running;
@@ -168,6 +171,7 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
 }
 
 void SceneManager::Unload(Scene& scene) {
+  HierarchyChanged();
   scene.state_ = Scene::State::Unloading;
   const std::string name = scene.name();
   if (auto* engine = Engine::TryCurrent()) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -180,6 +181,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (target == self.parent_) return;
   for (GameObject* a = target; a; a = a->parent_)
     if (a == &self) return;  // never under its own subtree
+  HierarchyChanged();
 
   const glm::vec3 worldPos = position();
   const glm::quat worldRot = rotation();

@@ -4,7 +4,9 @@
 #include <chrono>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/FontLibrary.h"
@@ -38,8 +40,19 @@ FontLibrary& EventSystem::fonts() {
   return *fonts_;
 }
 
+void EventSystem::BuildFrame() {
+  frame_.Build(engine_.scenes().RunningScenes());
+  frameVersion_ = HierarchyVersion();
+  frameScreen_ = {Screen::width(), Screen::height()};
+}
+
+bool EventSystem::FrameStillHolds() const {
+  return frame_.valid() && frameVersion_ == HierarchyVersion() &&
+         frameScreen_ == glm::ivec2(Screen::width(), Screen::height());
+}
+
 void EventSystem::EnsureFrame() {
-  if (!frame_.valid()) frame_.Build(engine_.scenes().RunningScenes());
+  if (!frame_.valid()) BuildFrame();
 }
 
 GameObject* EventSystem::RaycastAt(glm::vec2 screen) {
@@ -74,7 +87,7 @@ void EventSystem::SetTextInputActive(bool active, const glm::vec4& rect) {
 }
 
 void EventSystem::PreUpdate() {
-  frame_.Build(engine_.scenes().RunningScenes());
+  if (!FrameStillHolds()) BuildFrame();
   const Input& in = engine_.input();
   const glm::vec2 pos = in.mousePosition();
   const bool down = in.GetMouseButtonDown(), up = in.GetMouseButtonUp();
@@ -216,7 +229,7 @@ void EventSystem::UpdateHover(GameObject* hit) {
 }
 
 void EventSystem::PostLateUpdate() {
-  frame_.Build(engine_.scenes().RunningScenes());
+  BuildFrame();
   drawList_.Clear();
   frame_.Draw(drawList_);
   PrepareHeldScene();
@@ -247,8 +260,9 @@ void EventSystem::PrepareHeldScene() {
 }
 
 void EventSystem::EndFrame() {
-  // Scene unloads and destroys have just run: nothing of this frame's layout may be used again.
-  frame_.Invalidate();
+  // Scene unloads and destroys have just run: if they touched anything, nothing of this frame's
+  // layout may be used again.
+  if (!FrameStillHolds()) frame_.Invalidate();
 }
 
 std::vector<std::string> EventSystem::ActiveButtonNames() const {

@@ -83,8 +83,15 @@ class EventSystem final : public EngineSystem {
   // that its first shown frame finds them written.
   void PrepareHeldScene();
 
+  // The layout of the frame drawn last serves the next frame's input, as the player saw it,
+  // unless objects came, went or switched since (or the screen changed size).
+  void BuildFrame();
+  bool FrameStillHolds() const;
+
   Engine& engine_;
   UiFrame frame_;
+  std::uint64_t frameVersion_ = 0;
+  glm::ivec2 frameScreen_{0};
   UiDrawList drawList_;
   std::unique_ptr<FontLibrary> fonts_;
   const Scene* heldScene_ = nullptr;  // compared, never followed

@@ -113,5 +113,29 @@ TEST_F(PointerTest, TouchesAskByFinger) {
   EXPECT_TRUE(events.IsPointerOverGameObject(3));
   EXPECT_FALSE(events.IsPointerOverGameObject(4));
   EXPECT_FALSE(events.IsPointerOverGameObject(9));  // no such finger
-  EXPECT_TRUE(clicks.empty());                       // touches do not route as the mouse
+  EXPECT_TRUE(clicks.empty());                      // touches do not route as the mouse
+}
+
+TEST_F(PointerTest, ATapMeetsTheLayoutThePlayerSawUnlessItsObjectsChangedSince) {
+  auto& canvas = MakeCanvas("Canvas");
+  Button& button = AddButton(canvas, "Shown", {0, 0});
+  Frames(1);
+  // Moved after the frame was drawn: a quick tap on the next frame goes where the button was seen.
+  button.GetComponent<RectTransform>()->anchoredPosition = {0, -400};
+  engine.input().Push({engine::PointerAction::Down, At({0, 0}), -1});
+  engine.input().Push({engine::PointerAction::Up, At({0, 0}), -1});
+  Frames(1);
+  EXPECT_EQ(clicks, std::vector<std::string>{"Shown"});
+
+  // Switched off or gone since the last picture: nothing clicks, nothing stale is touched.
+  clicks.clear();
+  Frames(1);
+  button.gameObject().SetActive(false);
+  Tap(At({0, -400}));
+  button.gameObject().SetActive(true);
+  Frames(1);
+  engine::Destroy(button.gameObject());
+  Frames(1);
+  Tap(At({0, -400}));
+  EXPECT_TRUE(clicks.empty());
 }

@@ -48,6 +48,7 @@ TEST_F(ScrollRectTest, ClampedDragStaysWithinTheContent) {
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.25f);
   scroll->SetVerticalNormalizedPosition(1.0f);
   EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0.0f);
+  Frames(1);  // a tap meets the list where the player saw it
   // A tap on the row, without moving, still clicks it.
   Tap(At({0, 150}));
   EXPECT_EQ(rowClicks, 1);
