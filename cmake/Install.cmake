@@ -43,6 +43,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries it links, as Debian names them (dpkg-shlibdeps), and what it opens at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri")
+# FFmpeg is opened only when a video plays, so shlibdeps cannot see it: its packages by soname.
+set(BRONDEL_FFMPEG_PACKAGES "")
+foreach(lib libavformat libavcodec libswscale libavutil)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${lib}_VERSION}")
+  string(APPEND BRONDEL_FFMPEG_PACKAGES ", ${lib}${major}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri${BRONDEL_FFMPEG_PACKAGES}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,26 +1,29 @@
 #include "engine/platform/FfmpegVideoPlayer.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include "engine/core/Log.h"
+#include "engine/platform/FfmpegLibraries.h"
 
 namespace engine {
 namespace {
 
-std::string AvError(int code) {
+std::string AvError(const ffmpeg::Calls& ff, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ff.av_strerror(code, text, sizeof text);
   return text;
 }
 
 }  // namespace
 
 struct FfmpegVideoPlayer::Decoder {
+  explicit Decoder(const ffmpeg::Calls& calls) : ff(calls) {}
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  const ffmpeg::Calls& ff;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwsContext* sws = nullptr;
@@ -40,34 +43,34 @@ struct FfmpegVideoPlayer::Decoder {
   double lastFrameTime = 0;
 
   ~Decoder() {
-    sws_freeContext(sws);
-    av_frame_free(&decoded);
-    av_frame_free(&due);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    ff.sws_freeContext(sws);
+    ff.av_frame_free(&decoded);
+    ff.av_frame_free(&due);
+    ff.av_packet_free(&packet);
+    ff.avcodec_free_context(&codec);
+    ff.avformat_close_input(&format);
   }
 
   bool Open(const std::string& path, std::string& error) {
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = ff.avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (rc < 0) {
-      error = "cannot open video " + path + ": " + AvError(rc);
+      error = "cannot open video " + path + ": " + AvError(ff, rc);
       return false;
     }
-    if ((rc = avformat_find_stream_info(format, nullptr)) < 0) {
-      error = "cannot read video " + path + ": " + AvError(rc);
+    if ((rc = ff.avformat_find_stream_info(format, nullptr)) < 0) {
+      error = "cannot read video " + path + ": " + AvError(ff, rc);
       return false;
     }
     const AVCodec* decoder = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    stream = ff.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder) {
       error = "no playable video stream in " + path;
       return false;
     }
     AVStream* st = format->streams[stream];
-    codec = avcodec_alloc_context3(decoder);
-    if (!codec || avcodec_parameters_to_context(codec, st->codecpar) < 0 ||
-        (rc = avcodec_open2(codec, decoder, nullptr)) < 0) {
+    codec = ff.avcodec_alloc_context3(decoder);
+    if (!codec || ff.avcodec_parameters_to_context(codec, st->codecpar) < 0 ||
+        (rc = ff.avcodec_open2(codec, decoder, nullptr)) < 0) {
       error = "cannot start the video decoder for " + path;
       return false;
     }
@@ -77,11 +80,11 @@ struct FfmpegVideoPlayer::Decoder {
     }
     timeBase = av_q2d(st->time_base);
     startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-    AVRational rate = av_guess_frame_rate(format, st, nullptr);
+    AVRational rate = ff.av_guess_frame_rate(format, st, nullptr);
     if (rate.num > 0 && rate.den > 0) frameDuration = av_q2d(av_inv_q(rate));
-    packet = av_packet_alloc();
-    decoded = av_frame_alloc();
-    due = av_frame_alloc();
+    packet = ff.av_packet_alloc();
+    decoded = ff.av_frame_alloc();
+    due = ff.av_frame_alloc();
     if (!packet || !decoded || !due) {
       error = "out of memory opening " + path;
       return false;
@@ -100,25 +103,25 @@ struct FfmpegVideoPlayer::Decoder {
   // which for a promotion clip is the same thing).
   bool Next() {
     for (;;) {
-      int rc = avcodec_receive_frame(codec, decoded);
+      int rc = ff.avcodec_receive_frame(codec, decoded);
       if (rc == 0) return true;
       if (rc != AVERROR(EAGAIN)) return false;
       if (inputEnded) return false;
-      rc = av_read_frame(format, packet);
+      rc = ff.av_read_frame(format, packet);
       if (rc < 0) {
-        avcodec_send_packet(codec, nullptr);  // drain what the decoder still holds
+        ff.avcodec_send_packet(codec, nullptr);  // drain what the decoder still holds
         inputEnded = true;
         continue;
       }
-      if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-      av_packet_unref(packet);
+      if (packet->stream_index == stream) ff.avcodec_send_packet(codec, packet);
+      ff.av_packet_unref(packet);
     }
   }
 
   bool Rewind() {
-    int rc = av_seek_frame(format, stream, startPts, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0) rc = avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0);
-    avcodec_flush_buffers(codec);
+    int rc = ff.av_seek_frame(format, stream, startPts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) rc = ff.avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0);
+    ff.avcodec_flush_buffers(codec);
     inputEnded = false;
     hasPending = false;
     hasDue = false;
@@ -129,13 +132,13 @@ struct FfmpegVideoPlayer::Decoder {
 
   bool Convert(Image& out) {
     int w = due->width, h = due->height;
-    sws = sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(due->format), w, h, AV_PIX_FMT_RGBA,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws = ff.sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(due->format), w, h, AV_PIX_FMT_RGBA,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return false;
     if (out.width != w || out.height != h || out.channels != 4) out = Image(w, h, 4);
     std::uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws, due->data, due->linesize, 0, h, dst, dstStride);
+    ff.sws_scale(sws, due->data, due->linesize, 0, h, dst, dstStride);
     return true;
   }
 };
@@ -161,9 +164,10 @@ int FfmpegVideoPlayer::height() const {
 
 bool FfmpegVideoPlayer::Open() {
   if (decoder_) return true;
-  auto decoder = std::make_unique<Decoder>();
   std::string error;
-  if (!decoder->Open(source_, error)) {
+  const ffmpeg::Calls* calls = ffmpeg::Load(error);
+  auto decoder = calls ? std::make_unique<Decoder>(*calls) : nullptr;
+  if (!decoder || !decoder->Open(source_, error)) {
     Log::Error("video: " + error);
     error_ = error;
     errorPending_ = true;
@@ -230,8 +234,8 @@ void FfmpegVideoPlayer::ShowUpTo(double t) {
     }
     if (d.hasPending) {
       if (d.pendingTime > t + kEpsilon) break;
-      av_frame_unref(d.due);
-      av_frame_move_ref(d.due, d.decoded);
+      d.ff.av_frame_unref(d.due);
+      d.ff.av_frame_move_ref(d.due, d.decoded);
       d.hasDue = true;
       d.hasPending = false;
       continue;
