@@ -247,8 +247,19 @@ class PhysicsWorld::TriggerQuery final : public btCollisionWorld::ContactResultC
   std::vector<TriggerEvent>& out_;
 };
 
+namespace {
+// Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, 4 MB from the
+// start; a court has a few dozen bodies. Past the pool Bullet allocates from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<StepDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

@@ -103,3 +103,19 @@ TEST_F(PhysicsTest, FastBallNeverTunnelsThroughTheRing) {
 }
 
 }  // namespace
+
+// More touching pairs than the world keeps ready (a few hundred): the rest still hold.
+TEST_F(PhysicsTest, HundredsOfRestingBallsAllStayOnTheFloor) {
+  Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 400; ++i) {
+    GameObject& ball =
+        Ball("Ball" + std::to_string(i), {(i % 20) * 0.5f - 5.0f, 0.15f, (i / 20) * 0.5f - 5.0f});
+    Body(ball).useGravity = true;
+    balls.push_back(&ball);
+  }
+  Steps(100);
+  for (const GameObject* ball : balls) {
+    ASSERT_NEAR(ball->transform().position().y, 0.12f, 0.02f) << ball->name();
+  }
+}
