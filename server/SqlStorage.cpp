@@ -685,6 +685,13 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
   }
   Write(
       [&](SqlConnection& db, BucketDeltas&) {
+        if (dialect_ == SqlDialect::Postgres) {
+          // Score posts lock their rows and then the count rows in order; the import would
+          // take both in its own order and deadlock with them. It waits for the posts under
+          // way instead (scores first, so a post waiting for nothing but the counts can
+          // finish), and new posts wait for it.
+          db.ExecScript("LOCK TABLE scores, score_counts IN SHARE ROW EXCLUSIVE MODE");
+        }
         db.ExecScript(kImportTable);
         db.ExecScript("DELETE FROM import_rows");
         db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);

@@ -145,6 +145,39 @@ TEST_P(StorageTest, AFailingScorePostAmongRacingOnesFailsAlone) {
   EXPECT_EQ(storage().CountHigher(2, 290), 7);
 }
 
+TEST_P(StorageTest, AnImportRacingScorePostsKeepsTheCountsExact) {
+  // An import counts its boards again from the stored scores; posts committed beside it must
+  // be counted once, neither lost nor added on top of the recount.
+  std::vector<std::int32_t> users;
+  for (int i = 0; i < 6; ++i) users.push_back(NewUser());
+  std::vector<ImportRow> rows;
+  for (std::int32_t i = 0; i < 200; ++i) rows.push_back({5, users.back() + 1 + i, 1000 + i, i});
+  std::atomic<bool> imported{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25 || (!imported && i < 5000); ++i) {
+        try {
+          storage().EnterScores(users[t], {{5, 3 * i + t}}, i);
+        } catch (const StorageError&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  EXPECT_NO_THROW(storage().Import(rows, 0));
+  imported = true;
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (std::int32_t probe : {-1, 0, 500, 900, 1100, 1199}) {
+    std::int64_t expected = 0;
+    for (auto uid : users) expected += storage().KeyOf(5, uid).value().score > probe;
+    for (const auto& r : rows) expected += r.score > probe;
+    EXPECT_EQ(storage().CountHigher(5, probe), expected) << probe;
+  }
+}
+
 BRONDEL_ON_EVERY_BACKEND(StorageTest);
 
 }  // namespace
