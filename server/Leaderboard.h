@@ -30,6 +30,9 @@ class Leaderboard {
   LeaderboardPage AroundMe(int board, std::int32_t userId, int limit);
 
  private:
+  // The rows of the around-me page of the player at `standing`, without names.
+  void Arrange(int board, const Standing& standing, int limit, LeaderboardPage& page);
+
   Storage& storage_;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace server {
@@ -106,8 +107,8 @@ std::string BuildStandingSql() {
 
 const std::string kStandingSql = BuildStandingSql();
 
-const std::string kRowColumns =
-    "SELECT s.user_id, s.score, s.reached_at, u.name FROM scores s JOIN users u ON u.id = s.user_id ";
+// Straight from the ordering index, which covers them.
+const std::string kRowColumns = "SELECT s.user_id, s.score, s.reached_at FROM scores s ";
 
 std::vector<RankRow> ToRows(const SqlResult& result) {
   std::vector<RankRow> rows;
@@ -117,7 +118,6 @@ std::vector<RankRow> ToRows(const SqlResult& result) {
     row.key.userId = static_cast<std::int32_t>(SqlInt(r[0]));
     row.key.score = static_cast<std::int32_t>(SqlInt(r[1]));
     row.key.reachedAtMs = SqlInt(r[2]);
-    row.name = SqlText(r[3]);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -569,6 +569,25 @@ std::vector<RankRow> SqlStorage::RowsBefore(int board, const RankKey& from, int 
     rows.insert(rows.end(), higher.begin(), higher.end());
   }
   return rows;
+}
+
+void SqlStorage::FillNames(std::vector<RankRow>& rows) {
+  if (rows.empty()) return;
+  // The ids as one bound value: a JSON array for SQLite, an array literal for PostgreSQL.
+  std::string ids;
+  for (const auto& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.key.userId);
+  const bool sqlite = dialect_ == SqlDialect::Sqlite;
+  Lease db(*this);
+  auto r = sqlite ? db->Exec("SELECT id, name FROM users WHERE id IN (SELECT value FROM json_each($1))",
+                             {"[" + ids + "]"})
+                  : db->Exec("SELECT id, name FROM users WHERE id = ANY(CAST($1 AS INTEGER[]))",
+                             {"{" + ids + "}"});
+  std::unordered_map<std::int64_t, std::string> names;
+  for (auto& found : r.rows) names.emplace(SqlInt(found[0]), SqlText(found[1]));
+  for (auto& row : rows) {
+    auto it = names.find(row.key.userId);
+    row.name = it == names.end() ? std::string() : it->second;
+  }
 }
 
 void SqlStorage::InSnapshot(const std::function<void()>& body) {

@@ -47,6 +47,7 @@ class SqlStorage final : public Storage {
   std::optional<Standing> StandingOf(int board, std::int32_t userId) override;
   std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) override;
   std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) override;
+  void FillNames(std::vector<RankRow>& rows) override;
   void InSnapshot(const std::function<void()>& body) override;
   void AddGift(std::int32_t userId, const std::string& code, std::int32_t tickets,
                std::int64_t nowMs) override;

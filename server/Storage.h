@@ -93,10 +93,13 @@ class Storage {
   // KeyOf and CountHigher of its score read in one step, so they agree without a snapshot;
   // nullopt when the player has no row on the board.
   virtual std::optional<Standing> StandingOf(int board, std::int32_t userId) = 0;
-  // Rows strictly after `from` in board order (from the top when absent), in order.
+  // Rows strictly after `from` in board order (from the top when absent), in order. Their
+  // names are left empty: FillNames reads them for the rows that are shown.
   virtual std::vector<RankRow> RowsAfter(int board, const std::optional<RankKey>& from, int limit) = 0;
-  // Rows strictly before `from` in board order, nearest first.
+  // Rows strictly before `from` in board order, nearest first; names left empty.
   virtual std::vector<RankRow> RowsBefore(int board, const RankKey& from, int limit) = 0;
+  // Sets every row's name from its player, in one step.
+  virtual void FillNames(std::vector<RankRow>& rows) = 0;
   // Runs body with every read on this thread seeing one consistent state, so a page and its
   // rank agree even while others enter scores.
   virtual void InSnapshot(const std::function<void()>& body) = 0;
