@@ -285,11 +285,16 @@ int Host::Run() {
 
     // Pace real-clock runs to the frame rate. Manual-clock runs go as fast as they can, except
     // while a transfer is under way: the server answers in real time, and a run must not race
-    // past the answer it is waiting for, so such a frame lasts at least its step (the frame's own
-    // work counts towards it).
+    // past the answer it is waiting for, so such a frame lasts its step (its own work counts
+    // towards it) or until the transfer has news, whichever comes first.
     const auto step = std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
     if (e.manualClock()) {
-      if (e.jobs().Count() > 0) std::this_thread::sleep_until(frameStart + step);
+      if (e.jobs().Count() > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(frameStart + step - Clock::now());
+        if (left.count() > 0 && !platform_->http.WaitForActivity(static_cast<int>(left.count())))
+          std::this_thread::sleep_until(frameStart + step);
+      }
     } else {
       nextFrame += step;
       const auto current = Clock::now();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -155,6 +156,12 @@ struct Transfer {
     return total;
   }
 };
+
+bool HttpClient::WaitForActivity(int maxMillis) {
+  if (core_->closed || core_->live.empty()) return false;
+  curl_multi_poll(core_->multi, nullptr, 0, std::max(maxMillis, 0), nullptr);
+  return true;
+}
 
 void HttpClient::Core::Poll() {
   if (closed) return;

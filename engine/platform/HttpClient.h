@@ -62,6 +62,9 @@ class HttpClient {
 
   // Transfers holding a connection right now (for tests of release and for diagnostics).
   std::size_t ActiveTransfers() const;
+  // Waits up to `maxMillis` until a transfer has news (bytes in or out, a connection made or
+  // lost); false at once when no transfer is under way.
+  bool WaitForActivity(int maxMillis);
 
   struct Core;
 

@@ -387,5 +387,23 @@ TEST(HttpsTest, UntrustedCertificateIsRefusedAsConnectionError) {
   EXPECT_FALSE(served);
 }
 
+TEST_F(HttpClientTest, WaitingForATransferEndsWithItsNewsNotWithTheLimit) {
+  EXPECT_FALSE(client.WaitForActivity(60'000));  // nothing under way: no wait at all
+  std::optional<HttpResponse> got;
+  client.PostForm(server.Url("/echo"), {{"a", "b"}}, 5.0, [&](const HttpResponse& r) { got = r; });
+  // Each wait may last a minute; the answer comes in a few of them, each ended by its news.
+  const auto start = Clock::now();
+  for (int waits = 0; !got && waits < 20; ++waits) {
+    runner.StepAll();
+    if (!got) {
+      EXPECT_TRUE(client.WaitForActivity(60'000));
+    }
+  }
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->result, HttpResult::Success) << got->error;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_FALSE(client.WaitForActivity(60'000));
+}
+
 }  // namespace
 }  // namespace engine
