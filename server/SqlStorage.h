@@ -102,6 +102,7 @@ class SqlStorage final : public Storage {
   std::vector<QueuedWrite*> writeQueue_;
   bool stopWriting_ = false;
   std::thread writer_;
+  std::atomic<std::uint64_t> batchesCommitted_{0};  // tells the checkpointer there is work
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
