@@ -38,10 +38,15 @@ TextureCache::TextureCache() : white_(MakeTexture()) {
 }
 
 GLuint TextureCache::Resolve(const TexturePtr& texture) {
-  if (!texture || texture->image().Empty()) return white_.id();
+  if (!texture) return white_.id();
   auto found = entries_.find(texture->gpuId);
   // The id may come from another renderer's context: only trust it if it is ours for this Texture.
-  if (found == entries_.end() || found->second.raw != texture.get() || found->second.owner.expired()) {
+  const bool ours =
+      found != entries_.end() && found->second.raw == texture.get() && !found->second.owner.expired();
+  // A picture on the GPU already may have let its CPU copy go.
+  if (ours && texture->gpuVersion == texture->version()) return found->first;
+  if (texture->image().Empty()) return white_.id();
+  if (!ours) {
     TextureName name = MakeTexture();
     const GLuint id = name.id();
     entries_[id] = Entry{texture, texture.get(), std::move(name)};
@@ -52,6 +57,7 @@ GLuint TextureCache::Resolve(const TexturePtr& texture) {
   if (texture->gpuVersion != texture->version()) {
     Upload(*texture, found->first);
     texture->gpuVersion = texture->version();
+    texture->PixelsUploaded();
   }
   return found->first;
 }

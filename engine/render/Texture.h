@@ -17,6 +17,11 @@ using TexturePtr = std::shared_ptr<Texture>;
 // when it first draws the texture and again whenever version() has moved (a video frame, a
 // re-rendered text). The null renderer never uploads anything.
 //
+// Once uploaded, the CPU copy is let go unless keepPixels is set (a picture read back later, such
+// as a screenshot to share): image() then keeps its width, height and channels but no pixels.
+// A new picture comes in through SetImage as before. A texture drawn by more than one GL
+// renderer in turn needs keepPixels too, as only the first one gets the pixels.
+//
 // A generated picture need not hold up the code that asks for it: it can be painted on a worker
 // thread while the scene that shows it is built and faded in, or only when it is first shown.
 // Whatever reads the pixels first waits for them, so every reader sees the same picture.
@@ -54,6 +59,12 @@ class Texture {
 
   bool smooth = true;  // linear filtering; false for pixel art
   bool repeat = false;
+  bool keepPixels = false;  // the CPU copy stays after upload, for readers of image()
+
+  // Called by the renderer once the pixels are on the GPU: frees the CPU copy unless it is kept.
+  void PixelsUploaded() {
+    if (!keepPixels) std::vector<std::uint8_t>().swap(image_.pixels);
+  }
 
   // Renderer-owned GPU state.
   mutable std::uint32_t gpuId = 0;

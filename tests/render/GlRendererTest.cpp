@@ -282,6 +282,21 @@ TEST_F(GlRendererTest, UiTexturesKeepTheirOrientationAndClipRectanglesClip) {
   EXPECT_EQ(At(picture, 150, 50).r, 0) << "right of the clip";
   EXPECT_NEAR(At(picture, 275, 525).g, 128, 2) << "half alpha blends over black";
 
+  // Once on the GPU the CPU copy is let go, its size kept, and the picture still shows; a texture
+  // kept for readers keeps its pixels.
+  EXPECT_TRUE(texture->image().pixels.empty());
+  EXPECT_EQ(texture->width(), 2);
+  EXPECT_EQ(texture->height(), 2);
+  auto kept = std::make_shared<engine::Texture>(image);
+  kept->keepPixels = true;
+  engine::UiQuad keptQuad = Rect(300, 300, 50, 50);
+  keptQuad.texture = kept;
+  ui.quads.push_back(keptQuad);
+  picture = Frame();
+  EXPECT_EQ(At(picture, 125, 375).r, 255) << "drawn again from the GPU copy";
+  EXPECT_EQ(At(picture, 125, 375).g, 0) << "drawn again from the GPU copy";
+  EXPECT_EQ(kept->image().pixels, image.pixels);
+
   // A new picture in the same Texture reaches the screen on the next frame.
   engine::Image yellow(1, 1, 3);
   yellow.pixels = {255, 255, 0};

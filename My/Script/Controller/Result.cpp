@@ -528,6 +528,7 @@ engine::Task Result::CaptureShareImage(double seconds) {
     co_return;
   }
   screenShot = std::make_shared<engine::Texture>(std::move(block));
+  screenShot->keepPixels = true;  // shared as a JPEG after it was shown
   if (rawImageShare) {
     rawImageShare->texture = screenShot;
     rawImageShare->gameObject().SetActive(true);
