@@ -28,8 +28,8 @@ void Put(engine::Image& image, int x, int y, glm::vec3 c, float a = 1.0f) {
 }
 
 template <class F>  // glm::vec3(float u, float v, int x, int y), inlined into the pixel loop
-engine::Image PaintImage(int w, int h, F&& f) {
-  engine::Image image(w, h, 4);
+engine::Image PaintImage(engine::Image image, F&& f) {
+  const int w = image.width, h = image.height;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Put(image, x, y, f((x + 0.5f) / w, (y + 0.5f) / h, x, y));
   return image;
@@ -37,7 +37,18 @@ engine::Image PaintImage(int w, int h, F&& f) {
 
 template <class F>
 engine::TexturePtr Paint(int w, int h, F&& f) {
-  return std::make_shared<engine::Texture>(PaintImage(w, h, std::forward<F>(f)));
+  return std::make_shared<engine::Texture>(PaintImage(engine::Image(w, h, 4), std::forward<F>(f)));
+}
+
+// The pictures' sizes; their pixels are allocated by whoever asks for them (see InBackground).
+engine::Image CourtCanvas() {
+  return engine::Image(512, 1024, 4);
+}
+engine::Image BallCanvas() {
+  return engine::Image(256, 128, 4);
+}
+engine::Image BackboardCanvas() {
+  return engine::Image(320, 212, 4);
 }
 
 // Painted pictures are shared per look while any scene shows them: the next scene is built
@@ -62,12 +73,14 @@ engine::TexturePtr PerLook(const std::string& key, Make&& make) {
   return texture;
 }
 
-engine::Image CourtImage(const CourtColors& c);
-engine::Image BallImage(bool colorBall);
-engine::Image BackboardImage(const CourtColors& c);
+engine::Image CourtImage(const CourtColors& c, engine::Image canvas);
+engine::Image BallImage(bool colorBall, engine::Image canvas);
+engine::Image BackboardImage(const CourtColors& c, engine::Image canvas);
 
 // Pictures without text need nothing of the engine, so they are painted on a worker thread
-// while the scene that shows them is built and faded in.
+// while the scene that shows them is built and faded in. Their pixels are allocated here, on the
+// caller's thread: memory a worker allocates stays with that worker's heap once freed, and every
+// scene change would leave another few megabytes behind.
 template <class Make>
 engine::TexturePtr InBackground(Make make) {
   return engine::Texture::PaintInBackground(std::move(make));
@@ -151,19 +164,22 @@ const CourtColors& ColorsFor(int stageType) {
 engine::TexturePtr CourtTexture(const CourtColors& c) {
   return PerLook(LookKey("court", {c.wood.r, c.wood.g, c.wood.b, c.paint.r, c.paint.g, c.paint.b, c.lines.r,
                                    c.lines.g, c.lines.b}),
-                 [&] { return InBackground([c] { return CourtImage(c); }); });
+                 [&] {
+                   return InBackground(
+                       [c, canvas = CourtCanvas()]() mutable { return CourtImage(c, std::move(canvas)); });
+                 });
 }
 
 engine::TexturePtr PaintCourt(const CourtColors& c) {
-  return std::make_shared<engine::Texture>(CourtImage(c));
+  return std::make_shared<engine::Texture>(CourtImage(c, CourtCanvas()));
 }
 
 namespace {
-engine::Image CourtImage(const CourtColors& c) {
+engine::Image CourtImage(const CourtColors& c, engine::Image canvas) {
   // The floor plane is 30 × 60 units; u runs along x, v along z from -5 to 55. The hoop hangs
   // over z = 23.4, so the key and the arcs are drawn around that point.
   constexpr float Width = 30.0f, Depth = 60.0f, ZStart = -5.0f, Hoop = 23.4f;
-  return PaintImage(512, 1024, [&](float u, float v, int x, int y) {
+  return PaintImage(std::move(canvas), [&](float u, float v, int x, int y) {
     const float wx = (u - 0.5f) * Width, wz = ZStart + (1.0f - v) * Depth;  // first row is the far end
     // Planks along z, each a little different, with dark seams.
     const int plank = static_cast<int>(std::floor((wx + 15.0f) / 0.75f));
@@ -193,20 +209,22 @@ engine::Image CourtImage(const CourtColors& c) {
 }  // namespace
 
 engine::TexturePtr BallTexture(bool colorBall) {
-  return PerLook(colorBall ? "ball:colour" : "ball",
-                 [&] { return InBackground([colorBall] { return BallImage(colorBall); }); });
+  return PerLook(colorBall ? "ball:colour" : "ball", [&] {
+    return InBackground(
+        [colorBall, canvas = BallCanvas()]() mutable { return BallImage(colorBall, std::move(canvas)); });
+  });
 }
 
 engine::TexturePtr PaintBall(bool colorBall) {
-  return std::make_shared<engine::Texture>(BallImage(colorBall));
+  return std::make_shared<engine::Texture>(BallImage(colorBall, BallCanvas()));
 }
 
 namespace {
-engine::Image BallImage(bool colorBall) {
+engine::Image BallImage(bool colorBall, engine::Image canvas) {
   const glm::vec3 leather = colorBall ? glm::vec3(0.98f, 0.80f, 0.12f) : glm::vec3(0.93f, 0.42f, 0.10f);
   const glm::vec3 other = colorBall ? glm::vec3(0.20f, 0.55f, 0.98f) : leather;
   const glm::vec3 seam{0.08f, 0.05f, 0.04f};
-  return PaintImage(256, 128, [&](float u, float v, int x, int y) {
+  return PaintImage(std::move(canvas), [&](float u, float v, int x, int y) {
     const float lon = u * 2.0f * Pi, lat = (v - 0.5f) * Pi;
     const glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
     // Two great circles and two curved seams, as on a real ball.
@@ -221,18 +239,20 @@ engine::Image BallImage(bool colorBall) {
 }  // namespace
 
 engine::TexturePtr BackboardTexture(const CourtColors& c) {
-  return PerLook(LookKey("backboard", {c.accent.r, c.accent.g, c.accent.b}),
-                 [&] { return InBackground([c] { return BackboardImage(c); }); });
+  return PerLook(LookKey("backboard", {c.accent.r, c.accent.g, c.accent.b}), [&] {
+    return InBackground(
+        [c, canvas = BackboardCanvas()]() mutable { return BackboardImage(c, std::move(canvas)); });
+  });
 }
 
 engine::TexturePtr PaintBackboard(const CourtColors& c) {
-  return std::make_shared<engine::Texture>(BackboardImage(c));
+  return std::make_shared<engine::Texture>(BackboardImage(c, BackboardCanvas()));
 }
 
 namespace {
-engine::Image BackboardImage(const CourtColors& c) {
+engine::Image BackboardImage(const CourtColors& c, engine::Image canvas) {
   // 5 × 3.3 units; the shooter's square sits above the ring, the ring 0.75 above the bottom.
-  return PaintImage(320, 212, [&](float u, float v, int, int) {
+  return PaintImage(std::move(canvas), [&](float u, float v, int, int) {
     const glm::vec2 p{(u - 0.5f) * 5.0f, (1.0f - v) * 3.3f};  // first row is the top
     glm::vec3 col{0.97f, 0.98f, 1.0f};
     const float frame = BoxDistance(p - glm::vec2(0.0f, 1.65f), {2.5f, 1.65f});

@@ -53,10 +53,10 @@ std::uint8_t Byte(float v) {
 }
 
 template <class F>
-engine::Image PaintImage(int w, int h, bool alpha, F&& colorAt) {
-  engine::Image image(w, h, alpha ? 4 : 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+engine::Image PaintImage(engine::Image image, F&& colorAt) {
+  const bool alpha = image.channels == 4;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
       const glm::vec4 c = colorAt(x, y);
       std::uint8_t* p = image.Pixel(x, y);
       p[0] = Byte(c.r);
@@ -69,16 +69,21 @@ engine::Image PaintImage(int w, int h, bool alpha, F&& colorAt) {
 
 template <class F>
 engine::TexturePtr Paint(int w, int h, bool alpha, F&& colorAt) {
-  auto texture = std::make_shared<engine::Texture>(PaintImage(w, h, alpha, std::forward<F>(colorAt)));
+  auto texture = std::make_shared<engine::Texture>(
+      PaintImage(engine::Image(w, h, alpha ? 4 : 3), std::forward<F>(colorAt)));
   texture->repeat = true;
   return texture;
 }
 
 constexpr int kWallSize = 512;
 
-engine::Image BrickImage() {
+engine::Image WallCanvas() {
+  return engine::Image(kWallSize, kWallSize, 3);
+}
+
+engine::Image BrickImage(engine::Image canvas) {
   constexpr int rowH = 32, brickW = 64, mortar = 4;
-  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(std::move(canvas), [](int x, int y) {
     const int row = y / rowH;
     const int shifted = x + (row % 2) * (brickW / 2);
     const int col = shifted / brickW;
@@ -98,9 +103,9 @@ engine::Image BrickImage() {
   });
 }
 
-engine::Image ConcreteImage() {
+engine::Image ConcreteImage(engine::Image canvas) {
   constexpr int panel = 128, seam = 3;
-  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(std::move(canvas), [](int x, int y) {
     const int px = x % panel, py = y % panel;
     const float cloud = (Noise(float(x), float(y), 48.0f, 21) - 0.5f) * 0.10f;
     const float grain = (Noise(float(x), float(y), 2.0f, 23) - 0.5f) * 0.06f;
@@ -120,9 +125,9 @@ engine::Image ConcreteImage() {
   });
 }
 
-engine::Image WoodImage() {
+engine::Image WoodImage(engine::Image canvas) {
   constexpr int slat = 48, gap = 4;
-  return PaintImage(kWallSize, kWallSize, false, [](int x, int y) {
+  return PaintImage(std::move(canvas), [](int x, int y) {
     const int s = x / slat, sx = x % slat;
     if (sx < gap) return glm::vec4(0.07f, 0.045f, 0.03f, 1.0f);
     // Grain runs along the slat; a slow wobble keeps the lines from looking ruled.
@@ -376,14 +381,17 @@ std::vector<engine::Material> WallLookMaterials(int shownFirst) {
   // Each look is painted once for the run, the one shown first on a worker thread while its scene
   // is built, the others only when the player picks them.
   static std::array<engine::TexturePtr, WallLookCount> textures;
-  static constexpr std::array<engine::Image (*)(), WallLookCount> painters{BrickImage, ConcreteImage,
-                                                                           WoodImage};
+  static constexpr std::array<engine::Image (*)(engine::Image), WallLookCount> painters{
+      BrickImage, ConcreteImage, WoodImage};
   for (int i = 0; i < WallLookCount; ++i) {
     engine::TexturePtr& texture = textures[static_cast<std::size_t>(i)];
     if (texture) continue;
     const auto paint = painters[static_cast<std::size_t>(i)];
-    texture =
-        i == shownFirst ? engine::Texture::PaintInBackground(paint) : engine::Texture::PaintOnFirstUse(paint);
+    // The shown look's pixels are allocated here, not by the worker (see StageSceneArt).
+    texture = i == shownFirst ? engine::Texture::PaintInBackground([paint, canvas = WallCanvas()]() mutable {
+      return paint(std::move(canvas));
+    })
+                              : engine::Texture::PaintOnFirstUse([paint] { return paint(WallCanvas()); });
     texture->repeat = true;
   }
   std::vector<engine::Material> looks;

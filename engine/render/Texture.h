@@ -32,7 +32,9 @@ class Texture {
   Texture() = default;
   explicit Texture(Image image) : image_(std::move(image)) {}
 
-  // Painted on a worker thread from now on. The painter must not touch the engine.
+  // Painted on a worker thread from now on. The painter must not touch the engine, and should
+  // paint into pixels the caller allocated (a captured Image): what a worker allocates stays in
+  // that thread's heap once freed.
   static TexturePtr PaintInBackground(Painter paint) { return Pending(std::launch::async, std::move(paint)); }
   // Painted on the thread that first reads the pixels (a look that may never be shown).
   static TexturePtr PaintOnFirstUse(Painter paint) {
