@@ -372,8 +372,9 @@ int main(int argc, char** argv) {
     } else if (a == "--redis-port" && value) {
       plan.redisPort = std::atoi(argv[++i]);
     } else {
-      std::cerr << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
-                   "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres] [--redis-port P]\n";
+      std::cerr
+          << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
+             "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres] [--redis-port P]\n";
       return 2;
     }
   }
@@ -422,11 +423,17 @@ int main(int argc, char** argv) {
   };
   std::printf("\naims:\n");
   double worst = 0;
+  bool measured = false;
   for (const char* c : {"getrank", "entryrank", "around-me"}) {
-    if (const Figures* f = at("SQLite", largest, c, 64)) worst = std::max(worst, f->p99Ms);
+    if (const Figures* f = at("SQLite", largest, c, 64)) {
+      worst = std::max(worst, f->p99Ms);
+      measured = true;
+    }
   }
-  std::printf("  p99 of every call at 64 connections on SQLite at %d: %.2f ms (aim < 50 ms)\n", largest,
-              worst);
+  if (measured) {
+    std::printf("  p99 of every call at 64 connections on SQLite at %d: %.2f ms (aim < 50 ms)\n", largest,
+                worst);
+  }
   const int smallest = *std::min_element(plan.sizes.begin(), plan.sizes.end());
   for (int k : plan.connections) {
     const Figures* big = at("SQLite", largest, "getrank", k);

@@ -80,20 +80,23 @@ std::unique_ptr<PgCluster> PgCluster::Start(std::string& why) {
     return Run(argv, cluster->dir_ + "/setup.log");
   };
   const std::string data = cluster->dir_ + "/data";
-  const std::vector<std::string> initdb = {cluster->binDir_ + "/initdb", "-A", "trust", "-U", "brondel", "-E",
-                                           "UTF8", "--locale=C", "--no-sync", "--no-instructions", "-D"};
+  const std::vector<std::string> initdb = {
+      cluster->binDir_ + "/initdb", "-A", "trust", "-U", "brondel", "-E", "UTF8", "--locale=C", "--no-sync",
+      "--no-instructions",          "-D"};
   auto initdbInto = [&](const std::string& target) {
     std::vector<std::string> argv = initdb;
     argv.push_back(target);
     return command(argv);
   };
   // Every test process needs a cluster, and initdb is most of the start-up time: keep one
-  // initialised copy next to the test binaries and copy it.
+  // initialised copy next to the test binaries and copy it. Only inside a build tree (ctest runs
+  // from its top): a benchmark started from the source folder must not leave a cluster there.
   bool copied = false;
   std::error_code ec;
-  fs::path cache = fs::current_path(ec) / "tests" /
-                   ("pg-template-" + fs::path(cluster->binDir_).parent_path().filename().string());
-  if (!ec && fs::is_directory(cache.parent_path())) {
+  const fs::path here = fs::current_path(ec);
+  fs::path cache =
+      here / "tests" / ("pg-template-" + fs::path(cluster->binDir_).parent_path().filename().string());
+  if (!ec && fs::exists(here / "CMakeCache.txt") && fs::is_directory(cache.parent_path())) {
     if (!fs::exists(cache / "PG_VERSION")) {
       fs::path staging = cache.string() + ".tmp-" + std::to_string(getpid());
       fs::create_directory(staging, ec);
@@ -114,8 +117,8 @@ std::unique_ptr<PgCluster> PgCluster::Start(std::string& why) {
   std::string serverOptions = "-k " + cluster->dir_ +
                               " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
                               " -c full_page_writes=off -c shared_buffers=128MB";
-  if (!command({cluster->binDir_ + "/pg_ctl", "-D", data, "-o", serverOptions, "-l", cluster->dir_ + "/server.log",
-                "-w", "-t", "30", "start"})) {
+  if (!command({cluster->binDir_ + "/pg_ctl", "-D", data, "-o", serverOptions, "-l",
+                cluster->dir_ + "/server.log", "-w", "-t", "30", "start"})) {
     why = "pg_ctl start failed (see " + cluster->dir_ + "/server.log)";
     return nullptr;
   }
