@@ -128,6 +128,11 @@ def course(args, work, settings, size):
             if real[c] - CHANGE_BEFORE <= real[i] <= real[c] + CHANGE_AFTER:
                 near.add(i)
     worst = max((walls[i], i) for i in near) if near else (0.0, 0)
+    # The same without the launch (the frames up to the first title frame, which the start-up
+    # figures above cover): the freezes a player sees between screens.
+    first_title = next((i for i, r in enumerate(rows) if r["scene"] == "Title"), 0)
+    in_play = [i for i in near if i > first_title]
+    worst_in_play = max((walls[i], i) for i in in_play) if in_play else (0.0, 0)
     stages = sorted({r["scene"] for r in rows})
     peak = re.search(r"peak memory ([\d.]+) MB", err)
     logic = statistics.median(float(r["logic_ms"]) for r in rows)
@@ -141,6 +146,8 @@ def course(args, work, settings, size):
     print(f"  median split: logic {logic:.2f}  render {render:.2f}  present {present:.2f}  main-thread cpu {cpu:.2f}")
     print(f"  longest frame near a scene change {worst[0]:.2f} ms at frame {rows[worst[1]]['frame']} "
           f"({rows[worst[1]]['scene']}), {worst[0] / p50:.2f}x the median (aim <= 3x)")
+    print(f"    after the launch {worst_in_play[0]:.2f} ms at frame {rows[worst_in_play[1]]['frame']} "
+          f"({rows[worst_in_play[1]]['scene']}), {worst_in_play[0] / p50:.2f}x the median")
     print(f"  peak memory {peak.group(1) if peak else '?'} MB" + ("  (aim < 150)" if size == "540x960" else ""))
     del times
 
