@@ -86,6 +86,15 @@ engine::TexturePtr InBackground(Make make) {
   return engine::Texture::PaintInBackground(std::move(make));
 }
 
+// Pictures with text need the fonts, which belong to the main thread: they are painted there by
+// their first reader, which for a scene built behind a fade is the renderer preparing it, one
+// picture a frame.
+template <class Make>
+engine::TexturePtr OnFirstUse(Make make) {
+  return engine::Texture::PaintOnFirstUse(
+      [make = std::move(make)] { return engine::Image(make()->image()); });
+}
+
 // Cheap repeatable grain for wood and plates.
 float Hash(int x, int y) {
   unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u;
@@ -308,7 +317,8 @@ engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm:
       Fonts() ? "sign" : "plate",
       {plate.r, plate.g, plate.b, ink.r, ink.g, ink.b, static_cast<float>(width), static_cast<float>(height)},
       caption);
-  return PerLook(key, [&] { return PaintSign(caption, plate, ink, width, height); });
+  return PerLook(key,
+                 [&] { return OnFirstUse([=] { return PaintSign(caption, plate, ink, width, height); }); });
 }
 
 engine::TexturePtr PaintSign(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
@@ -324,7 +334,7 @@ engine::TexturePtr PaintSign(const std::string& caption, glm::vec3 plate, glm::v
 engine::TexturePtr NumberedBoardTexture(const CourtColors& c, int number) {
   return PerLook(
       LookKey(Fonts() ? "board" : "bare board", {c.accent.r, c.accent.g, c.accent.b}, std::to_string(number)),
-      [&] { return PaintNumberedBoard(c, number); });
+      [&] { return OnFirstUse([c, number] { return PaintNumberedBoard(c, number); }); });
 }
 
 engine::TexturePtr PaintNumberedBoard(const CourtColors& c, int number) {

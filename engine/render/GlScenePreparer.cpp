@@ -36,11 +36,17 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
 
   const SceneContents contents = SceneContents::CollectFrom({held.front()});
   long uploaded = 0;
-  bool waiting = false;
+  bool waiting = false, paintedOne = false;
   for (const MeshRenderer* r : contents.meshes) {
     meshes.Bind(r->mesh);
     const TexturePtr& texture = r->material.texture;
     if (!texture || textures.IsCurrent(texture)) continue;
+    // Pictures left to their first reader (those with text need the fonts, which live on this
+    // thread) are painted here, one a frame, instead of all together in the scene's first frame.
+    if (texture->paintsOnFirstUse() && !paintedOne && uploaded < UploadBudgetPixels) {
+      texture->image();
+      paintedOne = true;
+    }
     // A picture still being painted is taken on a later frame rather than waited for.
     if (!texture->ready() || uploaded >= UploadBudgetPixels) {
       waiting = true;

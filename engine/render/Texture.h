@@ -58,6 +58,10 @@ class Texture {
   bool ready() const {
     return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   }
+  // True while the picture waits to be painted by its first reader.
+  bool paintsOnFirstUse() const {
+    return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
+  }
 
   bool smooth = true;  // linear filtering; false for pixel art
   bool repeat = false;

@@ -427,6 +427,37 @@ TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
   }
 }
 
+TEST_F(GlRendererTest, PicturesLeftToTheirFirstReaderArePaintedOneAFrameWhileTheirSceneIsHeld) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
+  std::vector<engine::TexturePtr> pictures;
+  for (int i = 0; i < 3; ++i)
+    pictures.push_back(engine::Texture::PaintOnFirstUse([] { return engine::Image(16, 16, 4); }));
+  engine.scenes().Register("Next", [&](engine::Scene& s) {
+    s.CreateObject("Next Camera").AddComponent<engine::Camera>();
+    for (const engine::TexturePtr& picture : pictures) {
+      engine::Material material;
+      material.texture = picture;
+      s.CreateObject("Sign").AddComponent<engine::MeshRenderer>(engine::MakeBox({1, 1, 1}), material);
+    }
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  auto painted = [&] {
+    return std::count_if(pictures.begin(), pictures.end(),
+                         [](const auto& p) { return !p->paintsOnFirstUse(); });
+  };
+  Frame();  // builds the scene
+  long before = painted();
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    EXPECT_LE(painted() - before, 1) << "frame " << frame;
+    before = painted();
+  }
+  EXPECT_EQ(painted(), 3);
+  for (int i = 0; i < 3; ++i) Frame();
+  for (const engine::TexturePtr& picture : pictures) EXPECT_EQ(picture->gpuVersion, picture->version());
+}
+
 TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsActivation) {
   MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});  // the scene on screen: red
   engine::TexturePtr picture = engine::Texture::PaintInBackground([] {
