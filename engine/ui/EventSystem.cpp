@@ -244,11 +244,16 @@ void EventSystem::PrepareHeldScene() {
   if (held.front() != heldScene_) {
     heldScene_ = held.front();
     heldNext_ = 0;
+    heldDone_ = false;
   }
+  if (heldDone_) return;
   UiFrame frame;
   frame.Build({held.front()}, true);
   const auto& elements = frame.elements();
-  if (heldNext_ >= elements.size()) return;
+  if (heldNext_ >= elements.size()) {
+    heldDone_ = true;
+    return;
+  }
   // A few milliseconds a frame, so the fade it hides behind stays smooth.
   using Wall = std::chrono::steady_clock;
   const auto until = Wall::now() + std::chrono::milliseconds(3);

@@ -96,6 +96,7 @@ class EventSystem final : public EngineSystem {
   std::unique_ptr<FontLibrary> fonts_;
   const Scene* heldScene_ = nullptr;  // compared, never followed
   std::size_t heldNext_ = 0;          // its next element to prepare
+  bool heldDone_ = false;             // every text of it written: nothing more to lay out
 
   PointerEventData pointer_;
   bool pressed_ = false;
