@@ -8,11 +8,25 @@
 namespace engine::gl {
 
 bool FrameTarget::Make(Buffers& b, int samples, bool withDepth) {
-  b = Buffers{MakeFramebuffer(), MakeRenderbuffer(), withDepth ? MakeRenderbuffer() : Renderbuffer()};
+  b = Buffers{MakeFramebuffer(), Renderbuffer(), TextureName(),
+              withDepth ? MakeRenderbuffer() : Renderbuffer()};
   glBindFramebuffer(GL_FRAMEBUFFER, b.fbo.id());
-  glBindRenderbuffer(GL_RENDERBUFFER, b.color.id());
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.color.id());
+  if (samples > 0) {
+    b.color = MakeRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, b.color.id());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.color.id());
+  } else {
+    // A texture, so that the window copy can read it.
+    b.colorTexture = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, b.colorTexture.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.colorTexture.id(), 0);
+  }
   if (withDepth) {
     glBindRenderbuffer(GL_RENDERBUFFER, b.depth.id());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width_, height_);
@@ -56,14 +70,6 @@ void FrameTarget::Resolve() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   hasFrame_ = true;
-}
-
-void FrameTarget::BlitToWindow() const {
-  if (!hasFrame_) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, plain_.fbo.id());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool FrameTarget::Read(Image& out) const {

@@ -16,7 +16,9 @@ class FrameTarget {
   void BindForDrawing() const;
   // Multisampled → plain; marks that a frame exists.
   void Resolve();
-  void BlitToWindow() const;
+  bool hasFrame() const { return hasFrame_; }
+  // The plain buffer's colour, which WindowCopy puts on the window.
+  GLuint colorTexture() const { return plain_.colorTexture.id(); }
   // The last resolved frame as RGB rows from the top; false before the first frame.
   bool Read(Image& out) const;
   int width() const { return width_; }
@@ -26,7 +28,8 @@ class FrameTarget {
  private:
   struct Buffers {
     Framebuffer fbo;
-    Renderbuffer color;
+    Renderbuffer color;        // multisampled
+    TextureName colorTexture;  // plain
     Renderbuffer depth;
   };
   bool Make(Buffers& b, int samples, bool withDepth);

@@ -16,6 +16,7 @@
 #include "engine/render/GlScenePreparer.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/GlUiPass.h"
+#include "engine/render/GlWindowCopy.h"
 #include "engine/render/SceneContents.h"
 #include "engine/render/UiDrawList.h"
 
@@ -28,6 +29,7 @@ struct GlRenderer::State {
   gl::TextureCache textures;
   gl::ScenePass scene;
   gl::UiPass ui;
+  gl::WindowCopy copy;
   gl::ScenePreparer upcoming;
 };
 
@@ -37,7 +39,8 @@ namespace {
 // shows and the first frame overwrites: a software rasteriser compiles a shader variant for
 // each state at its first draw and touches the buffers' memory at their first use, which would
 // otherwise hold the first frame up by tens of milliseconds.
-void WarmUp(SDL_Window* window, gl::UiPass& ui, gl::TextureCache& textures, int samples) {
+void WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::TextureCache& textures,
+            int samples) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
   gl::FrameTarget warm(samples);
@@ -56,7 +59,7 @@ void WarmUp(SDL_Window* window, gl::UiPass& ui, gl::TextureCache& textures, int 
   list.quads.push_back(quad);
   ui.Draw(list, glm::vec2(w, h), {w, h}, textures);
   warm.Resolve();
-  warm.BlitToWindow();
+  copy.Draw(warm);
   glFinish();
 }
 }  // namespace
@@ -94,11 +97,13 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   renderer->state_ = std::make_unique<State>(std::clamp(samples, 0, std::max(maxSamples, 0)));
-  if (!renderer->state_->scene.Init(error) || !renderer->state_->ui.Init(error)) {
+  if (!renderer->state_->scene.Init(error) || !renderer->state_->ui.Init(error) ||
+      !renderer->state_->copy.Init(error)) {
     error = "shader build failed: " + error;
     return nullptr;
   }
-  WarmUp(window, renderer->state_->ui, renderer->state_->textures, renderer->state_->target.samples());
+  State& s = *renderer->state_;
+  WarmUp(window, s.ui, s.copy, s.textures, s.target.samples());
   return renderer;
 }
 
@@ -185,7 +190,7 @@ void GlRenderer::Render() {
 
 void GlRenderer::Present() {
   if (!state_ || !MakeCurrent()) return;
-  state_->target.BlitToWindow();
+  state_->copy.Draw(state_->target);
   SDL_GL_SwapWindow(window_);
 }
 

@@ -147,4 +147,21 @@ void main() {
 }
 )";
 
+// One triangle that covers the whole viewport, its corners made from the vertex index.
+const char* const CopyVertex = R"(#version 330 core
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// The frame's pixel under each window pixel, as it is: no filtering, no flip.
+const char* const CopyFragment = R"(#version 330 core
+uniform sampler2D uFrame;
+out vec4 fragColor;
+void main() {
+  fragColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 }  // namespace engine::shaders

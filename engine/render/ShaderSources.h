@@ -12,5 +12,7 @@ extern const char* const ParticleVertex;
 extern const char* const ParticleFragment;
 extern const char* const UiVertex;
 extern const char* const UiFragment;
+extern const char* const CopyVertex;
+extern const char* const CopyFragment;
 
 }  // namespace engine::shaders

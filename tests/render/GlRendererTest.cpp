@@ -11,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/ImageCodec.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlFrameTarget.h"
+#include "engine/render/GlWindowCopy.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshGenerators.h"
 #include "engine/render/MeshRenderer.h"
@@ -359,6 +361,46 @@ TEST_F(GlRendererTest, ScreenshotFileHoldsTheCapturedFrame) {
   engine::Image again;
   ASSERT_TRUE(renderer().Capture(again));
   EXPECT_EQ(again.pixels, picture.pixels);
+}
+
+// The window copy puts every pixel of the frame where it was, neither moved, flipped nor
+// filtered: an uneven pattern of one-pixel stripes and blocks, read back from the window's buffer
+// before any swap.
+TEST_F(GlRendererTest, TheWindowGetsTheFrameToThePixel) {
+  const struct {
+    int x, y, w, h;
+    float r, g, b;
+  } patches[] = {
+      {0, 0, Width, Height, 0.1f, 0.2f, 0.3f}, {0, 0, 1, Height, 1, 0, 0}, {Width - 1, 0, 1, Height, 0, 1, 0},
+      {0, Height - 1, Width, 1, 0, 0, 1},      {40, 100, 3, 250, 1, 1, 0}, {200, 500, 90, 1, 1, 0, 1},
+      {301, 37, 17, 29, 0.5f, 0.25f, 0.75f}};
+  engine::gl::FrameTarget frame(0);
+  ASSERT_TRUE(frame.Prepare(Width, Height));
+  frame.BindForDrawing();
+  glEnable(GL_SCISSOR_TEST);
+  for (const auto& p : patches) {
+    glScissor(p.x, p.y, p.w, p.h);
+    glClearColor(p.r, p.g, p.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  frame.Resolve();
+  engine::Image drawn;
+  ASSERT_TRUE(frame.Read(drawn));
+
+  std::string error;
+  engine::gl::WindowCopy copy;
+  ASSERT_TRUE(copy.Init(error)) << error;
+  copy.Draw(frame);
+  engine::Image shown(Width, Height, 3);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, shown.pixels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  engine::ImageCodec::FlipVertically(shown);
+  EXPECT_EQ(At(shown, 0, 300).r, 255);
+  EXPECT_EQ(At(shown, 41, 200).g, 255);
+  EXPECT_EQ(shown.pixels, drawn.pixels);
 }
 
 }  // namespace
