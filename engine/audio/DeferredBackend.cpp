@@ -37,8 +37,8 @@ void DeferredBackend::BeginFrame(std::uint64_t frame, double realTimeSeconds) {
   if (!real_) TakeOverWhenOpen();
   Target().BeginFrame(frame, realTimeSeconds);
   if (real_ && !preloads_.empty()) {
-    real_->PreloadEffect(preloads_.back());
-    preloads_.pop_back();
+    real_->PreloadEffect(preloads_.front());
+    preloads_.erase(preloads_.begin());
   }
 }
 
@@ -47,10 +47,10 @@ void DeferredBackend::Update(double realDeltaSeconds) {
 }
 
 void DeferredBackend::PreloadEffect(const ClipHandle& clip) {
-  if (real_)
-    real_->PreloadEffect(clip);
-  else
-    preloads_.push_back(clip);
+  // Decoding an effect takes up to a millisecond; a game asks for all of them at its start, so
+  // they are spread over the frames even once the device is there. One played before its turn
+  // is decoded when played.
+  if (!silent_) preloads_.push_back(clip);
 }
 
 void DeferredBackend::PlayOneShot(const ClipHandle& clip, float volume) {

@@ -16,8 +16,9 @@ namespace engine {
 // device is there, the music's state (clip, volume, loop, position, playing or paused) is kept
 // as a recording keeps it and effects are dropped (nothing could sound yet). At the first frame
 // after the device opened the state moves over, and from then on every call goes straight
-// through; effects asked to be preloaded are preloaded one a frame, so the handover costs no
-// frame of its own. Without a device the game runs silent.
+// through, except that effects asked to be preloaded are preloaded one a frame (before the
+// handover or after it): decoding all of them at once would make the game's first frame long.
+// Without a device the game runs silent.
 class DeferredBackend final : public AudioBackend {
  public:
   struct Opened {

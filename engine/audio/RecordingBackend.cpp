@@ -11,6 +11,10 @@ void RecordingBackend::Update(double realDeltaSeconds) {
   if (timeline_.Advance(realDeltaSeconds)) Record(MusicAction::Ended, timeline_.Position());
 }
 
+void RecordingBackend::PreloadEffect(const ClipHandle& clip) {
+  if (clip) preloaded_.push_back(clip->Name());
+}
+
 void RecordingBackend::PlayOneShot(const ClipHandle& clip, float volume) {
   effects_.push_back({frame_, clip->Name(), volume, realTime_});
 }
@@ -22,7 +26,9 @@ void RecordingBackend::SetMusicClip(const ClipHandle& clip) {
   Record(MusicAction::SetClip, 0.0);
 }
 
-void RecordingBackend::SetMusicVolume(float volume) { Record(MusicAction::SetVolume, volume); }
+void RecordingBackend::SetMusicVolume(float volume) {
+  Record(MusicAction::SetVolume, volume);
+}
 
 void RecordingBackend::SetMusicLooping(bool looping) {
   timeline_.SetLooping(looping);
@@ -58,6 +64,7 @@ void RecordingBackend::ResumeMusic() {
 void RecordingBackend::ClearRecords() {
   effects_.clear();
   musicEvents_.clear();
+  preloaded_.clear();
 }
 
 void RecordingBackend::Record(MusicAction action, double value) {

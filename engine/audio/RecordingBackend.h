@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -17,7 +18,7 @@ class RecordingBackend final : public AudioBackend {
   void BeginFrame(std::uint64_t frame, double realTimeSeconds) override;
   void Update(double realDeltaSeconds) override;
 
-  void PreloadEffect(const ClipHandle&) override {}
+  void PreloadEffect(const ClipHandle& clip) override;
   void PlayOneShot(const ClipHandle& clip, float volume) override;
   void StopAllEffects() override {}
 
@@ -34,6 +35,8 @@ class RecordingBackend final : public AudioBackend {
 
   const std::vector<PlayedEffect>& Effects() const { return effects_; }
   const std::vector<MusicEvent>& MusicEvents() const { return musicEvents_; }
+  // Names of the effects asked to be preloaded, in order.
+  const std::vector<std::string>& Preloaded() const { return preloaded_; }
   void ClearRecords();
 
  private:
@@ -45,6 +48,7 @@ class RecordingBackend final : public AudioBackend {
   MusicTimeline timeline_;
   std::vector<PlayedEffect> effects_;
   std::vector<MusicEvent> musicEvents_;
+  std::vector<std::string> preloaded_;
 };
 
 }  // namespace engine

@@ -54,6 +54,13 @@ Engine* Engine::TryCurrent() {
 void Engine::AddSystem(EngineSystem& system) {
   systems_.push_back(&system);
 }
+
+bool Engine::ReadyToShow(const Scene& held) const {
+  for (const EngineSystem* s : systems_)
+    if (!s->ReadyToShow(held)) return false;
+  return true;
+}
+
 void Engine::RemoveSystem(EngineSystem& system) {
   std::erase(systems_, &system);
 }
@@ -127,6 +134,7 @@ void Engine::RunFrame() {
   const auto frameStart = Wall::now();
   AdvanceTime();
   input_.BeginFrame();
+  preparation_.NewFrame();
   for (auto* s : systems_) s->BeginFrame();
 
   RunStarts();

@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/EngineSystem.h"
+#include "engine/core/PreparationBudget.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -39,6 +40,11 @@ class Engine {
   CoroutineScheduler& coroutines() { return coroutines_; }
   TweenManager& tweens() { return tweens_; }
   JobRunner& jobs() { return jobs_; }
+  // This frame's time for getting a held scene ready (see PreparationBudget).
+  PreparationBudget& preparation() { return preparation_; }
+  // True when every system has the held scene ready to show (its texts written, its pictures on
+  // the GPU): an activation allowed before then waits a few frames for it.
+  bool ReadyToShow(const Scene& held) const;
 
   void AddSystem(EngineSystem& system);
   void RemoveSystem(EngineSystem& system);
@@ -120,6 +126,7 @@ class Engine {
   CoroutineScheduler coroutines_;
   TweenManager tweens_;
   JobRunner jobs_;
+  PreparationBudget preparation_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::shared_ptr<void>> services_;  // adopted, ended last to first
 

@@ -210,6 +210,9 @@ void SceneManager::Step() {
       break;  // a scene appears at the earliest one frame after it was built
     }
     if (!head.op->allowSceneActivation) break;
+    if (const Engine* engine = Engine::TryCurrent();
+        engine && !engine->ReadyToShow(*head.scene) && head.framesWaitedForReady++ < MaxFramesWaitingForReady)
+      break;
     PendingLoad load = std::move(head);
     loads_.pop_front();
     Activate(std::move(load.scene));

@@ -71,6 +71,11 @@ class SceneManager {
   HandlerId AddSceneUnloaded(std::function<void(const std::string& sceneName)> handler);
   void RemoveSceneUnloaded(HandlerId id);
 
+  // An allowed activation waits at most this many frames for the systems to have its scene ready
+  // (a second at the game's frame rate): a black screen a little longer rather than a frame that
+  // freezes, but never a screen that stays black.
+  static constexpr int MaxFramesWaitingForReady = 30;
+
   // The frame loop's scene step: pending unloads, then builds, then activations in request order.
   void Step();
   bool HasPendingOperations() const { return !loads_.empty() || !unloads_.empty(); }
@@ -80,6 +85,7 @@ class SceneManager {
     std::string name;
     std::unique_ptr<Scene> scene;  // built, waiting for activation
     std::shared_ptr<AsyncOperation> op;
+    int framesWaitedForReady = 0;  // since its activation was allowed
   };
   struct PendingUnload {
     Scene* scene;

@@ -35,15 +35,15 @@ struct GlRenderer::State {
 
 namespace {
 // Draws what every frame draws (a blended UI quad, the resolve, the copy to the window) once
-// into a hidden target of the window's size and onto the window's back buffer, which no swap
-// shows and the first frame overwrites: a software rasteriser compiles a shader variant for
-// each state at its first draw and touches the buffers' memory at their first use, which would
-// otherwise hold the first frame up by tens of milliseconds.
+// into the frame target, made here at the window's size, and onto the window's back buffer,
+// which no swap shows and the first frame overwrites: a software rasteriser compiles a shader
+// variant for each state at its first draw and touches the buffers' memory at their first use,
+// which would otherwise hold the first frame up by tens of milliseconds. The first frame finds
+// the target made and draws over what this left in it.
 void WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::TextureCache& textures,
-            int samples) {
+            gl::FrameTarget& warm) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
-  gl::FrameTarget warm(samples);
   if (!warm.Prepare(w, h)) return;
   warm.BindForDrawing();
   glViewport(0, 0, w, h);
@@ -103,7 +103,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     return nullptr;
   }
   State& s = *renderer->state_;
-  WarmUp(window, s.ui, s.copy, s.textures, s.target.samples());
+  WarmUp(window, s.ui, s.copy, s.textures, s.target);
   return renderer;
 }
 
@@ -186,6 +186,10 @@ void GlRenderer::Render() {
     s.textures.Sweep();
     s.meshes.Sweep();
   }
+}
+
+bool GlRenderer::ReadyToShow(const Scene& held) const {
+  return !state_ || state_->upcoming.Ready(held);
 }
 
 void GlRenderer::Present() {

@@ -41,6 +41,8 @@ class GlRenderer final : public Renderer {
 
   void Render() override;
   void Present() override;
+  // Its pictures and meshes on the GPU and drawn once out of sight (see gl::ScenePreparer).
+  bool ReadyToShow(const Scene& held) const override;
   bool Capture(Image& out) override;
   // Waits until the GPU has finished everything submitted (benchmarks).
   void Finish();

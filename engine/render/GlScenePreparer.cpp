@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/PreparationBudget.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlScenePass.h"
@@ -32,30 +33,38 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     scene_ = held.front();
     done_ = false;
   }
-  if (done_) return;
+  // The frame's texts of the held scene come first; what they leave of the budget is ours.
+  PreparationBudget& budget = engine->preparation();
+  if (done_ || !budget.Left()) return;
+  const bool frameOfItsOwn = budget.spent() == PreparationBudget::Nanos::zero();
 
   const SceneContents contents = SceneContents::CollectFrom({held.front()});
   long uploaded = 0;
   bool waiting = false, paintedOne = false;
   for (const MeshRenderer* r : contents.meshes) {
-    meshes.Bind(r->mesh);
+    if (!budget.Left()) {
+      waiting = true;
+      break;
+    }
+    budget.Spend([&] { meshes.Bind(r->mesh); });
     const TexturePtr& texture = r->material.texture;
     if (!texture || textures.IsCurrent(texture)) continue;
     // Pictures left to their first reader (those with text need the fonts, which live on this
     // thread) are painted here, one a frame, instead of all together in the scene's first frame.
-    if (texture->paintsOnFirstUse() && !paintedOne && uploaded < UploadBudgetPixels) {
-      texture->image();
+    if (texture->paintsOnFirstUse() && !paintedOne && uploaded < UploadBudgetPixels && budget.Left()) {
+      budget.Spend([&] { texture->image(); });
       paintedOne = true;
     }
     // A picture still being painted is taken on a later frame rather than waited for.
-    if (!texture->ready() || uploaded >= UploadBudgetPixels) {
+    if (!texture->ready() || uploaded >= UploadBudgetPixels || !budget.Left()) {
       waiting = true;
       continue;
     }
-    textures.Resolve(texture);
+    budget.Spend([&] { textures.Resolve(texture); });
     uploaded += static_cast<long>(texture->width()) * texture->height();
   }
-  if (waiting || uploaded > 0) return;  // the drawing waits for a frame of its own
+  // The drawing waits for a frame of its own: it compiles what the driver has not seen yet.
+  if (waiting || uploaded > 0 || paintedOne || !frameOfItsOwn) return;
 
   const int w = std::max(framebuffer.x / WarmDivisor, 8), h = std::max(framebuffer.y / WarmDivisor, 8);
   if (warm_.Prepare(w, h)) {

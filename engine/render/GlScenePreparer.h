@@ -19,11 +19,15 @@ class TextureCache;
 // its meshes, then it is drawn once into a small hidden target, so that the driver builds the
 // shader variants its states need (a software rasteriser compiles them at the first draw). Its
 // first shown frame then costs what any of its frames costs. Nothing of this shows on screen.
+// The work draws on the engine's preparation budget, shared with the UI writing the scene's
+// texts, and the scene's activation waits until it is done.
 class ScenePreparer {
  public:
   explicit ScenePreparer(int samples) : warm_(samples) {}
   // One slice of work on the first held scene, if there is one; the caller's frame is finished.
   void Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, glm::ivec2 framebuffer);
+  // That scene is ready: everything of it on the GPU and drawn once.
+  bool Ready(const Scene& held) const { return &held == scene_ && done_; }
 
  private:
   const Scene* scene_ = nullptr;  // compared, never followed, unless still held

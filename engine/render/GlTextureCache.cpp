@@ -7,23 +7,43 @@
 
 namespace engine::gl {
 namespace {
+// One row of the next mip level from the two rows above it; C is the channel count when known
+// at compile time (0: read from the image). Columns whose pair lies inside the row take the
+// straight path, which the compiler unrolls per channel; the rest clamp to the last column.
+template <int C>
+void HalveRow(const Image& in, int y0, int y1, Image& out, int y) {
+  const int c = C > 0 ? C : in.channels;
+  const std::uint8_t* r0 = in.Pixel(0, y0);
+  const std::uint8_t* r1 = in.Pixel(0, y1);
+  std::uint8_t* o = out.Pixel(0, y);
+  const int paired = std::min(out.width, in.width / 2);
+  for (int x = 0; x < paired; ++x, o += c) {
+    const std::uint8_t* a = r0 + 2 * x * c;
+    const std::uint8_t* d = r1 + 2 * x * c;
+    for (int k = 0; k < c; ++k) o[k] = static_cast<std::uint8_t>((a[k] + a[c + k] + d[k] + d[c + k] + 2) / 4);
+  }
+  for (int x = paired; x < out.width; ++x, o += c) {
+    const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
+    for (int k = 0; k < c; ++k)
+      o[k] = static_cast<std::uint8_t>(
+          (r0[x0 * c + k] + r0[x1 * c + k] + r1[x0 * c + k] + r1[x1 * c + k] + 2) / 4);
+  }
+}
+
 // The next mip level: each texel the mean of the (up to) 2×2 texels above it, sizes halved and
 // rounded down as GL's levels are; an odd last row or column joins the pair before it.
 Image HalfSize(const Image& in) {
   if (in.width <= 1 && in.height <= 1) return Image();
-  const int w = std::max(in.width / 2, 1), h = std::max(in.height / 2, 1), c = in.channels;
-  Image out(w, h, c);
+  const int w = std::max(in.width / 2, 1), h = std::max(in.height / 2, 1);
+  Image out(w, h, in.channels);
   for (int y = 0; y < h; ++y) {
     const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
-    for (int x = 0; x < w; ++x) {
-      const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
-      const std::uint8_t* a = in.Pixel(x0, y0);
-      const std::uint8_t* b = in.Pixel(x1, y0);
-      const std::uint8_t* d = in.Pixel(x0, y1);
-      const std::uint8_t* e = in.Pixel(x1, y1);
-      std::uint8_t* o = out.Pixel(x, y);
-      for (int k = 0; k < c; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + d[k] + e[k] + 2) / 4);
-    }
+    if (in.channels == 4)
+      HalveRow<4>(in, y0, y1, out, y);
+    else if (in.channels == 3)
+      HalveRow<3>(in, y0, y1, out, y);
+    else
+      HalveRow<0>(in, y0, y1, out, y);
   }
   return out;
 }

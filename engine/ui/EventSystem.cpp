@@ -246,7 +246,8 @@ void EventSystem::PrepareHeldScene() {
     heldNext_ = 0;
     heldDone_ = false;
   }
-  if (heldDone_) return;
+  PreparationBudget& budget = engine_.preparation();
+  if (heldDone_ || !budget.Left()) return;
   UiFrame frame;
   frame.Build({held.front()}, true);
   const auto& elements = frame.elements();
@@ -254,14 +255,13 @@ void EventSystem::PrepareHeldScene() {
     heldDone_ = true;
     return;
   }
-  // A few milliseconds a frame, so the fade it hides behind stays smooth.
-  using Wall = std::chrono::steady_clock;
-  const auto until = Wall::now() + std::chrono::milliseconds(3);
   UiDrawList scratch;
   do {
     const UiFrame::Element& e = elements[heldNext_++];
-    if (e.ctx.alpha > 0.0f && dynamic_cast<Text*>(e.graphic)) e.graphic->Populate(e.ctx, scratch);
-  } while (heldNext_ < elements.size() && Wall::now() < until);
+    if (e.ctx.alpha > 0.0f && dynamic_cast<Text*>(e.graphic))
+      budget.Spend([&] { e.graphic->Populate(e.ctx, scratch); });
+  } while (heldNext_ < elements.size() && budget.Left());
+  heldDone_ = heldNext_ >= elements.size();
 }
 
 void EventSystem::EndFrame() {

@@ -39,6 +39,8 @@ class EventSystem final : public EngineSystem {
   void PreUpdate() override;
   void PostLateUpdate() override;
   void EndFrame() override;
+  // Its texts all written.
+  bool ReadyToShow(const Scene& held) const override { return &held == heldScene_ && heldDone_; }
 
   // This frame's quads, back to front.
   const UiDrawList& drawList() const { return drawList_; }
@@ -79,8 +81,8 @@ class EventSystem final : public EngineSystem {
   void UpdateHover(GameObject* hit);
   // Presses the top-most pressable button with that key role, if any.
   void PressKeyButton(Button::KeyRole role);
-  // Writes a few texts of the scene waiting for its activation (built during a fade-out), so
-  // that its first shown frame finds them written.
+  // Writes texts of the scene waiting for its activation (built during a fade-out), as many as
+  // the frame's preparation budget allows, so that its first shown frame finds them written.
   void PrepareHeldScene();
 
   // The layout of the frame drawn last serves the next frame's input, as the player saw it,

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/RecordingBackend.h"
 
@@ -92,6 +94,27 @@ TEST(DeferredBackend, MusicStateMovesToTheDeviceAtTheFirstFrameAfterItOpened) {
     b.StopMusic();
     EXPECT_EQ(g.device->MusicStatus(), MusicState::Stopped);
   }
+}
+
+TEST(DeferredBackend, PreloadsReachTheDeviceOneAFrameInTheOrderAsked) {
+  // Asked for before the device opened and after it took over: neither lands all in one frame.
+  GatedOpening g;
+  DeferredBackend& b = g.backend;
+  b.PreloadEffect(Clip("BallDon", 0.3));
+  b.BeginFrame(1, 0.0);
+  g.Open();
+  b.BeginFrame(2, 0.1);
+  ASSERT_TRUE(b.open());
+  b.PreloadEffect(Clip("Swish", 0.3));
+  b.PreloadEffect(Clip("GoalIn", 0.3));
+  const std::vector<std::string> expected = {"BallDon", "Swish", "GoalIn"};
+  for (std::size_t frame = 3; frame <= 5; ++frame) {
+    EXPECT_EQ(g.device->Preloaded(),
+              std::vector<std::string>(expected.begin(), expected.begin() + (frame - 2)))
+        << "before frame " << frame;
+    b.BeginFrame(frame, 0.1 * frame);
+  }
+  EXPECT_EQ(g.device->Preloaded(), expected);
 }
 
 TEST(DeferredBackend, NoDeviceRunsSilentAndForgetsItsPreloads) {

@@ -35,6 +35,41 @@ TEST_F(EngineTest, HeldActivationShowsNothingOfTheSceneUntilAllowed) {
   EXPECT_TRUE(engine.scenes().HeldScenes().empty());
 }
 
+TEST_F(EngineTest, AnAllowedActivationWaitsForTheSystemsToHaveTheSceneReady) {
+  // A renderer still uploading the held scene's pictures holds it back; one that never gets
+  // there holds it only for a bounded number of frames.
+  struct Preparer : engine::EngineSystem {
+    bool ready = false;
+    bool ReadyToShow(const engine::Scene&) const override { return ready; }
+  };
+  struct Case {
+    const char* name;
+    int readyAfterFrames;  // -1: never
+    int shownAfterFrames;
+  };
+  const int cap = engine::SceneManager::MaxFramesWaitingForReady;
+  const Case cases[] = {{"ready at once", 0, 1}, {"ready later", 5, 6}, {"never ready", -1, cap + 1}};
+  for (const Case& c : cases) {
+    const std::string name = std::string("Stage ") + c.name;
+    engine.scenes().Register(name, [](engine::Scene&) {});
+    Preparer preparer;
+    engine.AddSystem(preparer);
+    auto op = engine.scenes().LoadSceneAsync(name);
+    op->allowSceneActivation = false;
+    Frames(2);  // built and held
+    op->allowSceneActivation = true;
+    int frames = 0;
+    while (!op->isDone() && frames < cap + 5) {
+      preparer.ready = c.readyAfterFrames >= 0 && frames >= c.readyAfterFrames;
+      Frames(1);
+      ++frames;
+    }
+    EXPECT_TRUE(op->isDone()) << c.name;
+    EXPECT_EQ(frames, c.shownAfterFrames) << c.name;
+    engine.RemoveSystem(preparer);
+  }
+}
+
 TEST_F(EngineTest, UnloadingRemovesTheSceneAndRaisesTheEvent) {
   engine.scenes().Register("Dialog", [](engine::Scene& s) { s.CreateObject("Panel"); });
   auto load = engine.scenes().LoadSceneAsync("Dialog");

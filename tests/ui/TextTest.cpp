@@ -1,9 +1,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <numeric>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/core/PreparationBudget.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextRasterizer.h"
@@ -206,4 +211,39 @@ TEST_F(TextTest, AHeldSceneHasItsTextsWrittenBeforeItShows) {
   Frames(2);
   EXPECT_EQ(next->rasterCount(), 1);  // its first shown frames write nothing again
   EXPECT_GT(events.drawList().quads.size(), quads);
+}
+
+TEST_F(TextTest, AHeldScenesTextsShareTheFramesPreparationBudgetAndItsActivationWaitsForThem) {
+  // Every reading of the clock is a millisecond later: each text costs one, two fit a frame.
+  std::int64_t fakeNanos = 0;
+  engine.preparation() = PreparationBudget(std::chrono::milliseconds(2), [&] {
+    fakeNanos += 1'000'000;
+    return std::chrono::nanoseconds(fakeNanos);
+  });
+  std::vector<Text*> texts;
+  engine.scenes().Register("Next", [&](Scene& s) {
+    Scene* running = std::exchange(scene, &s);
+    GameObject& c = MakeCanvas("Next Canvas");
+    for (int i = 0; i < 5; ++i) {
+      Text& t = MakeRect(c, "Line" + std::to_string(i), {0, 100.0f * i}, {600, 80}).AddComponent<Text>();
+      t.text = "LINE " + std::to_string(i);
+      texts.push_back(&t);
+    }
+    scene = running;
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");  // allowed from the start
+  const auto written = [&] {
+    return std::count_if(texts.begin(), texts.end(), [](const Text* t) { return t->rasterCount() > 0; });
+  };
+  Frames(1);  // built at the end of this frame
+  ASSERT_EQ(texts.size(), 5u);
+  const long expected[] = {2, 4};
+  for (long count : expected) {
+    Frames(1);
+    EXPECT_EQ(written(), count);
+    EXPECT_FALSE(load->isDone()) << "shown with texts still to write";
+  }
+  Frames(1);
+  EXPECT_EQ(written(), 5);
+  EXPECT_TRUE(load->isDone());
 }
