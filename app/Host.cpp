@@ -25,6 +25,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/sdk/SdkRuntime.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace app {
 namespace {
@@ -54,6 +55,8 @@ engine::Folders MakeFolders(const AppOptions& o) {
 
 Host::Host(AppOptions options)
     : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(MakeClock(options_))) {
+  // Beside the window's opening: the title's texts need the fonts in the first frames.
+  engine::FontLibrary::StartLoadingConfig();
   // Stop signals are ours to handle (StopSignals), in a window as well as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <future>
 
 #include "engine/core/Log.h"
 
@@ -24,6 +25,11 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
+std::future<bool>& ConfigLoading() {
+  static std::future<bool> loading;
+  return loading;
+}
+
 std::string Squeeze(std::string s) {
   std::erase_if(s, [](unsigned char c) { return std::isspace(c) != 0; });
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -37,12 +43,18 @@ struct FontLibrary::Session {
   bool started = false;
   Session() : started(TTF_Init() == 0) {
     if (!started) Log::Error(std::string("SDL_ttf could not start: ") + TTF_GetError());
-    if (!FcInit()) Log::Error("fontconfig could not start");
+    const bool loaded = ConfigLoading().valid() ? ConfigLoading().get() : FcInit();
+    if (!loaded) Log::Error("fontconfig could not start");
   }
   ~Session() {
     if (started) TTF_Quit();
   }
 };
+
+void FontLibrary::StartLoadingConfig() {
+  if (!ConfigLoading().valid())
+    ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+}
 
 void FontLibrary::FontCloser::operator()(TTF_Font* f) const {
   TTF_CloseFont(f);

@@ -25,6 +25,11 @@ class FontLibrary {
   // False when SDL_ttf could not start or no font was found at all (texts then stay empty).
   bool ok() const { return ok_; }
 
+  // Starts reading fontconfig's configuration and caches (several milliseconds) on a worker
+  // thread, so that a program can do it while it opens its window; the first library made
+  // afterwards waits for it to finish instead of reading them itself.
+  static void StartLoadingConfig();
+
   // Fonts in lookup order for one size and style: `family` first when given (a fontconfig
   // name such as "IPAGothic" or a path to a font file), then the defaults. outline > 0 gives
   // the stroked variants used for the outline pass. The fonts keep this size and outline until

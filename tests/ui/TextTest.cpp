@@ -247,3 +247,12 @@ TEST_F(TextTest, AHeldScenesTextsShareTheFramesPreparationBudgetAndItsActivation
   EXPECT_EQ(written(), 5);
   EXPECT_TRUE(load->isDone());
 }
+
+// fontconfig read on a worker while the window opens: the library made next takes it over.
+TEST(FontLibraryConfig, ALibraryMadeAfterTheBackgroundLoadFindsItsFaces) {
+  FontLibrary::StartLoadingConfig();
+  FontLibrary fonts;
+  EXPECT_TRUE(fonts.ok());
+  EXPECT_FALSE(fonts.Resolve("DejaVu Sans", false).empty());
+  EXPECT_GE(fonts.Chain("", 24, false, 0).size(), 2u);
+}
