@@ -1,7 +1,11 @@
 #include "engine/ui/FontLibrary.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -56,6 +60,35 @@ void FontLibrary::StartLoadingConfig() {
     ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
 }
 
+// A whole font file, read-only, its pages read in only where FreeType looks.
+class FontLibrary::MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data != MAP_FAILED) {
+        data_ = data;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    close(fd);
+  }
+  ~MappedFile() {
+    if (data_) munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  // A stream over the mapping for SDL_ttf, or null when the file could not be mapped.
+  SDL_RWops* Stream() const { return data_ ? SDL_RWFromConstMem(data_, static_cast<int>(size_)) : nullptr; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 void FontLibrary::FontCloser::operator()(TTF_Font* f) const {
   TTF_CloseFont(f);
 }
@@ -68,6 +101,7 @@ FontLibrary::FontLibrary() : session_(std::make_unique<Session>()) {
 FontLibrary::~FontLibrary() {
   fonts_.clear();
   session_.reset();
+  files_.clear();
 }
 
 std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synthesiseBold) {
@@ -126,7 +160,11 @@ TTF_Font* FontLibrary::Open(const Face& face, int pixelSize, bool bold, int outl
   auto [it, fresh] = fonts_.try_emplace(std::make_tuple(face.path, bold, outline > 0));
   OpenFont& open = it->second;
   if (fresh) {
-    open.font.reset(TTF_OpenFont(face.path.c_str(), pixelSize));
+    auto& file = files_[face.path];
+    if (!file) file = std::make_unique<MappedFile>(face.path);
+    SDL_RWops* stream = file->Stream();
+    open.font.reset(stream ? TTF_OpenFontRW(stream, 1, pixelSize)
+                           : TTF_OpenFont(face.path.c_str(), pixelSize));
     if (!open.font) {
       Log::Error("cannot open font " + face.path + ": " + TTF_GetError());
       return nullptr;

@@ -52,6 +52,10 @@ class FontLibrary {
   Face FaceFor(const std::string& name, bool bold);
 
   std::unique_ptr<Session> session_;  // first in, last out: fonts close before TTF_Quit
+  // Font files mapped into memory, by path: FreeType reads a glyph's outline at each first use,
+  // which from a file costs a seek and a read apiece. Mapped before and kept after the fonts.
+  class MappedFile;
+  std::map<std::string, std::unique_ptr<MappedFile>> files_;
   bool ok_ = false;
   std::map<std::pair<std::string, bool>, Face> faces_;
   struct OpenFont {
