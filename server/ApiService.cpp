@@ -85,7 +85,11 @@ class ApiService::Call {
     std::int64_t now = service_.clock_.NowMs();
     std::string rand = Text("rand");
     for (char& ch : rand) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (!service_.replay_.Remember(rand, now, service_.limits_.randWindowMs)) {
+    if (&service_.replay_ == &service_.tableReplay_) {
+      // Kept in the database: the rand goes in with the request's first write, in the same
+      // transaction, and a replay fails that write (Handle answers it).
+      service_.storage_.HoldRand(rand, now, now - service_.limits_.randWindowMs);
+    } else if (!service_.replay_.Remember(rand, now, service_.limits_.randWindowMs)) {
       return Refused(kReplayedRand, "request already received");
     }
     return std::nullopt;
@@ -195,9 +199,18 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
       answer = Refused(kBadField, "bad field rand");
     } else {
       Call call(*this, std::move(*form), authorization, script->writes);
+      // A rand held for a write that never came is not carried into this thread's next request.
+      struct Release {
+        Storage& storage;
+        ~Release() { storage.DropRand(); }
+      } release{storage_};
       try {
         answer = (this->*script->handler)(call);
+        // The request had nothing to store: its rand goes in alone.
+        if (!storage_.SettleRand()) answer = Refused(kReplayedRand, "request already received");
         if (call.rateLimited()) reply.status = 429;
+      } catch (const ReplayedRand&) {
+        answer = Refused(kReplayedRand, "request already received");
       } catch (const std::exception& e) {
         // A replay store outage is logged by the store, once per outage rather than per request.
         if (!dynamic_cast<const ReplayStoreDown*>(&e))

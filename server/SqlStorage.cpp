@@ -20,6 +20,12 @@ struct Pin {
 };
 thread_local Pin tPin;
 
+// Remembers a rand; a row older than the window is an expired entry not pruned yet and counts
+// as unseen. $1 the rand, $2 now, $3 the start of the window.
+const char* const kRememberRandSql =
+    "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
+    "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3";
+
 const char* const kSqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS users(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -75,6 +81,31 @@ COMMIT;
 const char* const kImportTable =
     "CREATE TEMP TABLE IF NOT EXISTS import_rows(board INTEGER, user_id INTEGER, score INTEGER, "
     "reached_at BIGINT)";
+
+// The rand of the request this thread answers, held for the next write (HoldRand).
+struct HeldRand {
+  std::string rand;
+  std::int64_t nowMs = 0;
+  std::int64_t notBeforeMs = 0;
+
+  // Inside the write's transaction, before its body.
+  void RememberIn(SqlConnection& db) const {
+    if (db.Exec(kRememberRandSql, {rand, nowMs, notBeforeMs}).changes != 1)
+      throw ReplayedRand("request already received");
+  }
+};
+struct Held {
+  const void* owner = nullptr;  // the storage it is held for
+  HeldRand rand;
+};
+thread_local Held tHeld;
+
+std::optional<HeldRand> TakeHeldRand(const void* owner) {
+  if (tHeld.owner != owner) return std::nullopt;
+  std::optional<HeldRand> held = std::move(tHeld.rand);
+  tHeld = {};
+  return held;
+}
 
 // (SELECT sum of level 0 siblings above) + (level 4) + ... as one statement: $1 is the board,
 // $2k/$2k+1 the open-closed bucket range of level k.
@@ -181,7 +212,8 @@ class SqlStorage::Lease {
 
 struct SqlStorage::QueuedWrite {
   std::function<void(SqlConnection&, BucketDeltas&)> body;
-  bool countsFirst = false;  // it counts from the stored scores: earlier count changes go in first
+  std::optional<HeldRand> rand;  // remembered before the body, in the same savepoint
+  bool countsFirst = false;      // it counts from the stored scores: earlier count changes go in first
   std::exception_ptr error;
   bool done = false;
   std::condition_variable finished;  // its own, so a batch wakes only the writes it holds
@@ -301,17 +333,20 @@ auto SqlStorage::Write(F&& body, bool transaction, bool countsFirst) {
     if (tPin.owner == this) throw StorageError("a write inside a read snapshot");
     std::optional<Result> result;
     QueuedWrite write;
+    write.rand = TakeHeldRand(this);
     write.countsFirst = countsFirst;
     write.body = [&](SqlConnection& db, BucketDeltas& deltas) { result.emplace(body(db, deltas)); };
     Queue(write);
     if (write.error) std::rethrow_exception(write.error);
     return std::move(*result);
   }
+  const std::optional<HeldRand> rand = TakeHeldRand(this);
   Lease db(*this);
   BucketDeltas deltas;
-  if (!transaction) return body(*db, deltas);
+  if (!transaction && !rand) return body(*db, deltas);
   db->Exec("BEGIN");
   try {
+    if (rand) rand->RememberIn(*db);
     auto result = body(*db, deltas);
     ApplyBuckets(*db, deltas);
     db->Exec("COMMIT");
@@ -367,6 +402,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
         db->Exec("SAVEPOINT one_write");
         try {
           BucketDeltas own;
+          if (w->rand) w->rand->RememberIn(*db);
           w->body(*db, own);
           db->Exec("RELEASE one_write");
           for (const auto& [key, delta] : own) deltas[key] += delta;
@@ -675,16 +711,30 @@ std::vector<Gift> SqlStorage::ListWaitingGifts(std::optional<std::int32_t> userI
 }
 
 bool SqlStorage::RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) {
-  // A row older than the window is an expired entry not pruned yet: it counts as unseen.
   return Write(
       [&](SqlConnection& db, BucketDeltas&) {
-        return db.Exec(
-                     "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
-                     "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3",
-                     {rand, nowMs, notBeforeMs})
-                   .changes == 1;
+        return db.Exec(kRememberRandSql, {rand, nowMs, notBeforeMs}).changes == 1;
       },
       false);
+}
+
+void SqlStorage::HoldRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) {
+  tHeld = {this, {rand, nowMs, notBeforeMs}};
+}
+
+bool SqlStorage::SettleRand() {
+  if (tHeld.owner != this) return true;
+  try {
+    // An empty write: the rand it takes along is all it stores.
+    Write([](SqlConnection&, BucketDeltas&) { return 0; }, false);
+  } catch (const ReplayedRand&) {
+    return false;
+  }
+  return true;
+}
+
+void SqlStorage::DropRand() {
+  if (tHeld.owner == this) tHeld = {};
 }
 
 std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {

@@ -55,6 +55,9 @@ class SqlStorage final : public Storage {
   std::optional<Gift> TakeGift(std::int32_t userId, std::int64_t nowMs) override;
   std::vector<Gift> ListWaitingGifts(std::optional<std::int32_t> userId) override;
   bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) override;
+  void HoldRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) override;
+  bool SettleRand() override;
+  void DropRand() override;
   std::int64_t PruneRands(std::int64_t notBeforeMs) override;
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) override;
 
@@ -68,6 +71,7 @@ class SqlStorage final : public Storage {
   // writes queued beside it; on PostgreSQL it is a transaction of its own, or, for a body of
   // one statement (`transaction` false), that statement on its own. A body that counts from
   // the stored scores (`countsFirst`) sees the count changes of the writes before it applied.
+  // A rand this thread holds (HoldRand) is remembered first, in the same transaction.
   template <typename F>
   auto Write(F&& body, bool transaction = true, bool countsFirst = false);
   // SQLite: waits until the writer thread has committed (or failed) `write`.

@@ -15,6 +15,13 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A write that carried its request's rand found the rand seen already: nothing of it is stored,
+// and the API answers the request as a replay.
+class ReplayedRand : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 // Where a row sits in a board's ordering: higher score first, then who reached it first, then
 // the lower user id (so the order is total even for scores entered in the same millisecond).
 struct RankKey {
@@ -116,6 +123,16 @@ class Storage {
   // True when `rand` was not seen since `notBeforeMs` (and remembers it as seen at nowMs);
   // false for a replay. An entry older than `notBeforeMs` counts as unseen.
   virtual bool RememberRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) = 0;
+  // Hands the rand of the request this thread answers to the next write of this thread: that
+  // write remembers it in its own transaction, and when the rand was seen since `notBeforeMs`
+  // it stores nothing and throws ReplayedRand. One trip through the database per request
+  // instead of two, and a request that fails leaves its rand unused.
+  virtual void HoldRand(const std::string& rand, std::int64_t nowMs, std::int64_t notBeforeMs) = 0;
+  // Remembers the rand this thread still holds (its request had nothing else to store) and lets
+  // it go; false for a replay. True when it holds none.
+  virtual bool SettleRand() = 0;
+  // Lets go of a held rand without remembering it (its request failed before it wrote).
+  virtual void DropRand() = 0;
   // Forgets rands seen before `notBeforeMs`; how many went. Called in the background.
   virtual std::int64_t PruneRands(std::int64_t notBeforeMs) = 0;
 

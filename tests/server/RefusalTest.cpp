@@ -1,6 +1,9 @@
 // Requests the server must refuse, and the proof that a refused request stored nothing.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "engine/platform/Crypto.h"
 #include "server/Answer.h"
 #include "server/StorageFactory.h"
@@ -101,6 +104,81 @@ TEST_P(RefusalTest, AReplayIsRefusedByAnotherInstanceOfTheSameDatabaseAndAfterAR
   const std::string readRand = engine::RandomUuid();
   EXPECT_EQ(client().CallWithRand("getrank.php", rank, readRand).errcd, 0);
   EXPECT_EQ(client().CallWithRand("getrank.php", rank, readRand).errcd, 0);
+}
+
+TEST_P(RefusalTest, AReplayOfEveryKindOfWriteStoresNothing) {
+  const std::string me = std::to_string(me_);
+  struct Case {
+    std::string script;
+    Fields first, replay;  // the replay carries other values under the same rand
+  };
+  const std::vector<Case> cases = {
+      {"entryrank.php", Entry("700"), Entry("9000")},
+      {"updatelbname.php", {{"diu", me}, {"lbname", "Ace"}}, {{"diu", me}, {"lbname", "Mallory"}}},
+      // Nothing to enter: the rand is all the first request stores.
+      {"entryrankhoop9.php", {{"diu", me}, {"score", "-1"}}, {{"diu", me}, {"score", "9000"}}},
+      {"delrank.php", {{"diu", me}}, {{"diu", me}}},
+      {"newuid.php",
+       {{"os", "Linux"}, {"dvname", "a"}, {"lang_jp", "0"}},
+       {{"os", "Linux"}, {"dvname", "b"}, {"lang_jp", "0"}}},
+  };
+  for (const auto& c : cases) {
+    Fresh();  // a new player with a total of 600
+    auto withMe = [&](Fields fields) {
+      for (auto& f : fields) {
+        if (f.first == "diu") f.second = std::to_string(me_);
+      }
+      return fields;
+    };
+    const std::string rand = engine::RandomUuid();
+    Reply first = client().CallWithRand(c.script, withMe(c.first), rand);
+    ASSERT_EQ(first.errcd, 0) << c.script << " " << first.body;
+    Reply again = client().CallWithRand(c.script, withMe(c.replay), rand);
+    EXPECT_EQ(again.errcd, kReplayedRand) << c.script << " " << again.body;
+    EXPECT_TRUE(again.userid.empty()) << c.script << " " << again.body;
+    Reply top =
+        client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+    Reply hoop9 = client().Call("getranklisthoop9.php", {{"diu", "0"}, {"limit", "100"}});
+    EXPECT_TRUE(hoop9.scores.empty()) << c.script << " " << hoop9.body;
+    if (c.script == "delrank.php") {
+      EXPECT_TRUE(top.scores.empty()) << top.body;
+      continue;
+    }
+    ASSERT_EQ(top.scores.size(), 1u) << c.script << " " << top.body;
+    EXPECT_EQ(top.scores[0], c.script == "entryrank.php" ? 700 : 600) << c.script;
+    EXPECT_EQ(top.names[0], c.script == "updatelbname.php" ? "Ace" : "") << c.script;
+  }
+}
+
+TEST_P(RefusalTest, OfRequestsRacingWithOneRandExactlyOneActs) {
+  const std::string rand = engine::RandomUuid();
+  constexpr int kRacers = 8;
+  std::vector<Reply> replies(kRacers);
+  std::vector<std::thread> racers;
+  for (int i = 0; i < kRacers; ++i) {
+    racers.emplace_back([&, i] {
+      Fields fields = {{"diu", std::to_string(me_)}, {"lbname", "Racer" + std::to_string(i)}};
+      const std::string authorization = client().AuthorizationOf(fields);
+      fields.emplace_back("rand", rand);
+      fields.emplace_back("ck", client().CheckValueOf(fields));
+      GameClient own = server_->Client();
+      replies[i] = own.PostBody("updatelbname.php", GameClient::Encode(fields), authorization);
+    });
+  }
+  for (auto& t : racers) t.join();
+  std::string winner;
+  for (int i = 0; i < kRacers; ++i) {
+    if (replies[i].errcd == 0) {
+      EXPECT_EQ(winner, "") << "a second request acted: " << replies[i].body;
+      winner = "Racer" + std::to_string(i);
+    } else {
+      EXPECT_EQ(replies[i].errcd, kReplayedRand) << replies[i].body;
+    }
+  }
+  Reply top =
+      client().Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  ASSERT_EQ(top.names.size(), 1u) << top.body;
+  EXPECT_EQ(top.names[0], winner);
 }
 
 TEST_P(RefusalTest, MalformedFieldsAreRefusedWithNothingStored) {
