@@ -32,6 +32,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   if (held.front() != scene_) {
     scene_ = held.front();
     done_ = false;
+    warmNext_ = 0;
   }
   // The frame's texts of the held scene come first; what they leave of the budget is ours.
   PreparationBudget& budget = engine->preparation();
@@ -66,14 +67,29 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   // The drawing waits for a frame of its own: it compiles what the driver has not seen yet.
   if (waiting || uploaded > 0 || paintedOne || !frameOfItsOwn) return;
 
+  // A few meshes a frame, each drawn alone: the driver compiles a variant for every state it
+  // meets for the first time, some milliseconds each on a software rasteriser, and a whole
+  // scene's worth in one frame would be the freeze this is here to avoid.
   const int w = std::max(framebuffer.x / WarmDivisor, 8), h = std::max(framebuffer.y / WarmDivisor, 8);
-  if (warm_.Prepare(w, h)) {
-    for (const Camera* camera : contents.cameras) {
-      warm_.BindForDrawing();
-      pass.DrawCamera(*camera, contents, {0, 0, w, h}, true, meshes, textures);
-    }
-    warm_.Resolve();
+  if (!warm_.Prepare(w, h)) {
+    done_ = true;
+    return;
   }
+  SceneContents one;
+  one.cameras = contents.cameras;
+  one.bursts = contents.bursts;
+  one.lighting = contents.lighting;
+  while (warmNext_ < contents.meshes.size() && budget.Left()) {
+    one.meshes.assign(1, contents.meshes[warmNext_++]);
+    budget.Spend([&] {
+      for (const Camera* camera : one.cameras) {
+        warm_.BindForDrawing();
+        pass.DrawCamera(*camera, one, {0, 0, w, h}, true, meshes, textures);
+      }
+    });
+  }
+  if (warmNext_ < contents.meshes.size()) return;
+  warm_.Resolve();
   done_ = true;
 }
 

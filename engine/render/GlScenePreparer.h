@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
+
 #include "engine/render/GlFrameTarget.h"
 
 namespace engine {
@@ -16,11 +18,11 @@ class TextureCache;
 
 // Gets a scene that waits for its activation (built during a fade-out, say) ready to draw while
 // the screen still shows the one before it: a few of its textures go to the GPU each frame, then
-// its meshes, then it is drawn once into a small hidden target, so that the driver builds the
-// shader variants its states need (a software rasteriser compiles them at the first draw). Its
-// first shown frame then costs what any of its frames costs. Nothing of this shows on screen.
-// The work draws on the engine's preparation budget, shared with the UI writing the scene's
-// texts, and the scene's activation waits until it is done.
+// its meshes, then it is drawn, a few meshes a frame, into a small hidden target, so that the driver builds
+// the shader variants its states need (a software rasteriser compiles them at the first draw). Its first
+// shown frame then costs what any of its frames costs. Nothing of this shows on screen. The work draws on the
+// engine's preparation budget, shared with the UI writing the scene's texts, and the scene's activation waits
+// until it is done.
 class ScenePreparer {
  public:
   explicit ScenePreparer(int samples) : warm_(samples) {}
@@ -32,6 +34,7 @@ class ScenePreparer {
  private:
   const Scene* scene_ = nullptr;  // compared, never followed, unless still held
   bool done_ = false;
+  std::size_t warmNext_ = 0;  // the next of its meshes to draw out of sight
   FrameTarget warm_;
 };
 

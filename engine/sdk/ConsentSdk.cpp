@@ -43,13 +43,16 @@ void ConsentSdk::Update(const ConsentRequestParameters& parameters,
       if (onDone) onDone(FormError{1, "consent information could not be updated"});
       return;
     }
-    SharedPreferences& prefs = runtime_.prefs();
-    const int stored = prefs.GetInt(KeyStatus, 0);
-    prefs.PutInt(KeyGdprApplies, inEea ? 1 : 0);
-    if (!inEea) {
-      prefs.PutInt(KeyStatus, static_cast<int>(ConsentStatus::NotRequired));
-    } else if (stored != static_cast<int>(ConsentStatus::Obtained)) {
-      prefs.PutInt(KeyStatus, static_cast<int>(ConsentStatus::Required));
+    {
+      SharedPreferences& prefs = runtime_.prefs();
+      SharedPreferences::Editor edit(prefs);  // saved once, before the game hears of it
+      const int stored = prefs.GetInt(KeyStatus, 0);
+      prefs.PutInt(KeyGdprApplies, inEea ? 1 : 0);
+      if (!inEea) {
+        prefs.PutInt(KeyStatus, static_cast<int>(ConsentStatus::NotRequired));
+      } else if (stored != static_cast<int>(ConsentStatus::Obtained)) {
+        prefs.PutInt(KeyStatus, static_cast<int>(ConsentStatus::Required));
+      }
     }
     updated_ = true;
     formAvailable_ = inEea;
@@ -74,6 +77,7 @@ void ConsentSdk::LoadForm(
 
 void ConsentSdk::Reset() {
   SharedPreferences& prefs = runtime_.prefs();
+  SharedPreferences::Editor edit(prefs);
   for (const char* key : {KeyGdprApplies, KeyPurposeConsents, KeyPurposeLegitimateInterests,
                           KeyVendorConsents, KeyVendorLegitimateInterests, KeyPolicyVersion, KeyStatus})
     prefs.Remove(key);
@@ -83,6 +87,7 @@ void ConsentSdk::Reset() {
 
 void ConsentSdk::StoreAnswer(const ConsentChoice& choice) {
   SharedPreferences& prefs = runtime_.prefs();
+  SharedPreferences::Editor edit(prefs);
   std::string purposes(10, '0');
   for (std::size_t i = 0; i < 10; ++i)
     if (choice.purposes[i]) purposes[i] = '1';

@@ -50,22 +50,28 @@ bool SharedPreferences::Contains(std::string_view key) const {
 
 void SharedPreferences::PutString(std::string_view key, std::string_view value) {
   values_[std::string(key)] = std::string(value);
-  Save();
+  Changed();
 }
 
 void SharedPreferences::PutInt(std::string_view key, std::int32_t value) {
   values_[std::string(key)] = value;
-  Save();
+  Changed();
 }
 
 void SharedPreferences::Remove(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) {
     values_.erase(it);
-    Save();
+    Changed();
   }
 }
 
-void SharedPreferences::Save() const {
+void SharedPreferences::Changed() {
+  unsaved_ = true;
+  if (editors_ == 0) Save();
+}
+
+void SharedPreferences::Save() {
+  unsaved_ = false;
   if (path_.empty()) return;
   nlohmann::json root = nlohmann::json::object();
   for (const auto& [key, value] : values_) std::visit([&](const auto& v) { root[key] = v; }, value);

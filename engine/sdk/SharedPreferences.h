@@ -10,7 +10,8 @@ namespace engine::sdk {
 
 // The phone's default preference store of the application: a plain key → int or string file
 // ("shared_prefs.json" in the data folder) that the SDKs write and the app's own plug-in reads.
-// Every write is saved at once (atomically). A missing or damaged file reads as empty.
+// Every write is saved at once (atomically), or the writes made while an Editor lives all
+// together when it ends. A missing or damaged file reads as empty.
 class SharedPreferences {
  public:
   static constexpr const char* kFileName = "shared_prefs.json";
@@ -28,11 +29,29 @@ class SharedPreferences {
 
   const std::string& path() const { return path_; }
 
+  // Several values changed together go to the file in one save: each save syncs the disk, and
+  // a set of values that belong together must not be left half written.
+  class Editor {
+   public:
+    explicit Editor(SharedPreferences& prefs) : prefs_(prefs) { ++prefs_.editors_; }
+    ~Editor() {
+      if (--prefs_.editors_ == 0 && prefs_.unsaved_) prefs_.Save();
+    }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+   private:
+    SharedPreferences& prefs_;
+  };
+
  private:
-  void Save() const;
+  void Changed();
+  void Save();
 
   std::string path_;
   std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> values_;
+  int editors_ = 0;
+  bool unsaved_ = false;
 };
 
 }  // namespace engine::sdk

@@ -1,5 +1,6 @@
 // The consent SDK stand-in: regions, the form's answers as IAB TCF values, failures and the
 // preference store they live in.
+#include <filesystem>
 #include <fstream>
 
 #include "SdkFixture.h"
@@ -159,4 +160,25 @@ TEST_F(ConsentSdkTest, ADamagedPreferenceFileReadsAsDefaults) {
   prefs().PutString("k", "v");  // and the next write replaces it with a sound file
   SharedPreferences again(dir.string());
   EXPECT_EQ(again.GetString("k", ""), "v");
+}
+
+TEST_F(ConsentSdkTest, ValuesChangedUnderAnEditorReachTheFileTogetherWhenTheLastEditorEnds) {
+  const std::filesystem::path file = dir / SharedPreferences::kFileName;
+  std::filesystem::remove(file);
+  SharedPreferences store(dir.string());
+  {
+    SharedPreferences::Editor outer(store);
+    store.PutInt("IABTCF_gdprApplies", 1);
+    {
+      SharedPreferences::Editor inner(store);
+      store.PutString("IABTCF_PurposeConsents", "1010101010");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "saved before the last editor ended";
+    EXPECT_EQ(store.GetInt("IABTCF_gdprApplies", 0), 1);  // read back at once all the same
+  }
+  SharedPreferences reread(dir.string());
+  EXPECT_EQ(reread.GetInt("IABTCF_gdprApplies", 0), 1);
+  EXPECT_EQ(reread.GetString("IABTCF_PurposeConsents", ""), "1010101010");
+  store.PutInt("IABTCF_gdprApplies", 0);  // without an editor: saved at once
+  EXPECT_EQ(SharedPreferences(dir.string()).GetInt("IABTCF_gdprApplies", 1), 0);
 }
