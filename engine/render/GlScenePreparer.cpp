@@ -61,8 +61,12 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
       waiting = true;
       continue;
     }
-    budget.Spend([&] { textures.Resolve(texture); });
-    uploaded += static_cast<long>(texture->width()) * texture->height();
+    // A picture and its mip levels go up in steps of their own, a large one on two frames.
+    bool complete = false;
+    const long pixels = static_cast<long>(texture->width()) * texture->height();
+    budget.Spend([&] { complete = textures.UploadStep(texture); });
+    uploaded += pixels;
+    if (!complete) waiting = true;
   }
   // The drawing waits for a frame of its own: it compiles what the driver has not seen yet.
   if (waiting || uploaded > 0 || paintedOne || !frameOfItsOwn) return;

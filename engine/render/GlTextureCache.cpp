@@ -57,29 +57,68 @@ TextureCache::TextureCache() : white_(MakeTexture()) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-GLuint TextureCache::Resolve(const TexturePtr& texture) {
-  if (!texture) return white_.id();
+TextureCache::Entry* TextureCache::EntryFor(const TexturePtr& texture, GLuint& id) {
   auto found = entries_.find(texture->gpuId);
   // The id may come from another renderer's context: only trust it if it is ours for this Texture.
   const bool ours =
       found != entries_.end() && found->second.raw == texture.get() && !found->second.owner.expired();
   // A picture on the GPU already may have let its CPU copy go.
-  if (ours && texture->gpuVersion == texture->version()) return found->first;
-  if (texture->image().Empty()) return white_.id();
+  if (ours && texture->gpuVersion == texture->version()) {
+    id = found->first;
+    return &found->second;
+  }
+  if (texture->image().Empty()) return nullptr;
   if (!ours) {
     TextureName name = MakeTexture();
-    const GLuint id = name.id();
-    entries_[id] = Entry{texture, texture.get(), std::move(name)};
-    texture->gpuId = id;
+    const GLuint made = name.id();
+    entries_[made] = Entry{texture, texture.get(), std::move(name)};
+    texture->gpuId = made;
     texture->gpuVersion = ~0ull;
-    found = entries_.find(id);
+    found = entries_.find(made);
   }
+  id = found->first;
+  return &found->second;
+}
+
+GLuint TextureCache::Resolve(const TexturePtr& texture) {
+  if (!texture) return white_.id();
+  GLuint id = 0;
+  Entry* entry = EntryFor(texture, id);
+  if (!entry) return white_.id();
   if (texture->gpuVersion != texture->version()) {
-    Upload(*texture, found->first);
+    Upload(*texture, id, true);
+    entry->levelsPending = false;
     texture->gpuVersion = texture->version();
     texture->PixelsUploaded();
+  } else if (entry->levelsPending) {
+    FinishLevels(*entry, id, *texture);
   }
-  return found->first;
+  return id;
+}
+
+bool TextureCache::UploadStep(const TexturePtr& texture) {
+  if (!texture) return true;
+  GLuint id = 0;
+  Entry* entry = EntryFor(texture, id);
+  if (!entry) return true;
+  if (texture->gpuVersion == texture->version()) {
+    if (entry->levelsPending) FinishLevels(*entry, id, *texture);
+    return true;
+  }
+  const Image& image = texture->image();
+  const bool withLevels = texture->smooth && (image.channels == 3 || image.channels == 4);
+  Upload(*texture, id, !withLevels);
+  texture->gpuVersion = texture->version();
+  entry->levelsPending = withLevels;
+  if (!withLevels) texture->PixelsUploaded();
+  return !withLevels;
+}
+
+void TextureCache::FinishLevels(Entry& entry, GLuint name, Texture& texture) {
+  UploadLevels(texture, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+  entry.levelsPending = false;
+  texture.PixelsUploaded();
 }
 
 bool TextureCache::IsCurrent(const TexturePtr& texture) const {
@@ -87,10 +126,26 @@ bool TextureCache::IsCurrent(const TexturePtr& texture) const {
   const auto found = entries_.find(texture->gpuId);
   if (found == entries_.end() || found->second.raw != texture.get() || found->second.owner.expired())
     return texture->ready() && texture->image().Empty();
-  return texture->gpuVersion == texture->version();
+  return texture->gpuVersion == texture->version() && !found->second.levelsPending;
 }
 
-void TextureCache::Upload(const Texture& texture, GLuint name) {
+void TextureCache::UploadLevels(const Texture& texture, GLuint name) {
+  const Image& image = texture.image();
+  const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
+  const GLint internal = image.channels == 4 ? GL_RGBA8 : GL_RGB8;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  Image level = HalfSize(image);
+  for (GLint n = 1; !level.Empty(); ++n) {
+    glTexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, format, GL_UNSIGNED_BYTE,
+                 level.pixels.data());
+    if (level.width == 1 && level.height == 1) break;
+    level = HalfSize(level);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void TextureCache::Upload(const Texture& texture, GLuint name, bool withLevels) {
   const Image& image = texture.image();
   glBindTexture(GL_TEXTURE_2D, name);
   if (image.channels != 3 && image.channels != 4) {
@@ -104,20 +159,14 @@ void TextureCache::Upload(const Texture& texture, GLuint name) {
     const GLint internal = image.channels == 4 ? GL_RGBA8 : GL_RGB8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
                  image.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Mip levels keep textures on far or tilted surfaces calm; a picture shown 1:1 uses level 0.
     // They are made here rather than by glGenerateMipmap, which on a software rasteriser waits
     // for the frame drawn so far and then renders every level: 100 ms and more for one small
-    // picture, a freeze at every scene's first frame.
-    if (texture.smooth) {
-      Image level = HalfSize(image);
-      for (GLint n = 1; !level.Empty(); ++n) {
-        glTexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, format, GL_UNSIGNED_BYTE,
-                     level.pixels.data());
-        if (level.width == 1 && level.height == 1) break;
-        level = HalfSize(level);
-      }
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // picture, a freeze at every scene's first frame. Until they come (a later step), the
+    // picture alone is a complete texture.
+    if (texture.smooth && withLevels) UploadLevels(texture, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.smooth && !withLevels ? 0 : 1000);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   texture.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);

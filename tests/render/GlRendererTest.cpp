@@ -530,3 +530,43 @@ TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsA
   const Rgb shown = At(Frame(), Width / 2.0f, 5);
   EXPECT_EQ(shown.b, 255) << shown;
 }
+
+TEST_F(GlRendererTest, AHeldScenesSmoothPictureGoesUpInStepsAndShowsWithAllItsLevels) {
+  // Stripes one texel wide on a box seen small: only the complete chain of levels shows them as
+  // the same grey as a picture uploaded whole at its first draw.
+  const auto stripes = [] {
+    engine::Image image(256, 256, 4);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        std::uint8_t* p = image.Pixel(x, y);
+        p[0] = p[1] = p[2] = x % 2 == 0 ? 255 : 0;
+        p[3] = 255;
+      }
+    return image;
+  };
+  const auto build = [](engine::Scene& s, const engine::TexturePtr& picture) {
+    auto& cam = s.CreateObject("Camera");
+    cam.transform().SetPosition({0, 0, -5});
+    cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 0, 1};
+    engine::Material material;
+    material.texture = picture;
+    material.unlit = true;
+    s.CreateObject("Box").AddComponent<engine::MeshRenderer>(engine::MakeBox({1, 1, 1}), material);
+  };
+  build(*scene, std::make_shared<engine::Texture>(stripes()));
+  const engine::Image expected = Frame();
+  for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
+
+  engine::TexturePtr held = std::make_shared<engine::Texture>(stripes());
+  engine.scenes().Register("Next", [&](engine::Scene& s) { build(s, held); });
+  auto load = engine.scenes().LoadSceneAsync("Next");  // allowed at once: it waits for the renderer
+  bool halfway = false;
+  for (int i = 0; i < 10 && !load->isDone(); ++i) {
+    Frame();
+    halfway |= held->gpuVersion == held->version() && !held->image().pixels.empty();
+  }
+  ASSERT_TRUE(load->isDone());
+  EXPECT_TRUE(halfway) << "the picture and its levels went up in one step";
+  EXPECT_TRUE(held->image().pixels.empty()) << "the CPU copy is let go once all of it is up";
+  EXPECT_EQ(Frame().pixels, expected.pixels);
+}
