@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kBucketLevels = 8;  // shifts 0, 4, ..., 28 cover every non-negative 32-bit score
 constexpr int kBucketBits = 4;
+// SQLite: write-ahead log frames (pages) between two starts of the log from its beginning,
+// some 512 MB at the default page size.
+constexpr int kLogFrames = 131072;
 
 // A session pinned by InSnapshot for the reads of this thread.
 struct Pin {
@@ -236,7 +239,15 @@ SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnec
     // second. Flushing the log in the background every 10 ms, and checkpointing every 50 ms,
     // leaves each of those syncs little to write (at 1M players and 64 connections of score
     // posts the p99 went from about 200 ms to about 85 ms on a disk shared with four builds).
-    for (auto& s : sessions_) s->ExecScript("PRAGMA wal_autocheckpoint=20000");
+    //
+    // The log can only start over once a checkpoint has caught up with every batch, and under
+    // steady writes the background ones never quite do: the writer's own checkpoint at the
+    // threshold did, right after a commit, so the batch just committed waited for its two
+    // syncs, and at 1M players it came every half second (score posts write some 20 pages
+    // each). Now the log runs to kLogFrames, and then the writer, between two batches and with
+    // nothing of its last batch waiting, folds in what the background pass just left and starts
+    // the log over: one pause every few seconds of full load instead of two a second.
+    for (auto& s : sessions_) s->ExecScript("PRAGMA wal_autocheckpoint=" + std::to_string(2 * kLogFrames));
     checkpointer_ = std::thread([this] {
       std::unique_lock lock(checkpointMutex_);
       std::uint64_t flushed = 0, checkpointed = 0;
@@ -252,8 +263,15 @@ SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnec
             if (written != flushed) db->FlushLog();
             flushed = written;
             if (checkpoint) {
-              db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
+              auto pass = db->Exec("PRAGMA wal_checkpoint(PASSIVE)");  // busy, log frames, folded
               checkpointed = written;
+              if (!pass.rows.empty() && pass.rows[0].size() == 3 && SqlInt(pass.rows[0][1]) >= kLogFrames) {
+                {
+                  std::lock_guard writing(writeMutex_);
+                  logFull_ = true;
+                }
+                writeQueued_.notify_one();
+              }
             }
           }
         } catch (const std::exception&) {
@@ -372,7 +390,14 @@ void SqlStorage::RunWriter() {
   std::vector<QueuedWrite*> batch;
   std::unique_lock lock(writeMutex_);
   while (true) {
-    writeQueued_.wait(lock, [&] { return stopWriting_ || !writeQueue_.empty(); });
+    writeQueued_.wait(lock, [&] { return stopWriting_ || logFull_ || !writeQueue_.empty(); });
+    if (logFull_) {
+      logFull_ = false;
+      lock.unlock();
+      StartLogOver();
+      lock.lock();
+      continue;
+    }
     if (writeQueue_.empty()) return;  // stopping, and nothing left to write
     batch.clear();
     batch.swap(writeQueue_);
@@ -385,6 +410,15 @@ void SqlStorage::RunWriter() {
       w->done = true;
       w->finished.notify_one();
     }
+  }
+}
+
+void SqlStorage::StartLogOver() {
+  try {
+    Lease db(*this);
+    db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
+  } catch (const std::exception&) {
+    // busy: the checkpointer asks again after its next pass
   }
 }
 

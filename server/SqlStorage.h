@@ -77,6 +77,9 @@ class SqlStorage final : public Storage {
   // SQLite: waits until the writer thread has committed (or failed) `write`.
   void Queue(QueuedWrite& write);
   void RunWriter();
+  // Between two batches: folds the rest of the write-ahead log into the file, so that the
+  // next batch writes the log from its beginning again.
+  void StartLogOver();
   // Every write of the batch in one transaction, each in a savepoint so that a failing one
   // fails alone; the count rows they all touch are written once, at the end.
   void CommitBatch(const std::vector<QueuedWrite*>& batch);
@@ -101,10 +104,11 @@ class SqlStorage final : public Storage {
   // queued by then and commits it in one transaction: a commit per batch instead of one per
   // request, and no request thread waiting in SQLite's busy handler, which sleeps up to 100 ms
   // between tries.
-  std::mutex writeMutex_;  // guards the queue, stopWriting_ and the writes' done flags
+  std::mutex writeMutex_;  // guards the queue, stopWriting_, logFull_ and the writes' done flags
   std::condition_variable writeQueued_;
   std::vector<QueuedWrite*> writeQueue_;
   bool stopWriting_ = false;
+  bool logFull_ = false;  // the checkpointer asks the writer to let the log start over
   std::thread writer_;
   std::atomic<std::uint64_t> batchesCommitted_{0};  // tells the checkpointer there is work
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
