@@ -218,8 +218,7 @@ struct SqlStorage::QueuedWrite {
   std::optional<HeldRand> rand;  // remembered before the body, in the same savepoint
   bool countsFirst = false;      // it counts from the stored scores: earlier count changes go in first
   std::exception_ptr error;
-  bool done = false;
-  std::condition_variable finished;  // its own, so a batch wakes only the writes it holds
+  std::uint64_t batch = 0;  // the number of the batch that commits it
 };
 
 SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions)
@@ -379,11 +378,18 @@ auto SqlStorage::Write(F&& body, bool transaction, bool countsFirst) {
 }
 
 void SqlStorage::Queue(QueuedWrite& write) {
-  std::unique_lock lock(writeMutex_);
-  if (stopWriting_) throw StorageError("storage is closing");
-  writeQueue_.push_back(&write);
-  if (writeQueue_.size() == 1) writeQueued_.notify_one();
-  write.finished.wait(lock, [&] { return write.done; });
+  {
+    std::lock_guard lock(writeMutex_);
+    if (stopWriting_) throw StorageError("storage is closing");
+    write.batch = batchesTaken_ + 1;  // the writer takes the queue under this lock
+    writeQueue_.push_back(&write);
+    if (writeQueue_.size() == 1) writeQueued_.notify_one();
+  }
+  std::atomic<std::uint64_t>& done = batchesDone_[write.batch % 2];
+  for (std::uint64_t seen = done.load(std::memory_order_acquire); seen < write.batch;
+       seen = done.load(std::memory_order_acquire)) {
+    done.wait(seen, std::memory_order_acquire);
+  }
 }
 
 void SqlStorage::RunWriter() {
@@ -401,15 +407,16 @@ void SqlStorage::RunWriter() {
     if (writeQueue_.empty()) return;  // stopping, and nothing left to write
     batch.clear();
     batch.swap(writeQueue_);
+    const std::uint64_t number = ++batchesTaken_;
     lock.unlock();
     CommitBatch(batch);
     ++batchesCommitted_;
+    // One wake-up for the whole batch, and none for the writes queued behind it, which wait on
+    // the other counter. From here on a write's owner may leave: nothing of it is touched again.
+    std::atomic<std::uint64_t>& done = batchesDone_[number % 2];
+    done.store(number, std::memory_order_release);
+    done.notify_all();
     lock.lock();
-    // Under the lock: a write's owner cannot see `done` and leave before it is notified.
-    for (QueuedWrite* w : batch) {
-      w->done = true;
-      w->finished.notify_one();
-    }
   }
 }
 

@@ -104,9 +104,14 @@ class SqlStorage final : public Storage {
   // queued by then and commits it in one transaction: a commit per batch instead of one per
   // request, and no request thread waiting in SQLite's busy handler, which sleeps up to 100 ms
   // between tries.
-  std::mutex writeMutex_;  // guards the queue, stopWriting_, logFull_ and the writes' done flags
+  std::mutex writeMutex_;  // guards the queue, batchesTaken_, stopWriting_ and logFull_
   std::condition_variable writeQueued_;
   std::vector<QueuedWrite*> writeQueue_;
+  std::uint64_t batchesTaken_ = 0;
+  // The number of the last batch committed (or failed), odd ones in [1], even ones in [0]: a
+  // write waits on its own batch's counter only, without the mutex, so the writer wakes the
+  // whole batch at once and no one queues behind it for the lock on the way out.
+  std::atomic<std::uint64_t> batchesDone_[2] = {0, 0};
   bool stopWriting_ = false;
   bool logFull_ = false;  // the checkpointer asks the writer to let the log start over
   std::thread writer_;
