@@ -127,6 +127,7 @@ bool Host::Prepare(std::string& error) {
   }
   engine_->AddSystem(*renderer_);
   renderer_->SetUiSource([this] { return &ui_->drawList(); });
+  renderer_->SetHeldUiSource([this] { return ui_->heldDrawList(); });
   if (window_) {
     overlay_ = std::make_unique<FrameStatsOverlay>(ui_->fonts());
     renderer_->SetOverlaySource([this] { return &overlay_->drawList(engine::Screen::height()); });

@@ -179,7 +179,8 @@ void GlRenderer::Render() {
     s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
   s.target.Resolve();
   // The scene that comes next, while this one still shows.
-  s.upcoming.Step(s.meshes, s.textures, s.scene, {fbWidth, fbHeight});
+  const gl::ScenePreparer::HeldUi heldUi{HasHeldUiSource(), HeldUi(), screen};
+  s.upcoming.Step(s.meshes, s.textures, s.scene, s.ui, heldUi, {fbWidth, fbHeight});
 
   // Textures and meshes of destroyed objects leave the GPU about once a second.
   if (++frame_ % 30 == 0) {

@@ -8,8 +8,10 @@
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlScenePass.h"
 #include "engine/render/GlTextureCache.h"
+#include "engine/render/GlUiPass.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SceneContents.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine::gl {
 namespace {
@@ -21,7 +23,8 @@ constexpr long UploadBudgetPixels = 600'000;
 constexpr int WarmDivisor = 8;
 }  // namespace
 
-void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, glm::ivec2 framebuffer) {
+void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, UiPass& uiPass,
+                         const HeldUi& ui, glm::ivec2 framebuffer) {
   Engine* engine = Engine::TryCurrent();
   if (!engine) return;
   const std::vector<Scene*> held = engine->scenes().HeldScenes();
@@ -33,6 +36,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     scene_ = held.front();
     done_ = false;
     warmNext_ = 0;
+    uiWarmed_ = false;
   }
   // The frame's texts of the held scene come first; what they leave of the budget is ours.
   PreparationBudget& budget = engine->preparation();
@@ -42,14 +46,8 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   const SceneContents contents = SceneContents::CollectFrom({held.front()});
   long uploaded = 0;
   bool waiting = false, paintedOne = false;
-  for (const MeshRenderer* r : contents.meshes) {
-    if (!budget.Left()) {
-      waiting = true;
-      break;
-    }
-    budget.Spend([&] { meshes.Bind(r->mesh); });
-    const TexturePtr& texture = r->material.texture;
-    if (!texture || textures.IsCurrent(texture)) continue;
+  const auto prepare = [&](const TexturePtr& texture) {
+    if (!texture || textures.IsCurrent(texture)) return;
     // Pictures left to their first reader (those with text need the fonts, which live on this
     // thread) are painted here, one a frame, instead of all together in the scene's first frame.
     if (texture->paintsOnFirstUse() && !paintedOne && uploaded < UploadBudgetPixels && budget.Left()) {
@@ -59,7 +57,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     // A picture still being painted is taken on a later frame rather than waited for.
     if (!texture->ready() || uploaded >= UploadBudgetPixels || !budget.Left()) {
       waiting = true;
-      continue;
+      return;
     }
     // A picture and its mip levels go up in steps of their own, a large one on two frames.
     bool complete = false;
@@ -67,7 +65,19 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     budget.Spend([&] { complete = textures.UploadStep(texture); });
     uploaded += pixels;
     if (!complete) waiting = true;
+  };
+  for (const MeshRenderer* r : contents.meshes) {
+    if (!budget.Left()) {
+      waiting = true;
+      break;
+    }
+    budget.Spend([&] { meshes.Bind(r->mesh); });
+    prepare(r->material.texture);
   }
+  // The UI's pictures (its texts' among them) once it is laid out.
+  if (ui.expected && !ui.list) waiting = true;
+  if (ui.list)
+    for (const UiQuad& quad : ui.list->quads) prepare(quad.texture);
   // The drawing waits for a frame of its own: it compiles what the driver has not seen yet.
   if (waiting || uploaded > 0 || paintedOne || !frameOfItsOwn) return;
 
@@ -93,6 +103,14 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     });
   }
   if (warmNext_ < contents.meshes.size()) return;
+  if (ui.list && !uiWarmed_) {
+    if (!budget.Left()) return;
+    budget.Spend([&] {
+      warm_.BindForDrawing();
+      uiPass.Draw(*ui.list, ui.screen, {w, h}, textures);
+    });
+    uiWarmed_ = true;
+  }
   warm_.Resolve();
   done_ = true;
 }

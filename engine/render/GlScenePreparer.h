@@ -8,13 +8,15 @@
 
 namespace engine {
 class Scene;
-}
+struct UiDrawList;
+}  // namespace engine
 
 namespace engine::gl {
 
 class MeshCache;
 class ScenePass;
 class TextureCache;
+class UiPass;
 
 // Gets a scene that waits for its activation (built during a fade-out, say) ready to draw while
 // the screen still shows the one before it: a few of its textures go to the GPU each frame, then
@@ -26,8 +28,16 @@ class TextureCache;
 class ScenePreparer {
  public:
   explicit ScenePreparer(int samples) : warm_(samples) {}
+  // The held scene's UI: whether there is a source for it at all, its quads (null while not
+  // laid out yet) and the screen size they are laid out for.
+  struct HeldUi {
+    bool expected = false;
+    const UiDrawList* list = nullptr;
+    glm::vec2 screen{0.0f};
+  };
   // One slice of work on the first held scene, if there is one; the caller's frame is finished.
-  void Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, glm::ivec2 framebuffer);
+  void Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, UiPass& uiPass, const HeldUi& ui,
+            glm::ivec2 framebuffer);
   // That scene is ready: everything of it on the GPU and drawn once.
   bool Ready(const Scene& held) const { return &held == scene_ && done_; }
 
@@ -35,6 +45,7 @@ class ScenePreparer {
   const Scene* scene_ = nullptr;  // compared, never followed, unless still held
   bool done_ = false;
   std::size_t warmNext_ = 0;  // the next of its meshes to draw out of sight
+  bool uiWarmed_ = false;     // its UI drawn out of sight
   FrameTarget warm_;
 };
 

@@ -27,6 +27,9 @@ class Renderer : public EngineSystem {
   void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
   // Drawn over the UI (the host's developer overlays); asked once per frame like the UI.
   void SetOverlaySource(UiSource source) { overlaySource_ = std::move(source); }
+  // The UI of the scene held for its activation, for a renderer that gets it ready behind the
+  // fade; null while it is not laid out yet.
+  void SetHeldUiSource(UiSource source) { heldUiSource_ = std::move(source); }
 
   // Shows the frame drawn last (swap).
   virtual void Present() = 0;
@@ -38,10 +41,13 @@ class Renderer : public EngineSystem {
  protected:
   const UiDrawList* CurrentUi() const { return uiSource_ ? uiSource_() : nullptr; }
   const UiDrawList* CurrentOverlay() const { return overlaySource_ ? overlaySource_() : nullptr; }
+  bool HasHeldUiSource() const { return static_cast<bool>(heldUiSource_); }
+  const UiDrawList* HeldUi() const { return heldUiSource_ ? heldUiSource_() : nullptr; }
 
  private:
   UiSource uiSource_;
   UiSource overlaySource_;
+  UiSource heldUiSource_;
 };
 
 }  // namespace engine

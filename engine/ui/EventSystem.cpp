@@ -239,29 +239,29 @@ void EventSystem::PrepareHeldScene() {
   const std::vector<Scene*> held = engine_.scenes().HeldScenes();
   if (held.empty()) {
     heldScene_ = nullptr;
+    heldDrawList_.Clear();
     return;
   }
   if (held.front() != heldScene_) {
     heldScene_ = held.front();
     heldNext_ = 0;
     heldDone_ = false;
+    heldDrawList_.Clear();
   }
   PreparationBudget& budget = engine_.preparation();
   if (heldDone_ || !budget.Left()) return;
   UiFrame frame;
   frame.Build({held.front()}, true);
   const auto& elements = frame.elements();
-  if (heldNext_ >= elements.size()) {
-    heldDone_ = true;
-    return;
-  }
   UiDrawList scratch;
-  do {
+  while (heldNext_ < elements.size() && budget.Left()) {
     const UiFrame::Element& e = elements[heldNext_++];
     if (e.ctx.alpha > 0.0f && dynamic_cast<Text*>(e.graphic))
       budget.Spend([&] { e.graphic->Populate(e.ctx, scratch); });
-  } while (heldNext_ < elements.size() && budget.Left());
+  }
   heldDone_ = heldNext_ >= elements.size();
+  // With its texts written, the whole of it costs little to lay down.
+  if (heldDone_) frame.Draw(heldDrawList_);
 }
 
 void EventSystem::EndFrame() {

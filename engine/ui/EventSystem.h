@@ -44,6 +44,9 @@ class EventSystem final : public EngineSystem {
 
   // This frame's quads, back to front.
   const UiDrawList& drawList() const { return drawList_; }
+  // The quads of the scene waiting for its activation, once all its texts are written (null
+  // before then, and without a held scene): a renderer gets their pictures ready behind the fade.
+  const UiDrawList* heldDrawList() const { return heldScene_ && heldDone_ ? &heldDrawList_ : nullptr; }
 
   // The mouse (primary pointer) / a touch by finger id is over a UI graphic that catches the
   // pointer, on a canvas whose raycaster is on.
@@ -99,6 +102,7 @@ class EventSystem final : public EngineSystem {
   const Scene* heldScene_ = nullptr;  // compared, never followed
   std::size_t heldNext_ = 0;          // its next element to prepare
   bool heldDone_ = false;             // every text of it written: nothing more to lay out
+  UiDrawList heldDrawList_;           // its quads, made once its texts are written
 
   PointerEventData pointer_;
   bool pressed_ = false;

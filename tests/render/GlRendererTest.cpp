@@ -570,3 +570,24 @@ TEST_F(GlRendererTest, AHeldScenesSmoothPictureGoesUpInStepsAndShowsWithAllItsLe
   EXPECT_TRUE(held->image().pixels.empty()) << "the CPU copy is let go once all of it is up";
   EXPECT_EQ(Frame().pixels, expected.pixels);
 }
+
+TEST_F(GlRendererTest, AHeldScenesUiPicturesGoUpBeforeItShowsAndItWaitsForItsUiToBeLaidOut) {
+  engine::UiDrawList heldUi;
+  bool laidOut = false;
+  renderer().SetHeldUiSource([&]() -> const engine::UiDrawList* { return laidOut ? &heldUi : nullptr; });
+  engine::Image image(32, 32, 4);
+  std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{180});
+  engine::UiQuad quad = Rect(10, 10, 32, 32);
+  quad.texture = std::make_shared<engine::Texture>(image);
+  heldUi.quads = {quad};
+  engine.scenes().Register("Next",
+                           [](engine::Scene& s) { s.CreateObject("Camera").AddComponent<engine::Camera>(); });
+  auto load = engine.scenes().LoadSceneAsync("Next");  // allowed at once
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_FALSE(load->isDone()) << "shown before its UI was laid out";
+  laidOut = true;
+  for (int i = 0; i < 5 && !load->isDone(); ++i) Frame();
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(quad.texture->gpuVersion, quad.texture->version()) << "its UI's picture left to its first frame";
+  renderer().SetHeldUiSource(nullptr);
+}
