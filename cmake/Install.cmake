@@ -49,6 +49,8 @@ foreach(lib libavformat libavcodec libswscale libavutil)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${lib}_VERSION}")
   string(APPEND BRONDEL_FFMPEG_PACKAGES ", ${lib}${major}")
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri${BRONDEL_FFMPEG_PACKAGES}")
+# SDL_mixer likewise, opened where the sound device opens.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri, libsdl2-mixer-2.0-0${BRONDEL_FFMPEG_PACKAGES}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

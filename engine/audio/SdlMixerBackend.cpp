@@ -4,10 +4,20 @@
 
 #include <cmath>
 
+#include "engine/audio/SdlMixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+// Only a backend that opened uses these: Open loaded the library first.
+const mixer::Calls& Mix() {
+  static const mixer::Calls* const calls = [] {
+    std::string error;
+    return mixer::Load(error);
+  }();
+  return *calls;
+}
 
 int ToMixVolume(float volume) {
   return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
@@ -20,24 +30,25 @@ int ToMixVolume(float volume) {
 class SdlMixerBackend::Device {
  public:
   static std::unique_ptr<Device> Open(std::string& error) {
+    if (!mixer::Load(error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("SDL audio: ") + SDL_GetError();
       return nullptr;
     }
-    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    if ((Mix().Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
       Log::Warning(std::string("audio: no Ogg Vorbis support in SDL_mixer: ") + Mix_GetError());
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix().Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
       error = std::string("Mix_OpenAudio: ") + Mix_GetError();
-      Mix_Quit();
+      Mix().Mix_Quit();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return nullptr;
     }
-    Mix_AllocateChannels(kEffectChannels);
+    Mix().Mix_AllocateChannels(kEffectChannels);
     return std::make_unique<Device>();
   }
   ~Device() {
-    Mix_CloseAudio();
-    Mix_Quit();
+    Mix().Mix_CloseAudio();
+    Mix().Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   Device() = default;
@@ -54,16 +65,17 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& error) {
 SdlMixerBackend::SdlMixerBackend(Key, std::unique_ptr<Device> device) : device_(std::move(device)) {}
 
 SdlMixerBackend::~SdlMixerBackend() {
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  Mix().Mix_HaltChannel(-1);
+  Mix().Mix_HaltMusic();
   music_.reset();
+  pending_.clear();
   chunks_.clear();
 }
 
 void SdlMixerBackend::Update(double realDeltaSeconds) {
   DropChunksOfGoneClips();
   if (timeline_.State() != MusicState::Playing) return;
-  if (!Mix_PlayingMusic()) {
+  if (!Mix().Mix_PlayingMusic()) {
     timeline_.Stop();  // ran to its end
     return;
   }
@@ -82,12 +94,28 @@ Mix_Chunk* SdlMixerBackend::ChunkFor(const ClipHandle& clip) {
     HaltChannelsPlaying(it->second.chunk.get());
     chunks_.erase(it);
   }
-  ChunkPtr chunk(Mix_LoadWAV(clip->Path().c_str()));
-  if (!chunk) Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + Mix_GetError());
-  FitSamples(chunk.get());
-  Mix_Chunk* raw = chunk.get();
-  chunks_.emplace(clip.get(), CachedChunk{clip, std::move(chunk)});
+  Decoded decoded;
+  if (auto p = pending_.find(clip.get()); p != pending_.end()) {
+    const bool forThisClip = p->second.clip.lock() == clip;
+    if (forThisClip) decoded = p->second.decoded.get();
+    pending_.erase(p);
+    if (!forThisClip) decoded = Decode(clip->Path());
+  } else {
+    decoded = Decode(clip->Path());
+  }
+  if (!decoded.chunk)
+    Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + decoded.error);
+  Mix_Chunk* raw = decoded.chunk.get();
+  chunks_.emplace(clip.get(), CachedChunk{clip, std::move(decoded.chunk)});
   return raw;
+}
+
+SdlMixerBackend::Decoded SdlMixerBackend::Decode(const std::filesystem::path& file) {
+  Decoded decoded;
+  decoded.chunk.reset(Mix().Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1));
+  if (!decoded.chunk) decoded.error = Mix_GetError();
+  FitSamples(decoded.chunk.get());
+  return decoded;
 }
 
 void SdlMixerBackend::FitSamples(Mix_Chunk* chunk) {
@@ -100,57 +128,70 @@ void SdlMixerBackend::FitSamples(Mix_Chunk* chunk) {
 void SdlMixerBackend::HaltChannelsPlaying(const Mix_Chunk* chunk) {
   if (!chunk) return;
   for (int channel = 0; channel < kEffectChannels; ++channel) {
-    if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+    if (Mix().Mix_Playing(channel) && Mix().Mix_GetChunk(channel) == chunk) Mix().Mix_HaltChannel(channel);
   }
 }
 
 void SdlMixerBackend::DropChunksOfGoneClips() {
+  std::erase_if(pending_, [](const auto& entry) { return entry.second.clip.expired(); });
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     bool inUse = !it->second.clip.expired();
     for (int channel = 0; !inUse && channel < kEffectChannels; ++channel)
-      inUse = Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.chunk.get();
+      inUse = Mix().Mix_Playing(channel) && Mix().Mix_GetChunk(channel) == it->second.chunk.get();
     it = inUse ? std::next(it) : chunks_.erase(it);
   }
 }
 
 void SdlMixerBackend::PreloadEffect(const ClipHandle& clip) {
-  ChunkFor(clip);
+  // Decoding converts the samples to the device's format, most of a millisecond an effect:
+  // a worker does it, and the first play takes the result (waiting for it if need be).
+  if (!clip) return;
+  if (auto it = chunks_.find(clip.get()); it != chunks_.end() && it->second.clip.lock() == clip) return;
+  if (auto p = pending_.find(clip.get()); p != pending_.end()) {
+    if (p->second.clip.lock() == clip) return;
+    pending_.erase(p);
+  }
+  pending_.emplace(clip.get(), PendingChunk{clip, std::async(std::launch::async, [file = clip->Path()] {
+                                              Decoded decoded = Decode(file);
+                                              EndThread();
+                                              return decoded;
+                                            })});
 }
 
 void SdlMixerBackend::PlayOneShot(const ClipHandle& clip, float volume) {
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return;
-  int channel = Mix_GroupAvailable(-1);
+  int channel = Mix().Mix_GroupAvailable(-1);
   if (channel < 0) {
     // Every channel busy: the oldest effect is the one a player misses least.
-    channel = Mix_GroupOldest(-1);
+    channel = Mix().Mix_GroupOldest(-1);
     if (channel < 0) return;
-    Mix_HaltChannel(channel);
+    Mix().Mix_HaltChannel(channel);
   }
   // The channel is idle, so its volume is in place before its first sample is mixed.
-  Mix_Volume(channel, ToMixVolume(volume));
-  if (Mix_PlayChannel(channel, chunk, 0) < 0)
+  Mix().Mix_Volume(channel, ToMixVolume(volume));
+  if (Mix().Mix_PlayChannelTimed(channel, chunk, 0, -1) < 0)
     Log::Warning("audio: cannot play effect '" + clip->Name() + "': " + Mix_GetError());
 }
 
 void SdlMixerBackend::StopAllEffects() {
-  Mix_HaltChannel(-1);
+  Mix().Mix_HaltChannel(-1);
 }
 
 void SdlMixerBackend::SetMusicClip(const ClipHandle& clip) {
   if (clip == musicClip_) return;
-  Mix_HaltMusic();
+  Mix().Mix_HaltMusic();
   music_.reset();
   musicClip_ = clip;
   timeline_.Reset(clip ? clip->DurationSeconds() : std::nullopt);
   if (!clip) return;
-  music_.reset(Mix_LoadMUS(clip->Path().c_str()));
+  music_.reset(Mix().Mix_LoadMUS(clip->Path().c_str()));
   if (!music_) Log::Warning("audio: cannot open music '" + clip->Path().string() + "': " + Mix_GetError());
 }
 
 void SdlMixerBackend::SetMusicVolume(float volume) {
   musicVolume_ = volume;
-  Mix_VolumeMusic(ToMixVolume(volume));
+  Mix().Mix_VolumeMusic(ToMixVolume(volume));
 }
 
 void SdlMixerBackend::SetMusicLooping(bool looping) {
@@ -159,12 +200,13 @@ void SdlMixerBackend::SetMusicLooping(bool looping) {
   const double position = MusicTime();
   timeline_.SetLooping(looping);
   // The mixer fixes the loop count when play starts; restart where we are to change it.
-  if (state != MusicState::Stopped && StartMusicAt(position) && state == MusicState::Paused) Mix_PauseMusic();
+  if (state != MusicState::Stopped && StartMusicAt(position) && state == MusicState::Paused)
+    Mix().Mix_PauseMusic();
 }
 
 double SdlMixerBackend::MixerPosition() const {
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
-  if (music_) return Mix_GetMusicPosition(music_.get());
+  if (music_) return Mix().Mix_GetMusicPosition(music_.get());
 #endif
   return -1.0;
 }
@@ -180,18 +222,18 @@ double SdlMixerBackend::MusicTime() const {
 void SdlMixerBackend::SetMusicTime(double seconds) {
   timeline_.Seek(seconds);
   if (timeline_.State() == MusicState::Stopped || !music_) return;
-  if (Mix_SetMusicPosition(timeline_.Position()) != 0)
+  if (Mix().Mix_SetMusicPosition(timeline_.Position()) != 0)
     Log::Warning(std::string("audio: cannot seek the music: ") + Mix_GetError());
 }
 
 bool SdlMixerBackend::StartMusicAt(double seconds) {
-  Mix_VolumeMusic(ToMixVolume(musicVolume_));
+  Mix().Mix_VolumeMusic(ToMixVolume(musicVolume_));
   const int loops = timeline_.Looping() ? -1 : 1;
   // Starting at the position in one call: a play followed by a seek would let the first
   // buffer from 0 s be heard.
-  if (Mix_FadeInMusicPos(music_.get(), loops, 0, seconds) == 0) return true;
+  if (Mix().Mix_FadeInMusicPos(music_.get(), loops, 0, seconds) == 0) return true;
   Log::Warning("audio: cannot start the music at " + std::to_string(seconds) + " s: " + Mix_GetError());
-  if (seconds > 0.0 && Mix_PlayMusic(music_.get(), loops) == 0) {
+  if (seconds > 0.0 && Mix().Mix_PlayMusic(music_.get(), loops) == 0) {
     timeline_.Seek(0.0);
     return true;
   }
@@ -204,7 +246,7 @@ void SdlMixerBackend::PlayMusic() {
     case MusicState::Playing:
       return;
     case MusicState::Paused:
-      Mix_ResumeMusic();
+      Mix().Mix_ResumeMusic();
       timeline_.Resume();
       return;
     case MusicState::Stopped:
@@ -215,20 +257,28 @@ void SdlMixerBackend::PlayMusic() {
 }
 
 void SdlMixerBackend::StopMusic() {
-  Mix_HaltMusic();
+  Mix().Mix_HaltMusic();
   timeline_.Stop();
 }
 
 void SdlMixerBackend::PauseMusic() {
   if (timeline_.State() != MusicState::Playing) return;
-  Mix_PauseMusic();
+  Mix().Mix_PauseMusic();
   timeline_.Pause();
 }
 
 void SdlMixerBackend::ResumeMusic() {
   if (timeline_.State() != MusicState::Paused) return;
-  Mix_ResumeMusic();
+  Mix().Mix_ResumeMusic();
   timeline_.Resume();
+}
+
+void SdlMixerBackend::ChunkFree::operator()(Mix_Chunk* chunk) const {
+  Mix().Mix_FreeChunk(chunk);
+}
+
+void SdlMixerBackend::MusicFree::operator()(Mix_Music* music) const {
+  Mix().Mix_FreeMusic(music);
 }
 
 void SdlMixerBackend::EndThread() {

@@ -2,6 +2,8 @@
 
 #include <SDL_mixer.h>
 
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,10 +59,10 @@ class SdlMixerBackend final : public AudioBackend {
 
  private:
   struct ChunkFree {
-    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+    void operator()(Mix_Chunk* chunk) const;
   };
   struct MusicFree {
-    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+    void operator()(Mix_Music* music) const;
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
   using MusicPtr = std::unique_ptr<Mix_Music, MusicFree>;
@@ -71,7 +73,19 @@ class SdlMixerBackend final : public AudioBackend {
     ChunkPtr chunk;  // null when decoding failed, so the failure is logged once
   };
 
+  // What decoding an effect gave: the chunk, or null and why.
+  struct Decoded {
+    ChunkPtr chunk;
+    std::string error;
+  };
+  // An effect asked to be preloaded, being decoded on a worker thread.
+  struct PendingChunk {
+    std::weak_ptr<const AudioClip> clip;
+    std::future<Decoded> decoded;
+  };
+
   Mix_Chunk* ChunkFor(const ClipHandle& clip);
+  static Decoded Decode(const std::filesystem::path& file);
   static void FitSamples(Mix_Chunk* chunk);
   void HaltChannelsPlaying(const Mix_Chunk* chunk);
   void DropChunksOfGoneClips();
@@ -81,6 +95,8 @@ class SdlMixerBackend final : public AudioBackend {
   // Declared first so that it closes the device after every chunk and the music are freed.
   std::unique_ptr<Device> device_;
   std::unordered_map<const AudioClip*, CachedChunk> chunks_;
+  // Destroyed before the chunks and the device: a decode still under way is waited for.
+  std::unordered_map<const AudioClip*, PendingChunk> pending_;
   ClipHandle musicClip_;
   MusicPtr music_;
   MusicTimeline timeline_;

@@ -54,17 +54,31 @@ class SdlMixerBackendTest : public ::testing::Test {
   std::unique_ptr<AudioSystem> audio;
 };
 
+// Decoded at its first play, or on a worker once asked to be preloaded: the same chunk either way.
 TEST_F(SdlMixerBackendTest, AnEffectKeepsOnlyTheSamplesItPlays) {
-  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "GoalIn.wav", {0.5}));
-  ASSERT_NE(effect, nullptr);
-  audio->PlayOneShot(effect, 1.0f);
-  const Mix_Chunk* chunk = nullptr;
-  for (int channel = 0; channel < SdlMixerBackend::kEffectChannels && !chunk; ++channel)
-    if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
-  ASSERT_NE(chunk, nullptr);
-  EXPECT_GT(chunk->alen, 0u);
-  // Within a page of the samples, not the decoder's four-times working buffer.
-  EXPECT_LE(malloc_usable_size(chunk->abuf), chunk->alen + 4096u);
+  for (const bool preloaded : {false, true}) {
+    SCOPED_TRACE(preloaded ? "preloaded" : "decoded at its first play");
+    audio->StopAllEffects();
+    auto effect = AudioSystem::LoadClip(
+        audiotest::WriteWav(dir.Path() / (preloaded ? "GoalIn.wav" : "Swish.wav"), {0.5}));
+    ASSERT_NE(effect, nullptr);
+    if (preloaded) {
+      audio->PreloadEffect(effect);
+      // One whose clip is gone before it was ever played is let go with it.
+      auto gone = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Gone.wav", {0.5}));
+      audio->PreloadEffect(gone);
+      gone.reset();
+      audio->Update(0.0);
+    }
+    audio->PlayOneShot(effect, 1.0f);
+    const Mix_Chunk* chunk = nullptr;
+    for (int channel = 0; channel < SdlMixerBackend::kEffectChannels && !chunk; ++channel)
+      if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_GT(chunk->alen, 0u);
+    // Within a page of the samples, not the decoder's four-times working buffer.
+    EXPECT_LE(malloc_usable_size(chunk->abuf), chunk->alen + 4096u);
+  }
 }
 
 TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
