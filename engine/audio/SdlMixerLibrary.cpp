@@ -1,52 +1,21 @@
 #include "engine/audio/SdlMixerLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/core/SharedLibraries.h"
 
 namespace engine::mixer {
-namespace {
 
-// The soname every SDL_mixer 2 release has carried.
-constexpr const char* Soname = "libSDL2_mixer-2.0.so.0";
-
-struct Loaded {
-  Calls calls;
-  std::string error;
-  bool ok = false;
-
-  Loaded() {
-    // Kept for the rest of the run. Local: its symbols are ours to look up, nobody else's.
-    void* handle = dlopen(Soname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = dlerror();
-      error = std::string("cannot load ") + Soname + ": " + (why ? why : "not found");
-      return;
-    }
-    auto find = [&](const char* name) -> void* {
-      if (void* symbol = dlsym(handle, name)) return symbol;
-      error = std::string("SDL_mixer lacks ") + name;
-      return nullptr;
-    };
-#define BRONDEL_MIXER_RESOLVE(name)                                 \
-  calls.name = reinterpret_cast<decltype(calls.name)>(find(#name)); \
-  if (!calls.name) return;
+const Calls* Load(std::string& error) {
+  return LoadCallsOnce<Calls>(error, [](SharedLibraries& libraries, Calls& calls) {
+    // The soname every SDL_mixer 2 release has carried.
+    if (!libraries.Open({"libSDL2_mixer-2.0.so.0"})) return false;
+#define BRONDEL_MIXER_RESOLVE(name) BRONDEL_RESOLVE_CALL(libraries, calls, name)
     BRONDEL_MIXER_CALLS(BRONDEL_MIXER_RESOLVE)
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
     BRONDEL_MIXER_RESOLVE(Mix_GetMusicPosition)
 #endif
 #undef BRONDEL_MIXER_RESOLVE
-    ok = true;
-  }
-};
-
-}  // namespace
-
-const Calls* Load(std::string& error) {
-  static const Loaded loaded;
-  if (!loaded.ok) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.calls;
+    return true;
+  });
 }
 
 }  // namespace engine::mixer

@@ -1,6 +1,6 @@
 #include "engine/platform/FfmpegLibraries.h"
 
-#include <dlfcn.h>
+#include "engine/core/SharedLibraries.h"
 
 namespace engine::ffmpeg {
 namespace {
@@ -13,46 +13,17 @@ constexpr const char* Sonames[] = {BRONDEL_SONAME("avutil", LIBAVUTIL_VERSION_MA
                                    BRONDEL_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR)};
 #undef BRONDEL_SONAME
 
-struct Loaded {
-  Calls calls;
-  std::string error;
-  bool ok = false;
-
-  Loaded() {
-    void* handles[std::size(Sonames)] = {};
-    for (std::size_t i = 0; i < std::size(Sonames); ++i) {
-      // Kept for the rest of the run: a player may come back at any time.
-      handles[i] = dlopen(Sonames[i], RTLD_NOW | RTLD_LOCAL);
-      if (!handles[i]) {
-        const char* why = dlerror();
-        error = std::string("cannot load ") + Sonames[i] + ": " + (why ? why : "not found");
-        return;
-      }
-    }
-    auto find = [&](const char* name) -> void* {
-      for (void* handle : handles)
-        if (void* symbol = dlsym(handle, name)) return symbol;
-      error = std::string("the FFmpeg libraries lack ") + name;
-      return nullptr;
-    };
-#define BRONDEL_FFMPEG_RESOLVE(name)                                \
-  calls.name = reinterpret_cast<decltype(calls.name)>(find(#name)); \
-  if (!calls.name) return;
-    BRONDEL_FFMPEG_CALLS(BRONDEL_FFMPEG_RESOLVE)
-#undef BRONDEL_FFMPEG_RESOLVE
-    ok = true;
-  }
-};
-
 }  // namespace
 
 const Calls* Load(std::string& error) {
-  static const Loaded loaded;
-  if (!loaded.ok) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.calls;
+  // Kept for the rest of the run: a player may come back at any time.
+  return LoadCallsOnce<Calls>(error, [](SharedLibraries& libraries, Calls& calls) {
+    if (!libraries.Open({Sonames[0], Sonames[1], Sonames[2], Sonames[3]})) return false;
+#define BRONDEL_FFMPEG_RESOLVE(name) BRONDEL_RESOLVE_CALL(libraries, calls, name)
+    BRONDEL_FFMPEG_CALLS(BRONDEL_FFMPEG_RESOLVE)
+#undef BRONDEL_FFMPEG_RESOLVE
+    return true;
+  });
 }
 
 }  // namespace engine::ffmpeg

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Libraries opened by soname at their first use instead of being linked, and the calls looked up
+// in them. They are opened local to us (their symbols stay out of the program's global scope)
+// and kept for the rest of the run.
+class SharedLibraries {
+ public:
+  // Opens every one in turn; false, with the reason in error(), at the first one missing.
+  bool Open(std::initializer_list<const char*> sonames);
+  // The call of that name in the first library that has it; null, with the reason, when none does.
+  void* Find(const char* name);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::vector<void*> handles_;
+  std::string error_;
+};
+
+// Fills the field `name` of `calls` (a table of pointers declared with decltype(&::name)) from
+// `libraries`; false from the function that uses it when the call is missing.
+#define BRONDEL_RESOLVE_CALL(libraries, calls, name)                          \
+  calls.name = reinterpret_cast<decltype(calls.name)>(libraries.Find(#name)); \
+  if (!calls.name) return false;
+
+// A table of calls filled once for the whole run, on first use from any thread: `resolve(libraries,
+// calls)` opens the libraries and looks the calls up. Null, with the reason, when that failed.
+template <class Calls, class Resolve>
+const Calls* LoadCallsOnce(std::string& error, Resolve&& resolve) {
+  struct Table {
+    Calls calls;
+    std::string error;
+    bool ok = false;
+  };
+  static const Table table = [&] {
+    Table t;
+    SharedLibraries libraries;
+    t.ok = resolve(libraries, t.calls);
+    t.error = libraries.error();
+    return t;
+  }();
+  if (!table.ok) {
+    error = table.error;
+    return nullptr;
+  }
+  return &table.calls;
+}
+
+}  // namespace engine
