@@ -115,6 +115,9 @@ bool Host::Prepare(std::string& error) {
     if (!frameStats_->Open(error)) return false;
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
+  // The first request comes in the first frame; libcurl loads meanwhile, beside the renderer's
+  // start (after the window, whose GL driver libraries would otherwise wait for it).
+  platform_->http.LoadInBackground();
   SyncScreenSize();
   if (window_) {
     std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error, MultisampleChoice());

@@ -49,8 +49,8 @@ foreach(lib libavformat libavcodec libswscale libavutil)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${lib}_VERSION}")
   string(APPEND BRONDEL_FFMPEG_PACKAGES ", ${lib}${major}")
 endforeach()
-# SDL_mixer likewise, opened where the sound device opens.
+# SDL_mixer and libcurl likewise, opened where the sound device opens and for the first request.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri, libsdl2-mixer-2.0-0${BRONDEL_FFMPEG_PACKAGES}")
+    "fonts-dejavu-core, fonts-ipafont-gothic, libgl1-mesa-dri, libsdl2-mixer-2.0-0, libcurl4${BRONDEL_FFMPEG_PACKAGES}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,6 +1,5 @@
 #include "engine/platform/HttpClient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,10 +8,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Files.h"
 
 #ifndef BRONDEL_VERSION
@@ -37,11 +36,6 @@ const char* HttpResultName(HttpResult result) {
 
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 HttpResult Classify(CURLcode code) {
   switch (code) {
     case CURLE_WRITE_ERROR:
@@ -61,11 +55,14 @@ HttpResult Classify(CURLcode code) {
 struct Transfer;
 
 struct HttpClient::Core {
+  const curl::Calls* api = nullptr;  // set once open, kept after the close for the last releases
   CURLM* multi = nullptr;
   bool closed = false;
   std::uint64_t generation = 0;
   std::unordered_set<Transfer*> live;
 
+  // Loads libcurl (unless it is already) and makes the transfer engine, at the first request.
+  bool Open();
   void Poll();
   void Shutdown();
 };
@@ -98,14 +95,14 @@ struct Transfer {
   void Release() {
     if (easy) {
       if (core && !core->closed) {
-        curl_multi_remove_handle(core->multi, easy);
+        core->api->curl_multi_remove_handle(core->multi, easy);
         core->live.erase(this);
       }
-      curl_easy_cleanup(easy);
+      core->api->curl_easy_cleanup(easy);
       easy = nullptr;
     }
     if (headers) {
-      curl_slist_free_all(headers);
+      core->api->curl_slist_free_all(headers);
       headers = nullptr;
     }
     DropFile();
@@ -159,19 +156,37 @@ struct Transfer {
 
 bool HttpClient::WaitForActivity(int maxMillis) {
   if (core_->closed || core_->live.empty()) return false;
-  curl_multi_poll(core_->multi, nullptr, 0, std::max(maxMillis, 0), nullptr);
+  core_->api->curl_multi_poll(core_->multi, nullptr, 0, std::max(maxMillis, 0), nullptr);
+  return true;
+}
+
+bool HttpClient::Core::Open() {
+  if (multi) return true;
+  if (closed) return false;
+  std::string error;
+  api = curl::Load(error);
+  if (api) multi = api->curl_multi_init();
+  if (!multi) {
+    Log::Error("http: cannot create the transfer engine" + (error.empty() ? "" : " (" + error + ")") +
+               "; every request will fail");
+    closed = true;
+    return false;
+  }
+  // Like a browser: a few connections per host, the rest wait their turn inside curl. The game
+  // server gets reused keep-alive connections instead of a burst of new ones.
+  api->curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
   return true;
 }
 
 void HttpClient::Core::Poll() {
-  if (closed) return;
+  if (closed || !multi) return;
   int running = 0;
-  curl_multi_perform(multi, &running);
+  api->curl_multi_perform(multi, &running);
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* msg = api->curl_multi_info_read(multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     Transfer* t = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+    api->curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
     if (t && live.count(t)) {
       t->finished = true;
       t->code = msg->data.result;
@@ -182,13 +197,13 @@ void HttpClient::Core::Poll() {
 void HttpClient::Core::Shutdown() {
   if (closed) return;
   for (Transfer* t : live) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    api->curl_multi_remove_handle(multi, t->easy);
+    api->curl_easy_cleanup(t->easy);
     t->easy = nullptr;
     t->DropFile();
   }
   live.clear();
-  curl_multi_cleanup(multi);
+  if (multi) api->curl_multi_cleanup(multi);
   multi = nullptr;
   closed = true;
 }
@@ -233,13 +248,13 @@ class HttpJob final : public AsyncJob {
   HttpResponse Complete() {
     Transfer& t = *transfer_;
     HttpResponse response;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
+    t.core->api->curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (t.tooLarge || t.code == CURLE_FILESIZE_EXCEEDED) {
       response.result = HttpResult::DataProcessingError;
       response.error = "the answer is larger than " + std::to_string(t.maxBytes) + " bytes";
     } else if (t.code != CURLE_OK) {
       response.result = t.writeFailed ? HttpResult::DataProcessingError : Classify(t.code);
-      response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.code);
+      response.error = t.errorBuffer[0] ? t.errorBuffer : t.core->api->curl_easy_strerror(t.code);
     } else if (response.status >= 400 || (t.redirectIsError && response.status >= 300)) {
       response.result = HttpResult::ProtocolError;
       response.error = "HTTP status " + std::to_string(response.status);
@@ -288,29 +303,31 @@ std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string
   auto t = std::make_unique<Transfer>();
   t->core = core;
   t->maxBytes = maxBytes;
-  t->easy = curl_easy_init();
+  if (!core->Open()) return t;
+  t->easy = core->api->curl_easy_init();
   if (!t->easy) return t;
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  const auto setopt = core->api->curl_easy_setopt;
+  setopt(e, CURLOPT_URL, url.c_str());
+  setopt(e, CURLOPT_PRIVATE, t.get());
+  setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Addresses come from the server and the remote configuration: never let one reach a local
   // file or another protocol, neither directly nor through a redirect.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Brondel/" BRONDEL_VERSION);
+  setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  setopt(e, CURLOPT_MAXREDIRS, 10L);
+  setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  setopt(e, CURLOPT_USERAGENT, "Brondel/" BRONDEL_VERSION);
   // A declared length over the limit is refused before any byte arrives; the write callbacks
   // count what actually arrives (chunked answers declare nothing, and compressed ones grow).
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+  setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   if (timeoutSeconds > 0) {
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000.0)));
+    setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000.0)));
   }
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::WriteToMemory);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::WriteToMemory);
+  setopt(e, CURLOPT_WRITEDATA, t.get());
   return t;
 }
 
@@ -322,17 +339,14 @@ std::string TempDownloadName(const std::string& path) {
 }  // namespace
 
 HttpClient::HttpClient(JobRunner& runner, HttpLimits limits)
-    : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {
-  GlobalInit();
-  core_->multi = curl_multi_init();
-  if (core_->multi) {
-    // Like a browser: a few connections per host, the rest wait their turn inside curl. The
-    // game server gets reused keep-alive connections instead of a burst of new ones.
-    curl_multi_setopt(core_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
-  } else {
-    Log::Error("http: cannot create the transfer engine; every request will fail");
-    core_->closed = true;
-  }
+    : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {}
+
+void HttpClient::LoadInBackground() {
+  if (!loading_.valid())
+    loading_ = std::async(std::launch::async, [] {
+      std::string error;
+      curl::Load(error);  // a failure is reported by the first request
+    });
 }
 
 HttpClient::~HttpClient() {
@@ -350,9 +364,9 @@ JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, s
   if (setupError.empty() && core->closed) setupError = "http client unavailable";
   if (setupError.empty() && !t->easy) setupError = "cannot create a transfer";
   if (setupError.empty()) {
-    CURLMcode added = curl_multi_add_handle(core->multi, t->easy);
+    CURLMcode added = core->api->curl_multi_add_handle(core->multi, t->easy);
     if (added != CURLM_OK) {
-      setupError = curl_multi_strerror(added);
+      setupError = core->api->curl_multi_strerror(added);
     } else {
       core->live.insert(t.get());
       t->lastGeneration = core->generation;
@@ -368,7 +382,7 @@ JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, s
 
 JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallback done) {
   auto t = MakeTransfer(core_.get(), url, timeoutSeconds, limits_.answerBytes);
-  if (t->easy) curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+  if (t->easy) core_->api->curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
   return Launch(runner_, core_, std::move(t), std::move(done), {});
 }
 
@@ -379,15 +393,17 @@ JobId HttpClient::PostForm(const std::string& url, const std::vector<FormField>&
   t->postBody = EncodeForm(fields);
   t->redirectIsError = true;
   if (t->easy) {
-    curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 0L);
-    t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 0L);
+    t->headers = core_->api->curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue" round trip for larger forms.
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    for (const std::string& header : headers) t->headers = curl_slist_append(t->headers, header.c_str());
-    curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->postBody.c_str());
-    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+    t->headers = core_->api->curl_slist_append(t->headers, "Expect:");
+    for (const std::string& header : headers)
+      t->headers = core_->api->curl_slist_append(t->headers, header.c_str());
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->postBody.c_str());
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(t->postBody.size()));
   }
   return Launch(runner_, core_, std::move(t), std::move(done), {});
 }
@@ -403,8 +419,8 @@ JobId HttpClient::Download(const std::string& url, const std::string& path, doub
     setupError = "cannot create " + t->tempPath + ": " + std::strerror(errno);
     t->tempPath.clear();
   } else if (t->easy) {
-    curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteToFile);
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+    core_->api->curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteToFile);
   }
   return Launch(runner_, core_, std::move(t), std::move(done), std::move(setupError),
                 HttpResult::DataProcessingError);

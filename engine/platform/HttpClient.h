@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ class HttpClient {
   // Waits up to `maxMillis` until a transfer has news (bytes in or out, a connection made or
   // lost); false at once when no transfer is under way.
   bool WaitForActivity(int maxMillis);
+  // Loads libcurl on a worker thread now, so that the first request finds it ready instead of
+  // loading it itself.
+  void LoadInBackground();
 
   struct Core;
 
@@ -72,6 +76,7 @@ class HttpClient {
   JobRunner& runner_;
   HttpLimits limits_;
   std::shared_ptr<Core> core_;
+  std::future<void> loading_;  // waited for when the client goes
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ for path in ./usr/bin/brondel ./usr/bin/brondel-server ./usr/share/brondel/setti
 done
 grep -q '^./usr/share/brondel/sounds/' <<<"$contents" || { echo "no sounds in the package"; missing=1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libsdl2 libsdl2-mixer libbullet libsqlite3 libcurl fonts-ipafont-gothic; do
+for lib in libsdl2 libsdl2-mixer libbullet libsqlite3 libcurl4 fonts-ipafont-gothic; do
   grep -q "$lib" <<<"$depends" || { echo "the package does not depend on $lib: $depends"; missing=1; }
 done
 [ "$missing" -eq 0 ]
