@@ -226,6 +226,13 @@ SqlStorage::SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnec
   if (sessions_.empty()) throw StorageError("no database sessions");
   for (auto& s : sessions_) idle_.push_back(s.get());
   CreateSchema();
+  if (dialect_ == SqlDialect::Sqlite && sessions_.size() > 1) {
+    // The writer keeps a session of its own: its page cache stays valid from one batch to the
+    // next (a session that another one wrote behind drops its cache and reads the pages of the
+    // last batches back from the log), and so does its mapping of the file.
+    writerSession_ = idle_.back();
+    idle_.pop_back();
+  }
   if (dialect_ == SqlDialect::Sqlite) writer_ = std::thread([this] { RunWriter(); });
   if (dialect_ == SqlDialect::Sqlite && sessions_.size() > 1) {
     // SQLite folds the write-ahead log back into the file in the writer that crosses the
@@ -422,8 +429,9 @@ void SqlStorage::RunWriter() {
 
 void SqlStorage::StartLogOver() {
   try {
-    Lease db(*this);
-    db->ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
+    std::optional<Lease> lease;
+    SqlConnection& db = writerSession_ ? *writerSession_ : *lease.emplace(*this);
+    db.ExecScript("PRAGMA wal_checkpoint(PASSIVE)");
   } catch (const std::exception&) {
     // busy: the checkpointer asks again after its next pass
   }
@@ -431,33 +439,34 @@ void SqlStorage::StartLogOver() {
 
 void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
   try {
-    Lease db(*this);
-    db->Exec("BEGIN IMMEDIATE");
+    std::optional<Lease> lease;
+    SqlConnection& db = writerSession_ ? *writerSession_ : *lease.emplace(*this);
+    db.Exec("BEGIN IMMEDIATE");
     try {
       BucketDeltas deltas;
       for (QueuedWrite* w : batch) {
         if (w->countsFirst) {
-          ApplyBuckets(*db, deltas);
+          ApplyBuckets(db, deltas);
           deltas.clear();
         }
-        db->Exec("SAVEPOINT one_write");
+        db.Exec("SAVEPOINT one_write");
         try {
           BucketDeltas own;
-          if (w->rand) w->rand->RememberIn(*db);
-          w->body(*db, own);
-          db->Exec("RELEASE one_write");
+          if (w->rand) w->rand->RememberIn(db);
+          w->body(db, own);
+          db.Exec("RELEASE one_write");
           for (const auto& [key, delta] : own) deltas[key] += delta;
         } catch (...) {
           w->error = std::current_exception();
-          db->Exec("ROLLBACK TO one_write");
-          db->Exec("RELEASE one_write");
+          db.Exec("ROLLBACK TO one_write");
+          db.Exec("RELEASE one_write");
         }
       }
-      ApplyBuckets(*db, deltas);
-      db->Exec("COMMIT");
+      ApplyBuckets(db, deltas);
+      db.Exec("COMMIT");
     } catch (...) {
       try {
-        db->Exec("ROLLBACK");
+        db.Exec("ROLLBACK");
       } catch (...) {
       }
       throw;

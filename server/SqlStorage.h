@@ -113,7 +113,8 @@ class SqlStorage final : public Storage {
   // whole batch at once and no one queues behind it for the lock on the way out.
   std::atomic<std::uint64_t> batchesDone_[2] = {0, 0};
   bool stopWriting_ = false;
-  bool logFull_ = false;  // the checkpointer asks the writer to let the log start over
+  bool logFull_ = false;                    // the checkpointer asks the writer to let the log start over
+  SqlConnection* writerSession_ = nullptr;  // SQLite with more than one session: the writer's
   std::thread writer_;
   std::atomic<std::uint64_t> batchesCommitted_{0};  // tells the checkpointer there is work
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
