@@ -6,13 +6,10 @@
 //
 //   build/bench/server_load [--seconds S] [--sizes 1000,1000000] [--no-postgres] [--no-sqlite]
 //                           [--calls getrank,entryrank,around-me] [--connections 1,8,64]
-//                           [--redis-port P]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +35,7 @@
 #include "server/StorageFactory.h"
 #include "tests/server/LoopbackSocket.h"
 #include "tests/server/PgCluster.h"
+#include "tests/server/RedisServer.h"
 #ifdef BRONDEL_SERVER_WITH_POSTGRES
 #include "server/PgConnection.h"
 #endif
@@ -204,7 +202,6 @@ struct Plan {
   std::vector<int> connections{1, 8, 64};
   bool sqlite = true;
   bool postgres = true;
-  int redisPort = 21100;
 
   bool Measures(const std::string& call) const {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -271,70 +268,54 @@ void RunServer(const std::string& backend, const std::string& target, int player
   http.Stop();
 }
 
-void RunRedis(int port, int players, const Plan& plan, Results& results) {
-  std::string redis;
-  for (const char* dir : {"/usr/bin", "/usr/sbin", "/usr/local/bin"}) {
-    if (fs::exists(fs::path(dir) / "redis-server")) redis = (fs::path(dir) / "redis-server").string();
-  }
-  if (redis.empty()) {
-    std::printf("Redis     (redis-server is not installed: no comparison)\n");
+void RunRedis(int players, const Plan& plan, Results& results) {
+  std::string why;
+  auto redis = test::RedisServer::Start(why);
+  if (!redis) {
+    std::printf("Redis     (no comparison: %s)\n", why.c_str());
     return;
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    freopen("/dev/null", "w", stdout);
-    const std::string p = std::to_string(port);
-    execl(redis.c_str(), redis.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--save", "",
-          "--appendonly", "no", "--loglevel", "warning", static_cast<char*>(nullptr));
-    _exit(127);
+  const int port = redis->port();
+  Connection admin(port);
+  if (!admin.ok()) {
+    std::printf("Redis     (no comparison: cannot connect)\n");
+    return;
   }
-  std::unique_ptr<Connection> admin;
-  for (int i = 0; i < 200; ++i) {
-    admin = std::make_unique<Connection>(port);
-    if (admin->ok()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (admin && admin->ok()) {
-    std::string line;
-    admin->Send(Resp({"FLUSHALL"}));
-    admin->RespLine(line);
-    std::mt19937 rng(42);
-    const auto seedStart = Clock::now();
-    for (int from = 1; from <= players; from += 1000) {
-      std::vector<std::string> words{"ZADD", "total"};
-      for (int i = from; i < from + 1000 && i <= players; ++i) {
-        words.push_back(std::to_string(SeedScore(rng)));
-        words.push_back(std::to_string(i));
-      }
-      admin->Send(Resp(words));
-      admin->RespLine(line);
+  std::string line;
+  std::mt19937 rng(42);
+  const auto seedStart = Clock::now();
+  for (int from = 1; from <= players; from += 1000) {
+    std::vector<std::string> words{"ZADD", "total"};
+    for (int i = from; i < from + 1000 && i <= players; ++i) {
+      words.push_back(std::to_string(SeedScore(rng)));
+      words.push_back(std::to_string(i));
     }
-    std::printf("%-10s %8d  seeded in %.1f s\n", "Redis", players,
-                std::chrono::duration<double>(Clock::now() - seedStart).count());
-    auto member = [&](std::mt19937& r) { return std::to_string(1 + r() % static_cast<unsigned>(players)); };
-    const std::vector<std::pair<std::string, std::function<bool(Connection&, std::mt19937&)>>> calls = {
-        {"ZREVRANK",
-         [&](Connection& c, std::mt19937& r) {
-           std::string reply;
-           return c.Send(Resp({"ZREVRANK", "total", member(r)})) && c.RespLine(reply) && reply[0] == ':';
-         }},
-        {"ZADD",
-         [&](Connection& c, std::mt19937& r) {
-           std::string reply;
-           return c.Send(Resp({"ZADD", "total", "GT", std::to_string(SeedScore(r)), member(r)})) &&
-                  c.RespLine(reply) && reply[0] == ':';
-         }},
-    };
-    for (const auto& [name, request] : calls) {
-      for (int connections : plan.connections) {
-        Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
-        Print("Redis", players, name, connections, f);
-        results[{"Redis", players, name, connections}] = f;
-      }
+    admin.Send(Resp(words));
+    admin.RespLine(line);
+  }
+  std::printf("%-10s %8d  seeded in %.1f s\n", "Redis", players,
+              std::chrono::duration<double>(Clock::now() - seedStart).count());
+  auto member = [&](std::mt19937& r) { return std::to_string(1 + r() % static_cast<unsigned>(players)); };
+  const std::vector<std::pair<std::string, std::function<bool(Connection&, std::mt19937&)>>> calls = {
+      {"ZREVRANK",
+       [&](Connection& c, std::mt19937& r) {
+         std::string reply;
+         return c.Send(Resp({"ZREVRANK", "total", member(r)})) && c.RespLine(reply) && reply[0] == ':';
+       }},
+      {"ZADD",
+       [&](Connection& c, std::mt19937& r) {
+         std::string reply;
+         return c.Send(Resp({"ZADD", "total", "GT", std::to_string(SeedScore(r)), member(r)})) &&
+                c.RespLine(reply) && reply[0] == ':';
+       }},
+  };
+  for (const auto& [name, request] : calls) {
+    for (int connections : plan.connections) {
+      Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
+      Print("Redis", players, name, connections, f);
+      results[{"Redis", players, name, connections}] = f;
     }
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -369,12 +350,9 @@ int main(int argc, char** argv) {
       plan.postgres = false;
     } else if (a == "--no-sqlite") {
       plan.sqlite = false;
-    } else if (a == "--redis-port" && value) {
-      plan.redisPort = std::atoi(argv[++i]);
     } else {
-      std::cerr
-          << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
-             "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres] [--redis-port P]\n";
+      std::cerr << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
+                   "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres]\n";
       return 2;
     }
   }
@@ -414,7 +392,7 @@ int main(int argc, char** argv) {
     fs::remove(rows);
   }
   const int largest = *std::max_element(plan.sizes.begin(), plan.sizes.end());
-  if (plan.Measures("getrank")) RunRedis(plan.redisPort, largest, plan, results);
+  if (plan.Measures("getrank")) RunRedis(largest, plan, results);
 
   // The aims, from the figures of this run.
   auto at = [&](const std::string& b, int n, const std::string& c, int k) -> const Figures* {
