@@ -24,9 +24,11 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions) {
 #endif
   }
   if (db.empty()) throw StorageError("no database file given");
-  // The first session creates the file and switches it to WAL before the others open it.
+  // The first session creates the file and switches it to WAL before the others open it. With
+  // readers beside it, the writer thread keeps one more for itself.
   pool.push_back(std::make_unique<SqliteConnection>(db));
-  for (int i = 1; i < sessions; ++i) pool.push_back(std::make_unique<SqliteConnection>(db));
+  const int opened = sessions > 1 ? sessions + 1 : sessions;
+  for (int i = 1; i < opened; ++i) pool.push_back(std::make_unique<SqliteConnection>(db));
   return std::make_unique<SqlStorage>(SqlDialect::Sqlite, std::move(pool));
 }
 

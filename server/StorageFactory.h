@@ -12,7 +12,7 @@ namespace server {
 bool IsPostgresTarget(const std::string& db);
 
 // Database sessions of a serving storage: requests reading side by side (the server's workers
-// number 32; SQLite writes all go through one of them).
+// number 32). SQLite writes all go through a session of their own beside these.
 inline constexpr int kDefaultSessions = 16;
 
 // Opens (and sets up) the storage named by --db; throws StorageError.
