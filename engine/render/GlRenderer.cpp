@@ -31,6 +31,8 @@ struct GlRenderer::State {
   gl::UiPass ui;
   gl::WindowCopy copy;
   gl::ScenePreparer upcoming;
+  // Marks the end of the last presented frame; the next frame starts only once it has passed.
+  GLsync presented = nullptr;
 };
 
 namespace {
@@ -111,7 +113,10 @@ GlRenderer::GlRenderer(Token, SDL_Window* window, void* context) : window_(windo
 
 GlRenderer::~GlRenderer() {
   // GL objects go while their context is current, then the context itself.
-  if (MakeCurrent()) state_.reset();
+  if (MakeCurrent()) {
+    if (state_ && state_->presented) glDeleteSync(state_->presented);
+    state_.reset();
+  }
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
 
@@ -131,6 +136,7 @@ void GlRenderer::Render() {
   int fbWidth = 0, fbHeight = 0;
   SDL_GL_GetDrawableSize(window_, &fbWidth, &fbHeight);
   State& s = *state_;
+  WaitForPresentedFrame();
   if (!s.target.Prepare(fbWidth, fbHeight)) return;
 
   // Cameras and the UI think in Screen's pixels; the drawable may be denser (HiDPI) or not yet
@@ -197,6 +203,21 @@ void GlRenderer::Present() {
   if (!state_ || !MakeCurrent()) return;
   state_->copy.Draw(state_->target);
   SDL_GL_SwapWindow(window_);
+  if (!state_->presented) state_->presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void GlRenderer::WaitForPresentedFrame() {
+  // At most one frame is with the driver: a frame's input is read and its picture drawn only
+  // once the one before it is on the screen, so what the player sees lags by one frame at most.
+  // Without this, a driver whose swap does not wait (a software rasteriser on an off-screen or
+  // composited surface) lets the loop queue frame after frame, each holding its commands,
+  // vertex data and the pictures it samples until it is drawn: on llvmpipe over ten megabytes.
+  GLsync& presented = state_->presented;
+  if (!presented) return;
+  constexpr GLuint64 Patience = 1'000'000'000;  // 1 s: a driver that never signals costs no hang
+  glClientWaitSync(presented, GL_SYNC_FLUSH_COMMANDS_BIT, Patience);
+  glDeleteSync(presented);
+  presented = nullptr;
 }
 
 bool GlRenderer::Capture(Image& out) {

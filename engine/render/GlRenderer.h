@@ -12,7 +12,8 @@ namespace engine {
 // The desktop renderer: an OpenGL 3.3 core context on the host's window. Meshes and textures
 // go to the GPU the first time they are drawn. Each frame is drawn into an off-screen buffer
 // (multisampled when asked and the driver allows), shown by Present and readable by Capture until
-// the next frame is drawn.
+// the next frame is drawn. Render waits until the frame presented before it is complete, so no
+// more than one frame is ever queued in the driver.
 class GlRenderer final : public Renderer {
  public:
   struct Stats {
@@ -55,6 +56,7 @@ class GlRenderer final : public Renderer {
  private:
   struct State;
   bool MakeCurrent();
+  void WaitForPresentedFrame();
 
   SDL_Window* window_;
   void* context_;  // SDL_GLContext, deleted last
