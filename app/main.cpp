@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "My/Brondel.h"
+#include "My/Scenes/Scenes.h"
 #include "My/Script/Util/Automation.h"
 #include "app/AppOptions.h"
 #include "app/Host.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::Host host(std::move(parsed.options));
+  if (!host.options().headless) PaintTitlePicturesAhead();
   std::string error;
   if (!host.Prepare(error)) {
     std::fprintf(stderr, "brondel: %s\n", error.c_str());

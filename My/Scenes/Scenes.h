@@ -8,6 +8,9 @@ class Scene;
 // Scene builders: each fills its scene with objects, components and their field values.
 void BuildBaseScene(engine::Scene& scene);
 void BuildTitleScene(engine::Scene& scene);
+// The title's largest pictures, painted on workers from the game's first moments (while the
+// window opens) instead of from the title's build.
+void PaintTitlePicturesAhead();
 void BuildCourseSelectDialogScene(engine::Scene& scene);
 void BuildTrainingDialogScene(engine::Scene& scene);
 void BuildRankingDialogScene(engine::Scene& scene);

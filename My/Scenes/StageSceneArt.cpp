@@ -61,6 +61,13 @@ std::string LookKey(const char* kind, std::initializer_list<float> values, const
   return key + text;
 }
 
+// Looks painted ahead of the scene that shows them, kept here until that scene asks for them.
+std::unordered_map<std::string, engine::TexturePtr>& PaintedAhead() {
+  static std::unordered_map<std::string, engine::TexturePtr> ahead;
+  return ahead;
+}
+bool paintingAhead = false;
+
 template <class Make>
 engine::TexturePtr PerLook(const std::string& key, Make&& make) {
   static std::unordered_map<std::string, std::weak_ptr<engine::Texture>> looks;
@@ -70,6 +77,10 @@ engine::TexturePtr PerLook(const std::string& key, Make&& make) {
     texture = make();
     slot = texture;
   }
+  if (paintingAhead)
+    PaintedAhead()[key] = texture;
+  else
+    PaintedAhead().erase(key);  // the scene holds it from now on
   return texture;
 }
 
@@ -177,6 +188,13 @@ engine::TexturePtr CourtTexture(const CourtColors& c) {
                    return InBackground(
                        [c, canvas = CourtCanvas()]() mutable { return CourtImage(c, std::move(canvas)); });
                  });
+}
+
+void PaintAhead(const CourtColors& c) {
+  paintingAhead = true;
+  CourtTexture(c);
+  BackboardTexture(c);
+  paintingAhead = false;
 }
 
 engine::TexturePtr PaintCourt(const CourtColors& c) {

@@ -26,6 +26,9 @@ const CourtColors& ColorsFor(int stageType);
 engine::TexturePtr CourtTexture(const CourtColors& colors);
 engine::TexturePtr BallTexture(bool colorBall);
 engine::TexturePtr BackboardTexture(const CourtColors& colors);
+// Starts painting the court and board of these colours on workers for a scene not built yet;
+// they are kept until that scene asks for them.
+void PaintAhead(const CourtColors& colors);
 // A sign with a caption on a coloured plate; without fonts (a bare test engine) the plate only.
 engine::TexturePtr SignTexture(const std::string& caption, glm::vec3 plate, glm::vec3 ink, int width,
                                int height);

@@ -43,9 +43,12 @@ engine::GameObject& Solid(engine::Scene& scene, const std::string& name, glm::ve
   return o;
 }
 
+// The title shows the court of the first stage type.
+constexpr int TitleCourt = 1;
+
 // The backdrop: the wall in the look the player chose, a board and a ring on it, the floor.
 WallMatChanger& BuildBackdrop(engine::Scene& scene) {
-  const stage_art::CourtColors& court = stage_art::ColorsFor(1);
+  const stage_art::CourtColors& court = stage_art::ColorsFor(TitleCourt);
   engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.transform().SetLocalPosition({0.0f, 5.0f, -9.0f});
   cameraObject.transform().SetLocalEulerAngles({-6.0f, 0.0f, 0.0f});
@@ -96,6 +99,10 @@ engine::Button& MenuButton(engine::GameObject& parent, const std::string& handle
 }
 
 }  // namespace
+
+void PaintTitlePicturesAhead() {
+  stage_art::PaintAhead(stage_art::ColorsFor(TitleCourt));
+}
 
 void BuildTitleScene(engine::Scene& scene) {
   WallMatChanger& wall = BuildBackdrop(scene);

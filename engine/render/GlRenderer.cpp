@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -33,9 +35,29 @@ struct GlRenderer::State {
   gl::ScenePreparer upcoming;
   // Marks the end of the last presented frame; the next frame starts only once it has passed.
   GLsync presented = nullptr;
+  // The last frame drawn when it was plain colour only (no camera, no picture): while the next
+  // frames are the same, the launch's black layer for one, they are neither drawn nor shown again.
+  std::optional<std::vector<UiQuad>> shownPlain;
+  glm::ivec2 shownSize{0, 0};
+  bool drawn = false;  // this frame's picture waits to be shown
 };
 
 namespace {
+bool SameQuad(const UiQuad& a, const UiQuad& b) {
+  for (int i = 0; i < 4; ++i)
+    if (a.corners[i] != b.corners[i] || a.uv[i] != b.uv[i]) return false;
+  return a.color == b.color && a.texture == b.texture && a.clip == b.clip;
+}
+
+bool SameQuads(const std::vector<UiQuad>& a, const std::vector<UiQuad>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameQuad);
+}
+
+// Plain colour quads only: their geometry and colour are the whole picture.
+bool PlainColour(const std::vector<UiQuad>& quads) {
+  return std::none_of(quads.begin(), quads.end(), [](const UiQuad& q) { return q.texture != nullptr; });
+}
+
 // Draws what every frame draws (a blended UI quad, the resolve, the copy to the window) once
 // into the frame target, made here at the window's size, and onto the window's back buffer,
 // which no swap shows and the first frame overwrites: a software rasteriser compiles a shader
@@ -154,6 +176,35 @@ void GlRenderer::Render() {
   const glm::ivec4 whole(0, 0, fbWidth, fbHeight);
 
   const SceneContents contents = SceneContents::Collect();
+  // The scene that comes next, while this one still shows; textures and meshes of destroyed
+  // objects leave the GPU about once a second.
+  const auto PrepareAndSweep = [&] {
+    const gl::ScenePreparer::HeldUi heldUi{HasHeldUiSource(), HeldUi(), screen};
+    s.upcoming.Step(s.meshes, s.textures, s.scene, s.ui, heldUi, {fbWidth, fbHeight});
+    if (++frame_ % 30 == 0) {
+      s.textures.Sweep();
+      s.meshes.Sweep();
+    }
+  };
+  const UiDrawList* ui = CurrentUi();
+  const UiDrawList* overlay = CurrentOverlay();
+  static const std::vector<UiQuad> none;
+  const std::vector<UiQuad>& uiQuads = ui ? ui->quads : none;
+  const bool plain = contents.cameras.empty() && (!overlay || overlay->quads.empty()) && PlainColour(uiQuads);
+  stats_ = Stats{};
+  if (plain && s.shownPlain && s.shownSize == glm::ivec2(fbWidth, fbHeight) &&
+      SameQuads(*s.shownPlain, uiQuads)) {
+    // The window already shows this frame, and the target still holds it for Capture.
+    stats_.unchanged = true;
+    PrepareAndSweep();
+    return;
+  }
+  if (plain)
+    s.shownPlain = uiQuads;
+  else
+    s.shownPlain.reset();
+  s.shownSize = {fbWidth, fbHeight};
+  s.drawn = true;
   s.target.BindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fbWidth, fbHeight);
@@ -168,7 +219,6 @@ void GlRenderer::Render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  stats_ = Stats{};
   for (const Camera* camera : contents.cameras) {
     const glm::ivec4 viewport = viewportOf(*camera);
     if (viewport.z <= 0 || viewport.w <= 0) continue;
@@ -176,23 +226,14 @@ void GlRenderer::Render() {
     ++stats_.cameras;
     stats_.drawCalls += s.scene.lastDrawCalls();
   }
-  if (const UiDrawList* ui = CurrentUi()) {
+  if (ui) {
     s.ui.Draw(*ui, screen, {fbWidth, fbHeight}, s.textures);
     stats_.uiBatches = static_cast<int>(s.ui.lastBatchCount());
     stats_.drawCalls += stats_.uiBatches;
   }
-  if (const UiDrawList* overlay = CurrentOverlay(); overlay && !overlay->quads.empty())
-    s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
+  if (overlay && !overlay->quads.empty()) s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
   s.target.Resolve();
-  // The scene that comes next, while this one still shows.
-  const gl::ScenePreparer::HeldUi heldUi{HasHeldUiSource(), HeldUi(), screen};
-  s.upcoming.Step(s.meshes, s.textures, s.scene, s.ui, heldUi, {fbWidth, fbHeight});
-
-  // Textures and meshes of destroyed objects leave the GPU about once a second.
-  if (++frame_ % 30 == 0) {
-    s.textures.Sweep();
-    s.meshes.Sweep();
-  }
+  PrepareAndSweep();
 }
 
 bool GlRenderer::ReadyToShow(const Scene& held) const {
@@ -200,7 +241,8 @@ bool GlRenderer::ReadyToShow(const Scene& held) const {
 }
 
 void GlRenderer::Present() {
-  if (!state_ || !MakeCurrent()) return;
+  if (!state_ || !state_->drawn || !MakeCurrent()) return;
+  state_->drawn = false;
   state_->copy.Draw(state_->target);
   SDL_GL_SwapWindow(window_);
   if (!state_->presented) state_->presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

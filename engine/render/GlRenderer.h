@@ -20,6 +20,7 @@ class GlRenderer final : public Renderer {
     int cameras = 0;
     int drawCalls = 0;
     int uiBatches = 0;
+    bool unchanged = false;  // the same plain picture as the frame on the screen: not drawn again
   };
 
   // Multisampling picked by the renderer: none on a software rasteriser, where it costs more
