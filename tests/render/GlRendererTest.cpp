@@ -439,3 +439,190 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
 }
 
 }  // namespace
+
+TEST(GlRendererSamples, SoftwareRasterisersDrawWithoutMultisampling) {
+  const std::pair<const char*, int> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+      {"softpipe", 0},
+      {"Google SwiftShader", 0},
+      {"Apple Software Renderer", 4},  // not one we know: treated as a GPU
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 4},
+  };
+  for (const auto& [name, samples] : cases)
+    EXPECT_EQ(engine::GlRenderer::AutoSamplesFor(name), samples) << name;
+}
+
+TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
+#ifdef __SANITIZE_ADDRESS__
+  // A second GL context on the window makes the leak checker's stop-the-world tracer crash at
+  // exit under a loaded parallel suite (a crash of the tool, not a report). The plain suite runs
+  // this test; the sanitized one checks every other renderer path.
+  GTEST_SKIP() << "second GL context: the leak checker's tracer crashes at exit";
+#endif
+  EXPECT_EQ(renderer().samples(), engine::GlRenderer::AutoSamplesFor(renderer().glRendererName()));
+  std::string error;
+  auto told = engine::GlRenderer::Create(window(), error, 4);
+  ASSERT_NE(told, nullptr) << error;
+  engine.RemoveSystem(renderer());
+  engine.AddSystem(*told);
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0.2f, 0.3f, 0.4f, 1.0f});
+  engine.StepFrame();
+  engine::Image picture;
+  EXPECT_TRUE(told->Capture(picture));
+  EXPECT_EQ(told->samples(), 4);
+  engine.RemoveSystem(*told);
+  engine.AddSystem(renderer());
+}
+
+TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  // Black and white stripes one texel wide; shown far smaller than they are, only a complete
+  // chain of mip levels gives their mean, odd sizes included (an incomplete one samples black).
+  std::vector<engine::UiQuad> quads;
+  const int sizes[][2] = {{64, 64}, {65, 33}, {200, 7}, {1, 40}};
+  for (int i = 0; i < 4; ++i) {
+    const auto [w, h] = sizes[i];
+    engine::Image image(w, h, 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = image.Pixel(x, y);
+        const std::uint8_t v = ((x + y) % 2 == 0 || w == 1) && y % 2 == 0 ? 255 : 0;
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+    engine::UiQuad q = Rect(20.0f + 40.0f * i, 20, 4, 4);
+    q.texture = std::make_shared<engine::Texture>(image);
+    quads.push_back(q);
+  }
+  ui.quads = quads;
+  engine::Image picture = Frame();
+  for (int i = 0; i < 4; ++i) {
+    const Rgb mean = At(picture, 22.0f + 40.0f * i, 22);
+    EXPECT_GT(mean.r, 60) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
+    EXPECT_LT(mean.r, 196) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
+  }
+}
+
+TEST_F(GlRendererTest, PicturesLeftToTheirFirstReaderArePaintedOneAFrameWhileTheirSceneIsHeld) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
+  std::vector<engine::TexturePtr> pictures;
+  for (int i = 0; i < 3; ++i)
+    pictures.push_back(engine::Texture::PaintOnFirstUse([] { return engine::Image(16, 16, 4); }));
+  engine.scenes().Register("Next", [&](engine::Scene& s) {
+    s.CreateObject("Next Camera").AddComponent<engine::Camera>();
+    for (const engine::TexturePtr& picture : pictures) {
+      engine::Material material;
+      material.texture = picture;
+      s.CreateObject("Sign").AddComponent<engine::MeshRenderer>(engine::MakeBox({1, 1, 1}), material);
+    }
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  auto painted = [&] {
+    return std::count_if(pictures.begin(), pictures.end(),
+                         [](const auto& p) { return !p->paintsOnFirstUse(); });
+  };
+  Frame();  // builds the scene
+  long before = painted();
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    EXPECT_LE(painted() - before, 1) << "frame " << frame;
+    before = painted();
+  }
+  EXPECT_EQ(painted(), 3);
+  for (int i = 0; i < 3; ++i) Frame();
+  for (const engine::TexturePtr& picture : pictures) EXPECT_EQ(picture->gpuVersion, picture->version());
+}
+
+TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsActivation) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});  // the scene on screen: red
+  engine::TexturePtr picture = engine::Texture::PaintInBackground([] {
+    engine::Image image(64, 64, 4);
+    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{200});
+    return image;
+  });
+  engine::MeshPtr box = engine::MakeBox({1, 1, 1});
+  engine.scenes().Register("Next", [&](engine::Scene& s) {
+    auto& cam = s.CreateObject("Next Camera");
+    cam.transform().SetPosition({0, 0, -5});
+    cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 1, 1};  // the next one: blue
+    engine::Material material;
+    material.texture = picture;
+    s.CreateObject("Box").AddComponent<engine::MeshRenderer>(box, material);
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  // A fade-out's worth of frames: all of it goes up, none of it shows.
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(At(Frame(), Width / 2.0f, 5).r, 255);
+  EXPECT_NE(picture->gpuId, 0u);
+  EXPECT_EQ(picture->gpuVersion, picture->version());
+  EXPECT_NE(box->gpuId, 0u);
+
+  load->allowSceneActivation = true;
+  Frame();
+  for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
+  const Rgb shown = At(Frame(), Width / 2.0f, 5);
+  EXPECT_EQ(shown.b, 255) << shown;
+}
+
+TEST_F(GlRendererTest, AHeldScenesSmoothPictureGoesUpInStepsAndShowsWithAllItsLevels) {
+  // Stripes one texel wide on a box seen small: only the complete chain of levels shows them as
+  // the same grey as a picture uploaded whole at its first draw.
+  const auto stripes = [] {
+    engine::Image image(256, 256, 4);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        std::uint8_t* p = image.Pixel(x, y);
+        p[0] = p[1] = p[2] = x % 2 == 0 ? 255 : 0;
+        p[3] = 255;
+      }
+    return image;
+  };
+  const auto build = [](engine::Scene& s, const engine::TexturePtr& picture) {
+    auto& cam = s.CreateObject("Camera");
+    cam.transform().SetPosition({0, 0, -5});
+    cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 0, 1};
+    engine::Material material;
+    material.texture = picture;
+    material.unlit = true;
+    s.CreateObject("Box").AddComponent<engine::MeshRenderer>(engine::MakeBox({1, 1, 1}), material);
+  };
+  build(*scene, std::make_shared<engine::Texture>(stripes()));
+  const engine::Image expected = Frame();
+  for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
+
+  engine::TexturePtr held = std::make_shared<engine::Texture>(stripes());
+  engine.scenes().Register("Next", [&](engine::Scene& s) { build(s, held); });
+  auto load = engine.scenes().LoadSceneAsync("Next");  // allowed at once: it waits for the renderer
+  bool halfway = false;
+  for (int i = 0; i < 10 && !load->isDone(); ++i) {
+    Frame();
+    halfway |= held->gpuVersion == held->version() && !held->image().pixels.empty();
+  }
+  ASSERT_TRUE(load->isDone());
+  EXPECT_TRUE(halfway) << "the picture and its levels went up in one step";
+  EXPECT_TRUE(held->image().pixels.empty()) << "the CPU copy is let go once all of it is up";
+  EXPECT_EQ(Frame().pixels, expected.pixels);
+}
+
+TEST_F(GlRendererTest, AHeldScenesUiPicturesGoUpBeforeItShowsAndItWaitsForItsUiToBeLaidOut) {
+  engine::UiDrawList heldUi;
+  bool laidOut = false;
+  renderer().SetHeldUiSource([&]() -> const engine::UiDrawList* { return laidOut ? &heldUi : nullptr; });
+  engine::Image image(32, 32, 4);
+  std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{180});
+  engine::UiQuad quad = Rect(10, 10, 32, 32);
+  quad.texture = std::make_shared<engine::Texture>(image);
+  heldUi.quads = {quad};
+  engine.scenes().Register("Next",
+                           [](engine::Scene& s) { s.CreateObject("Camera").AddComponent<engine::Camera>(); });
+  auto load = engine.scenes().LoadSceneAsync("Next");  // allowed at once
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_FALSE(load->isDone()) << "shown before its UI was laid out";
+  laidOut = true;
+  for (int i = 0; i < 5 && !load->isDone(); ++i) Frame();
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(quad.texture->gpuVersion, quad.texture->version()) << "its UI's picture left to its first frame";
+  renderer().SetHeldUiSource(nullptr);
+}
