@@ -148,6 +148,16 @@ void TextureCache::UploadLevels(const Texture& texture, GLuint name) {
 void TextureCache::Upload(const Texture& texture, GLuint name, bool withLevels) {
   const Image& image = texture.image();
   glBindTexture(GL_TEXTURE_2D, name);
+  // The sampling comes first: the driver sizes the texture's storage by the filter it finds at
+  // the first picture. Told of the mip levels only later, it keeps the picture in storage of its
+  // own and copies everything into a new one at the first draw: for a court floor 2 MB more
+  // while the next scene is got ready.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  texture.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.smooth ? GL_LINEAR : GL_NEAREST);
+  const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   if (image.channels != 3 && image.channels != 4) {
     Log::Warning("texture with " + std::to_string(image.channels) + " channels drawn as white");
     const unsigned char pixel[4] = {255, 255, 255, 255};
@@ -168,12 +178,6 @@ void TextureCache::Upload(const Texture& texture, GLuint name, bool withLevels) 
     if (texture.smooth && withLevels) UploadLevels(texture, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.smooth && !withLevels ? 0 : 1000);
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  texture.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.smooth ? GL_LINEAR : GL_NEAREST);
-  const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 void TextureCache::Sweep() {
