@@ -131,15 +131,26 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
   return renderer;
 }
 
-GlRenderer::GlRenderer(Token, SDL_Window* window, void* context) : window_(window), context_(context) {}
+GlRenderer::GlRenderer(Token, SDL_Window* window, void* context) : window_(window), context_(context) {
+  SDL_AddEventWatch(&GlRenderer::NoteExposed, this);
+}
 
 GlRenderer::~GlRenderer() {
+  SDL_DelEventWatch(&GlRenderer::NoteExposed, this);
   // GL objects go while their context is current, then the context itself.
   if (MakeCurrent()) {
     if (state_ && state_->presented) glDeleteSync(state_->presented);
     state_.reset();
   }
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
+
+int GlRenderer::NoteExposed(void* renderer, SDL_Event* event) {
+  auto& self = *static_cast<GlRenderer*>(renderer);
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED &&
+      event->window.windowID == SDL_GetWindowID(self.window_))
+    self.exposed_ = true;
+  return 0;
 }
 
 bool GlRenderer::MakeCurrent() {
@@ -192,7 +203,8 @@ void GlRenderer::Render() {
   const std::vector<UiQuad>& uiQuads = ui ? ui->quads : none;
   const bool plain = contents.cameras.empty() && (!overlay || overlay->quads.empty()) && PlainColour(uiQuads);
   stats_ = Stats{};
-  if (plain && s.shownPlain && s.shownSize == glm::ivec2(fbWidth, fbHeight) &&
+  const bool exposed = exposed_.exchange(false);
+  if (plain && !exposed && s.shownPlain && s.shownSize == glm::ivec2(fbWidth, fbHeight) &&
       SameQuads(*s.shownPlain, uiQuads)) {
     // The window already shows this frame, and the target still holds it for Capture.
     stats_.unchanged = true;

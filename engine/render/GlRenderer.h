@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "engine/render/Renderer.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -58,12 +60,16 @@ class GlRenderer final : public Renderer {
   struct State;
   bool MakeCurrent();
   void WaitForPresentedFrame();
+  static int NoteExposed(void* renderer, SDL_Event* event);
 
   SDL_Window* window_;
   void* context_;  // SDL_GLContext, deleted last
   std::unique_ptr<State> state_;
   Stats stats_;
   unsigned frame_ = 0;
+  // The window was uncovered or shown again: whatever it showed is gone, so the next frame is
+  // drawn and shown even when it is the same plain picture.
+  std::atomic<bool> exposed_{false};
   std::string glRendererName_;
 };
 

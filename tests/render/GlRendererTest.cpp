@@ -414,6 +414,18 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
   EXPECT_EQ(Frame().pixels, first.pixels);
   EXPECT_TRUE(renderer().lastFrameStats().unchanged);
 
+  // An uncovered window has lost its picture: the same frame is drawn and shown again.
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window());
+  SDL_PushEvent(&exposed);
+  SDL_FlushEvent(SDL_WINDOWEVENT);
+  EXPECT_EQ(Frame().pixels, first.pixels);
+  EXPECT_FALSE(renderer().lastFrameStats().unchanged);
+  EXPECT_EQ(Frame().pixels, first.pixels);
+  EXPECT_TRUE(renderer().lastFrameStats().unchanged);
+
   const struct {
     const char* change;
     std::function<void()> apply;
