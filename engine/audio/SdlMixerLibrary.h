@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/SharedLibraries.h"
+
 namespace engine::mixer {
 
 // The SDL_mixer calls the desktop's sound makes. The library and the sixty-odd decoder and
@@ -37,11 +39,9 @@ namespace engine::mixer {
   X(Mix_VolumeMusic)
 
 struct Calls {
-#define BRONDEL_MIXER_POINTER(name) decltype(&::name) name = nullptr;
-  BRONDEL_MIXER_CALLS(BRONDEL_MIXER_POINTER)
-#undef BRONDEL_MIXER_POINTER
+  BRONDEL_MIXER_CALLS(BRONDEL_CALL_POINTER)
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
-  decltype(&::Mix_GetMusicPosition) Mix_GetMusicPosition = nullptr;
+  BRONDEL_CALL_POINTER(Mix_GetMusicPosition)
 #endif
 };
 

@@ -22,9 +22,13 @@ class SharedLibraries {
   std::string error_;
 };
 
-// Fills the field `name` of `calls` (a table of pointers declared with decltype(&::name)) from
-// `libraries`; false from the function that uses it when the call is missing.
-#define BRONDEL_RESOLVE_CALL(libraries, calls, name)                          \
+// A field of a table of calls: a pointer named and typed after the library's own declaration.
+// Expanded by a list of calls, e.g. `BRONDEL_CURL_CALLS(BRONDEL_CALL_POINTER)` inside the struct.
+#define BRONDEL_CALL_POINTER(name) decltype(&::name) name = nullptr;
+
+// Fills the field `name` of `calls` from `libraries`, the two parameters of LoadCallsOnce's
+// `resolve`; false from it when the call is missing.
+#define BRONDEL_RESOLVE_CALL(name)                                            \
   calls.name = reinterpret_cast<decltype(calls.name)>(libraries.Find(#name)); \
   if (!calls.name) return false;
 

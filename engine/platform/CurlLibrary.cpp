@@ -8,9 +8,7 @@ const Calls* Load(std::string& error) {
   return LoadCallsOnce<Calls>(error, [](SharedLibraries& libraries, Calls& calls) {
     // The soname of every libcurl since 7.16.
     if (!libraries.Open({"libcurl.so.4"})) return false;
-#define BRONDEL_CURL_RESOLVE(name) BRONDEL_RESOLVE_CALL(libraries, calls, name)
-    BRONDEL_CURL_CALLS(BRONDEL_CURL_RESOLVE)
-#undef BRONDEL_CURL_RESOLVE
+    BRONDEL_CURL_CALLS(BRONDEL_RESOLVE_CALL)
     return calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   });
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/core/SharedLibraries.h"
+
 namespace engine::curl {
 
 // The libcurl calls HttpClient makes. libcurl and the thirty-odd libraries it pulls in (TLS,
@@ -33,9 +35,7 @@ namespace engine::curl {
   X(curl_slist_free_all)
 
 struct Calls {
-#define BRONDEL_CURL_POINTER(name) decltype(&::name) name = nullptr;
-  BRONDEL_CURL_CALLS(BRONDEL_CURL_POINTER)
-#undef BRONDEL_CURL_POINTER
+  BRONDEL_CURL_CALLS(BRONDEL_CALL_POINTER)
 };
 
 // libcurl, loaded and initialised once for the whole run (safe from any thread; a second caller

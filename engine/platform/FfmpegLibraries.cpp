@@ -19,9 +19,7 @@ const Calls* Load(std::string& error) {
   // Kept for the rest of the run: a player may come back at any time.
   return LoadCallsOnce<Calls>(error, [](SharedLibraries& libraries, Calls& calls) {
     if (!libraries.Open({Sonames[0], Sonames[1], Sonames[2], Sonames[3]})) return false;
-#define BRONDEL_FFMPEG_RESOLVE(name) BRONDEL_RESOLVE_CALL(libraries, calls, name)
-    BRONDEL_FFMPEG_CALLS(BRONDEL_FFMPEG_RESOLVE)
-#undef BRONDEL_FFMPEG_RESOLVE
+    BRONDEL_FFMPEG_CALLS(BRONDEL_RESOLVE_CALL)
     return true;
   });
 }

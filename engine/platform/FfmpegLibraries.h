@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/SharedLibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -42,9 +44,7 @@ namespace engine::ffmpeg {
   X(sws_scale)
 
 struct Calls {
-#define BRONDEL_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-  BRONDEL_FFMPEG_CALLS(BRONDEL_FFMPEG_POINTER)
-#undef BRONDEL_FFMPEG_POINTER
+  BRONDEL_FFMPEG_CALLS(BRONDEL_CALL_POINTER)
 };
 
 // The libraries of the FFmpeg version the game was built against, loaded once for the whole run;
