@@ -32,6 +32,7 @@
 #include "server/ApiService.h"
 #include "server/Clock.h"
 #include "server/GameServer.h"
+#include "server/SqlStorage.h"
 #include "server/StorageFactory.h"
 #include "tests/server/LoopbackSocket.h"
 #include "tests/server/PgCluster.h"
@@ -121,7 +122,8 @@ std::string FormPost(const std::string& script, std::vector<engine::FormField> f
 
 struct Figures {
   double perSecond = 0, p50Ms = 0, p99Ms = 0;
-  long errors = 0;
+  long requests = 0, errors = 0;
+  double pagesPerRequest = -1;  // SQLite writes: pages the requests put into the log, each
 };
 
 // `connections` clients for `seconds`, each sending one request after the other.
@@ -161,6 +163,7 @@ Figures Hammer(int connections, double seconds,
   std::sort(all.begin(), all.end());
   Figures f;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  f.requests = static_cast<long>(all.size());
   f.perSecond = static_cast<double>(all.size()) / elapsed;
   if (!all.empty()) {
     f.p50Ms = all[all.size() / 2];
@@ -172,8 +175,10 @@ Figures Hammer(int connections, double seconds,
 
 void Print(const std::string& backend, int players, const std::string& call, int connections,
            const Figures& f) {
-  std::printf("%-10s %8d  %-12s %4d  %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms%s\n", backend.c_str(), players,
-              call.c_str(), connections, f.perSecond, f.p50Ms, f.p99Ms,
+  char pages[48] = "";
+  if (f.pagesPerRequest >= 0) std::snprintf(pages, sizeof pages, "  %5.1f pages each", f.pagesPerRequest);
+  std::printf("%-10s %8d  %-12s %4d  %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms%s%s\n", backend.c_str(), players,
+              call.c_str(), connections, f.perSecond, f.p50Ms, f.p99Ms, pages,
               f.errors ? ("  errors " + std::to_string(f.errors)).c_str() : "");
   std::fflush(stdout);
 }
@@ -211,6 +216,8 @@ struct Plan {
 void RunServer(const std::string& backend, const std::string& target, int players, const Plan& plan,
                const std::string& rows, Results& results) {
   auto storage = OpenStorage(target);  // as the server opens it; also makes the schema the import fills
+  // What a score post costs the SQLite log, in pages.
+  const auto* sql = backend == "SQLite" ? dynamic_cast<const SqlStorage*>(storage.get()) : nullptr;
   const auto seedStart = Clock::now();
   std::ostringstream out, err;
   if (RunAdminCommand({"import", "--board", "total", "--file", rows, "--db", target}, "", out, err) != 0) {
@@ -260,7 +267,10 @@ void RunServer(const std::string& backend, const std::string& target, int player
   for (const auto& [name, request] : calls) {
     if (!plan.Measures(name)) continue;
     for (int connections : plan.connections) {
+      const std::int64_t pagesBefore = sql ? sql->LogPagesWritten() : 0;
       Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
+      if (sql && name != "getrank" && name != "around-me" && f.requests > 0)
+        f.pagesPerRequest = static_cast<double>(sql->LogPagesWritten() - pagesBefore) / f.requests;
       Print(backend, players, name, connections, f);
       results[{backend, players, name, connections}] = f;
     }

@@ -441,6 +441,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
   try {
     std::optional<Lease> lease;
     SqlConnection& db = writerSession_ ? *writerSession_ : *lease.emplace(*this);
+    const std::int64_t pagesBefore = db.PagesWritten();
     db.Exec("BEGIN IMMEDIATE");
     try {
       BucketDeltas deltas;
@@ -464,6 +465,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
       }
       ApplyBuckets(db, deltas);
       db.Exec("COMMIT");
+      logPages_ += db.PagesWritten() - pagesBefore;
     } catch (...) {
       try {
         db.Exec("ROLLBACK");

@@ -61,6 +61,10 @@ class SqlStorage final : public Storage {
   std::int64_t PruneRands(std::int64_t notBeforeMs) override;
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) override;
 
+  // SQLite: pages the committed writes have put into the write-ahead log so far (what load
+  // runs weigh a score post by); 0 on PostgreSQL.
+  std::int64_t LogPagesWritten() const { return logPages_; }
+
  private:
   class Lease;
   struct QueuedWrite;
@@ -117,6 +121,7 @@ class SqlStorage final : public Storage {
   SqlConnection* writerSession_ = nullptr;  // SQLite with more than one session: the writer's
   std::thread writer_;
   std::atomic<std::uint64_t> batchesCommitted_{0};  // tells the checkpointer there is work
+  std::atomic<std::int64_t> logPages_{0};
   std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

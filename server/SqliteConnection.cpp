@@ -54,6 +54,12 @@ void SqliteConnection::FlushLog() {
   ::fdatasync(logFd_);
 }
 
+std::int64_t SqliteConnection::PagesWritten() const {
+  int current = 0, highest = 0;
+  sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0);
+  return current;
+}
+
 SqliteConnection::~SqliteConnection() {
   if (logFd_ >= 0) ::close(logFd_);
   for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared.statement);

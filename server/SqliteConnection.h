@@ -26,6 +26,7 @@ class SqliteConnection final : public SqlConnection {
   void CopyRows(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::int64_t>>& rows) override;
   void FlushLog() override;
+  std::int64_t PagesWritten() const override;
 
  private:
   struct Prepared {
