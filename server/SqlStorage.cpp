@@ -38,7 +38,7 @@ CREATE TABLE IF NOT EXISTS users(
   login_count INTEGER NOT NULL DEFAULT 0, secret_hash TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS scores(
   board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
-  reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;
+  reached_at INTEGER NOT NULL, PRIMARY KEY(user_id, board)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
 DROP INDEX IF EXISTS scores_user;
 CREATE TABLE IF NOT EXISTS score_counts(
@@ -50,6 +50,19 @@ CREATE TABLE IF NOT EXISTS gifts(
 CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
 CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+)";
+
+// SQLite keeps a player's rows on all boards side by side (one page for all five rows of a
+// score post, not one each); the tables of servers before that had them by board first.
+const char* const kSqliteScoresByPlayer = R"(
+CREATE TABLE scores_by_player(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at INTEGER NOT NULL, PRIMARY KEY(user_id, board)) WITHOUT ROWID;
+INSERT INTO scores_by_player(board, user_id, score, reached_at)
+  SELECT board, user_id, score, reached_at FROM scores ORDER BY user_id, board;
+DROP TABLE scores;
+ALTER TABLE scores_by_player RENAME TO scores;
+CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id);
 )";
 
 // Several server processes may start against one database at once; the advisory lock keeps
@@ -314,10 +327,19 @@ void SqlStorage::CreateSchema() {
       db->ExecScript("ALTER TABLE users ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
   }
   // Databases from before the sharded counts kept them in score_buckets: count once from the
-  // scores, under a lock so that servers starting together do not both count.
-  db->ExecScript(dialect_ == SqlDialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  // scores, under a lock so that servers starting together do not both count. Copying the
+  // scores of an older SQLite file to their new table goes under the same lock, with the check
+  // of their players off (they are the rows that were there; DROP TABLE would otherwise delete
+  // the old rows one by one, checking each).
+  const bool sqlite = dialect_ == SqlDialect::Sqlite;
+  if (sqlite) db->ExecScript("PRAGMA foreign_keys=OFF");
+  db->ExecScript(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
   try {
-    if (dialect_ == SqlDialect::Postgres) db->Exec("SELECT pg_advisory_xact_lock(876502)");
+    if (!sqlite) db->Exec("SELECT pg_advisory_xact_lock(876502)");
+    if (sqlite &&
+        !db->Exec("SELECT 1 FROM pragma_table_info('scores') WHERE pk = 1 AND name = 'board'").rows.empty()) {
+      db->ExecScript(kSqliteScoresByPlayer);
+    }
     if (db->Exec("SELECT 1 FROM score_counts LIMIT 1").rows.empty() &&
         !db->Exec("SELECT 1 FROM scores LIMIT 1").rows.empty()) {
       RebuildCounts(*db, "true");
@@ -329,8 +351,10 @@ void SqlStorage::CreateSchema() {
       db->ExecScript("ROLLBACK");
     } catch (...) {
     }
+    if (sqlite) db->ExecScript("PRAGMA foreign_keys=ON");
     throw;
   }
+  if (sqlite) db->ExecScript("PRAGMA foreign_keys=ON");
 }
 
 SqlConnection* SqlStorage::Acquire() {
@@ -580,8 +604,9 @@ int SqlStorage::EnterScores(std::int32_t userId, const std::vector<ScoreEntry>& 
 void SqlStorage::DeleteEntries(std::int32_t userId) {
   Write([&](SqlConnection& db, BucketDeltas& deltas) {
     LockUser(db, userId);
-    // The boards one by one, each found with one step along the primary key: an index of
-    // scores by player would cost every score post another page write at a random place.
+    // The boards one by one, each found with one step along the ordering index, and the row
+    // by its primary key (an index of scores by player would cost every score post another
+    // page write at a random place on PostgreSQL).
     std::optional<std::int64_t> board;
     while (true) {
       auto next = board ? db.Exec("SELECT MIN(board) FROM scores WHERE board > $1", {*board})

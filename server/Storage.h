@@ -28,6 +28,8 @@ struct RankKey {
   std::int32_t score = 0;
   std::int64_t reachedAtMs = 0;
   std::int32_t userId = 0;
+
+  bool operator==(const RankKey&) const = default;
 };
 
 // A player's row together with how many players on the board scored strictly higher.

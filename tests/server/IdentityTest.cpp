@@ -196,5 +196,74 @@ TEST(StorageUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersAndTheirRanks) {
   std::filesystem::remove_all(folder);
 }
 
+// The server before this one kept the scores by board first; its file opens with every row,
+// every time and every rank as they were, and takes new scores as before.
+TEST(StorageUpgrade, ScoresKeptByBoardFirstKeepEveryRowAndRank) {
+  auto folder = std::filesystem::temp_directory_path() / ("brondel-upgrade-" + engine::RandomHex(6));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "server.db").string();
+  const std::vector<int> boards = {0, 1, 11, 12, 13, 100};
+  using Board = std::vector<std::pair<RankKey, std::int64_t>>;  // every row and its count above
+  auto read = [&](Storage& storage) {
+    std::vector<Board> all;
+    for (int board : boards) {
+      Board rows;
+      for (const auto& row : storage.RowsAfter(board, std::nullopt, 1000)) {
+        auto standing = storage.StandingOf(board, row.key.userId);
+        rows.push_back({row.key, standing ? standing->higher : -1});
+      }
+      all.push_back(std::move(rows));
+    }
+    return all;
+  };
+  std::vector<Board> before;
+  {
+    auto storage = OpenStorage(file);
+    for (int i = 0; i < 60; ++i) {
+      std::int32_t uid = storage->CreateUser({"os", "device", false, ""}, 0);
+      std::vector<ScoreEntry> entries;
+      for (int board : boards) {
+        if ((uid + board) % 3) entries.push_back({board, (uid * 7919 + board * 31) % 500});
+      }
+      storage->EnterScores(uid, entries, 1000 + uid % 4);
+    }
+    before = read(*storage);
+  }
+  {
+    // Back to the previous layout, as that server left its files.
+    SqliteConnection old(file);
+    old.ExecScript(
+        "PRAGMA foreign_keys=OFF; BEGIN;"
+        "CREATE TABLE old_scores(board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), "
+        "score INTEGER NOT NULL, reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;"
+        "INSERT INTO old_scores SELECT board, user_id, score, reached_at FROM scores;"
+        "DROP TABLE scores; ALTER TABLE old_scores RENAME TO scores;"
+        "CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id); COMMIT;");
+    ASSERT_EQ(old.Exec("SELECT name FROM pragma_table_info('scores') WHERE pk = 1", {}).rows.at(0).at(0),
+              SqlValue(std::string("board")));
+  }
+  {
+    auto storage = OpenStorage(file);
+    EXPECT_EQ(read(*storage), before);
+    for (std::size_t b = 0; b < boards.size(); ++b) EXPECT_FALSE(before[b].empty()) << boards[b];
+    // Scores go on as before: a better one moves up, a worse one changes nothing.
+    const std::int32_t first = before[0].back().first.userId;
+    EXPECT_EQ(storage->EnterScores(first, {{0, 10000}}, 5000), 1);
+    EXPECT_EQ(storage->EnterScores(first, {{0, 9999}}, 6000), 0);
+    EXPECT_EQ(storage->StandingOf(0, first)->higher, 0);
+    EXPECT_EQ(storage->KeyOf(0, first)->reachedAtMs, 5000);
+    storage->DeleteEntries(first);
+    EXPECT_FALSE(storage->KeyOf(0, first));
+    EXPECT_EQ(storage->CountHigher(0, -1), static_cast<std::int64_t>(before[0].size()) - 1);
+  }
+  {
+    SqliteConnection upgraded(file);
+    EXPECT_EQ(upgraded.Exec("SELECT name FROM pragma_table_info('scores') WHERE pk = 1", {}).rows.at(0).at(0),
+              SqlValue(std::string("user_id")));
+    EXPECT_EQ(upgraded.Exec("PRAGMA integrity_check", {}).rows.at(0).at(0), SqlValue(std::string("ok")));
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace server::test
