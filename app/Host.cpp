@@ -115,17 +115,20 @@ bool Host::Prepare(std::string& error) {
     if (!frameStats_->Open(error)) return false;
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
-  // The first request comes in the first frame; libcurl loads meanwhile, beside the renderer's
-  // start (after the window, whose GL driver libraries would otherwise wait for it).
-  platform_->http.LoadInBackground();
   SyncScreenSize();
+  // The first request comes in the first frame; libcurl loads meanwhile on a worker, while the
+  // renderer builds its shaders: not before its GL context is made, whose driver libraries
+  // would otherwise wait for the loader's lock (twice as long a context creation).
+  const auto loadHttp = [this] { platform_->http.LoadInBackground(); };
   if (window_) {
-    std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error, MultisampleChoice());
+    std::unique_ptr<engine::Renderer> gl =
+        engine::GlRenderer::Create(window_, error, MultisampleChoice(), loadHttp);
     if (!gl) return false;
     renderer_ = &engine_->Adopt(std::move(gl));
     // Frames a player sees: the next scene is got ready a few milliseconds a frame behind the fade.
     engine_->preparation().SetPerFrame(std::chrono::milliseconds(4));
   } else {
+    loadHttp();
     renderer_ = &engine_->Adopt<engine::Renderer>(std::make_unique<engine::NullRenderer>());
   }
   engine_->AddSystem(*renderer_);

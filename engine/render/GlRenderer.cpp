@@ -63,12 +63,13 @@ bool PlainColour(const std::vector<UiQuad>& quads) {
 // which no swap shows and the first frame overwrites: a software rasteriser compiles a shader
 // variant for each state at its first draw and touches the buffers' memory at their first use,
 // which would otherwise hold the first frame up by tens of milliseconds. The first frame finds
-// the target made and draws over what this left in it.
-void WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::TextureCache& textures,
-            gl::FrameTarget& warm) {
+// the target made and draws over what this left in it. Returns a fence behind the drawing: the
+// rasteriser's threads finish it while the game starts, and the first frame waits for it.
+GLsync WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::TextureCache& textures,
+              gl::FrameTarget& warm) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
-  if (!warm.Prepare(w, h)) return;
+  if (!warm.Prepare(w, h)) return nullptr;
   warm.BindForDrawing();
   glViewport(0, 0, w, h);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -84,7 +85,9 @@ void WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::
   ui.Draw(list, glm::vec2(w, h), {w, h}, textures);
   warm.Resolve();
   copy.Draw(warm);
-  glFinish();
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();  // under way now, not at the first frame's wait
+  return done;
 }
 }  // namespace
 
@@ -98,7 +101,8 @@ int GlRenderer::samples() const {
   return state_ ? state_->target.samples() : 0;
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples,
+                                               const std::function<void()>& contextMade) {
   if (!window) {
     error = "no window to draw into";
     return nullptr;
@@ -109,6 +113,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     return nullptr;
   }
   KeepGlDriverLoaded();
+  if (contextMade) contextMade();
   auto renderer = std::make_unique<GlRenderer>(Token{}, window, context);
   // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need.
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
@@ -127,7 +132,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     return nullptr;
   }
   State& s = *renderer->state_;
-  WarmUp(window, s.ui, s.copy, s.textures, s.target);
+  // The first frame waits for the warm-up as for a presented frame.
+  s.presented = WarmUp(window, s.ui, s.copy, s.textures, s.target);
   return renderer;
 }
 
