@@ -61,7 +61,9 @@ Host::Host(AppOptions options)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
   platform_ = &engine_->Adopt(std::make_unique<engine::PlatformServices>(
-      MakeDevice(options_), MakeFolders(options_), engine_->jobs()));
+      MakeDevice(options_), MakeFolders(options_), engine_->jobs(),
+      options_.headless ? engine::DurableWriter::Mode::Inline : engine::DurableWriter::Mode::Background));
+  engine_->AddSystem(platform_->writer);
   // One world for the whole run; every stage's balls, hoops and zones join it.
   physics_ = &engine_->Adopt(std::make_unique<engine::PhysicsWorld>());
   engine_->AddSystem(*physics_);

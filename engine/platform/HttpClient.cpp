@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/platform/CurlLibrary.h"
+#include "engine/platform/DurableWriter.h"
 #include "engine/platform/Files.h"
 
 #ifndef BRONDEL_VERSION
@@ -58,6 +60,7 @@ struct HttpClient::Core {
   const curl::Calls* api = nullptr;  // set once open, kept after the close for the last releases
   CURLM* multi = nullptr;
   bool closed = false;
+  DurableWriter* writer = nullptr;  // where downloads are made durable; null: at once
   std::uint64_t generation = 0;
   std::unordered_set<Transfer*> live;
 
@@ -210,6 +213,37 @@ void HttpClient::Core::Shutdown() {
 
 namespace {
 
+// A finished download's file, made durable and moved into its place (on the writer's thread when
+// there is one); `response` is complete once `stored` is set.
+struct StoredDownload {
+  int fd = -1;
+  std::string tempPath;
+  std::string finalPath;
+  HttpResponse response;
+  std::atomic<bool> stored{false};
+
+  void Store() {
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    // Closed once whatever happens: a second close could hit a descriptor opened meanwhile.
+    if (::close(fd) != 0 && error == 0) error = errno;
+    fd = -1;
+    if (error != 0) {
+      ::unlink(tempPath.c_str());
+      response.result = HttpResult::DataProcessingError;
+      response.error = "cannot write " + tempPath + ": " + std::strerror(error);
+    } else if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(tempPath.c_str());
+      response.result = HttpResult::DataProcessingError;
+      response.error = "cannot store " + finalPath + ": " + std::strerror(error);
+    } else {
+      Files::SyncDirectory(Files::ParentOf(finalPath));
+      response.filePath = finalPath;
+    }
+    stored.store(true, std::memory_order_release);
+  }
+};
+
 class HttpJob final : public AsyncJob {
  public:
   HttpJob(std::shared_ptr<HttpClient::Core> core, std::unique_ptr<Transfer> transfer, HttpCallback done,
@@ -221,6 +255,11 @@ class HttpJob final : public AsyncJob {
 
   bool Step() override {
     if (core_->closed) return true;  // the client went away; its transfers are gone with it
+    if (storing_) {
+      if (!storing_->stored.load(std::memory_order_acquire)) return false;
+      Finish(storing_->response);
+      return true;
+    }
     if (!setupError_.empty()) {
       HttpResponse response;
       response.result = setupErrorKind_;
@@ -236,7 +275,9 @@ class HttpJob final : public AsyncJob {
     }
     transfer_->lastGeneration = core_->generation;
     if (!transfer_->finished) return false;
-    Finish(Complete());
+    HttpResponse response = Complete();
+    if (storing_) return Step();  // done at once without a writer, else in a later frame
+    Finish(response);
     return true;
   }
 
@@ -263,22 +304,18 @@ class HttpJob final : public AsyncJob {
     }
     response.body = std::move(t.body);
 
-    if (t.fd >= 0) {  // a download: keep the file only when everything arrived
-      bool ok = response.result == HttpResult::Success;
-      if (ok && (::fsync(t.fd) != 0 || ::close(t.fd) != 0)) {
-        ok = false;
-        response.result = HttpResult::DataProcessingError;
-        response.error = "cannot write " + t.tempPath + ": " + std::strerror(errno);
-      } else if (ok) {
-        t.fd = -1;
-        if (::rename(t.tempPath.c_str(), t.finalPath.c_str()) != 0) {
-          response.result = HttpResult::DataProcessingError;
-          response.error = "cannot store " + t.finalPath + ": " + std::strerror(errno);
-        } else {
-          t.tempPath.clear();
-          Files::SyncDirectory(Files::ParentOf(t.finalPath));
-          response.filePath = t.finalPath;
-        }
+    if (t.fd >= 0 && response.result == HttpResult::Success) {
+      // A download that arrived whole: the file takes its place once it is durable. What went
+      // wrong otherwise leaves no file (Release drops the temporary).
+      storing_ = std::make_shared<StoredDownload>();
+      storing_->fd = std::exchange(t.fd, -1);
+      storing_->tempPath = std::exchange(t.tempPath, {});
+      storing_->finalPath = t.finalPath;
+      storing_->response = std::move(response);
+      if (DurableWriter* writer = core_->writer) {
+        writer->Post([stored = storing_] { stored->Store(); });
+      } else {
+        storing_->Store();
       }
     }
     t.Release();
@@ -293,6 +330,7 @@ class HttpJob final : public AsyncJob {
 
   std::shared_ptr<HttpClient::Core> core_;
   std::unique_ptr<Transfer> transfer_;
+  std::shared_ptr<StoredDownload> storing_;  // a finished download on its way to the disk
   HttpCallback done_;
   std::string setupError_;
   HttpResult setupErrorKind_ = HttpResult::ConnectionError;
@@ -338,8 +376,10 @@ std::string TempDownloadName(const std::string& path) {
 
 }  // namespace
 
-HttpClient::HttpClient(JobRunner& runner, HttpLimits limits)
-    : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {}
+HttpClient::HttpClient(JobRunner& runner, HttpLimits limits, DurableWriter* writer)
+    : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {
+  core_->writer = writer;
+}
 
 void HttpClient::LoadInBackground() {
   if (!loading_.valid())

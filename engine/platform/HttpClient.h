@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class DurableWriter;
+
 enum class HttpResult {
   Success,
   ConnectionError,      // no connection, name resolution, time-out, TLS failure
@@ -46,7 +48,9 @@ struct HttpLimits {
 // with the system's certificates; only http and https addresses are followed.
 class HttpClient {
  public:
-  explicit HttpClient(JobRunner& runner, HttpLimits limits = {});
+  // A download's last synced steps (fsync, rename, fsync of the folder) go through `writer` when
+  // given (it must outlive the client), so that no frame waits on them.
+  explicit HttpClient(JobRunner& runner, HttpLimits limits = {}, DurableWriter* writer = nullptr);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -58,7 +62,8 @@ class HttpClient {
   JobId PostForm(const std::string& url, const std::vector<FormField>& fields, double timeoutSeconds,
                  HttpCallback done, const std::vector<std::string>& headers = {});
   // GET into a file: the bytes go to a temp file beside `path`, which is renamed over `path`
-  // only when the whole answer arrived with a success status.
+  // only when the whole answer arrived with a success status; the callback comes once the file
+  // is there and durable.
   JobId Download(const std::string& url, const std::string& path, double timeoutSeconds, HttpCallback done);
 
   // Transfers holding a connection right now (for tests of release and for diagnostics).

@@ -11,20 +11,25 @@ const Folders& Prepared(const Folders& folders) {
 }
 }  // namespace
 
-PlatformServices::PlatformServices(Device d, Folders f, JobRunner& jobs)
+PlatformServices::PlatformServices(Device d, Folders f, JobRunner& jobs, DurableWriter::Mode writes)
     : device(std::move(d)),
       folders(Prepared(f)),
-      prefs(folders.persistentData()),
+      writer(writes),
+      prefs(folders.persistentData(), &writer),
       legacyPrefs(LegacyPrefs::LoadFrom(folders.persistentData())),
-      http(jobs),
+      http(jobs, {}, &writer),
       share(folders) {
   currentPlatform = this;
 }
 
 PlatformServices::~PlatformServices() {
+  // Writes still on their way may look for the folders through Current().
+  writer.Drain();
   if (currentPlatform == this) currentPlatform = nullptr;
 }
 
-PlatformServices* PlatformServices::Current() { return currentPlatform; }
+PlatformServices* PlatformServices::Current() {
+  return currentPlatform;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Browser.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/DurableWriter.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/LegacyPrefs.h"
@@ -16,7 +17,10 @@ class JobRunner;
 // from the command line and reachable from the game through Current().
 class PlatformServices {
  public:
-  PlatformServices(Device device, Folders folders, JobRunner& jobs);
+  // A run with a window makes its synced writes on a thread of their own (writes), so that no
+  // frame waits on the disk; a headless run makes them at once.
+  PlatformServices(Device device, Folders folders, JobRunner& jobs,
+                   DurableWriter::Mode writes = DurableWriter::Mode::Inline);
   ~PlatformServices();
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
@@ -26,6 +30,8 @@ class PlatformServices {
 
   Device device;
   Folders folders;
+  // Before everything that saves through it, so that it goes after them.
+  DurableWriter writer;
   PrefsStore prefs;
   LegacyPrefs legacyPrefs;
   HttpClient http;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DurableWriter.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
@@ -154,10 +155,11 @@ std::optional<std::map<std::string, PrefsStore::Value, std::less<>>> PrefsStore:
   return values;
 }
 
-PrefsStore::PrefsStore(std::string folder)
+PrefsStore::PrefsStore(std::string folder, DurableWriter* writer)
     : folder_(std::move(folder)),
       storePath_(Files::Join(folder_, kStoreFile)),
-      keyPath_(Files::Join(folder_, kKeyFile)) {
+      keyPath_(Files::Join(folder_, kKeyFile)),
+      writer_(writer) {
   Files::CreateDirectories(folder_);
   RemoveStaleTemporaries();
   LoadKey();
@@ -182,7 +184,8 @@ void PrefsStore::RemoveStaleTemporaries() {
 }
 
 PrefsStore::~PrefsStore() {
-  if (dirty_) Flush();
+  // Also waits for saves still on their way: they tell this store how they went.
+  Flush();
 }
 
 void PrefsStore::LoadKey() {
@@ -342,11 +345,10 @@ void PrefsStore::DeleteAll() {
   dirty_ = true;
 }
 
-bool PrefsStore::Flush() {
-  if (!dirty_) return true;
+std::optional<std::vector<std::uint8_t>> PrefsStore::SealedFile() const {
   if (!key_) {
     Log::Error("settings not saved: the store has no key");
-    return false;
+    return std::nullopt;
   }
   std::vector<std::uint8_t> file(kCipherOffset);
   std::memcpy(file.data(), kMagic, sizeof kMagic);
@@ -356,18 +358,44 @@ bool PrefsStore::Flush() {
   GcmNonce nonce;
   if (!RandomBytes(nonce.data(), nonce.size())) {
     Log::Error("settings not saved: random generator failed");
-    return false;
+    return std::nullopt;
   }
   std::memcpy(file.data() + kNonceOffset, nonce.data(), nonce.size());
   auto sealed = AesGcmSeal(*key_, nonce, EncodeEntries(values_), AssociatedData(file.data()));
   if (!sealed) {
     Log::Error("settings not saved: encryption failed");
-    return false;
+    return std::nullopt;
   }
   file.insert(file.end(), sealed->begin(), sealed->end());
-  if (!Files::WriteAtomic(storePath_, file.data(), file.size(), 0600)) return false;
+  return file;
+}
+
+bool PrefsStore::Save() {
+  // A save the disk refused is written again, changed since or not.
+  if (refused_.exchange(false)) dirty_ = true;
+  if (!dirty_) return true;
+  auto file = SealedFile();
+  if (!file) return false;
   dirty_ = false;
+  ++writing_;
+  auto done = [this](bool ok) {
+    if (!ok) refused_ = true;
+    --writing_;
+  };
+  if (writer_) {
+    writer_->WriteFile(storePath_, std::move(*file), 0600, std::move(done));
+  } else {
+    done(Files::WriteAtomic(storePath_, file->data(), file->size(), 0600));
+  }
   return true;
+}
+
+bool PrefsStore::Flush() {
+  if (!Save()) return false;
+  if (writer_) writer_->Drain();
+  if (!refused_.load()) return true;
+  // Stays marked, so that the next save or flush writes it again.
+  return false;
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::Entries() const {

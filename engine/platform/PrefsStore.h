@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,9 +13,12 @@
 
 namespace engine {
 
+class DurableWriter;
+
 // The player's typed settings, kept encrypted and authenticated (AES-256-GCM) in the persistent
 // data folder. Reads and writes work on memory, so a write is visible to the next read at once;
-// Flush() makes everything durable in one atomic replace of the file. A file that is missing,
+// Save() hands everything to the writer for one atomic replace of the file, off the frame, and
+// Flush() waits until it is on disk. A file that is missing,
 // cut short, damaged or tampered with never stops the game: the store starts from defaults,
 // the bad file is kept aside as "<file>.bad-<n>" for a bug report, and one log line says so.
 //
@@ -34,7 +38,8 @@ class PrefsStore {
   static constexpr const char* kKeyFile = "prefs.key";
 
   // Opens (or starts) the store in the folder, creating the folder and the key when missing.
-  explicit PrefsStore(std::string folder);
+  // Saves go through `writer` (it must outlive the store); without one they are made at once.
+  explicit PrefsStore(std::string folder, DurableWriter* writer = nullptr);
   // Flushes what was written and not flushed, as the phone's store does at application end.
   ~PrefsStore();
   PrefsStore(const PrefsStore&) = delete;
@@ -54,10 +59,16 @@ class PrefsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Durable and atomic: temp file, fsync, rename, fsync of the folder. False when the disk
-  // refused; the values stay in memory and the next flush tries again.
+  // Hands what changed since the last save to the writer, to be made durable and atomic (temp
+  // file, fsync, rename, fsync of the folder) without waiting for it. False when it could not
+  // be sealed. A write the disk refuses is logged, the values stay in memory, and the next save
+  // or flush writes them again.
+  bool Save();
+  // Save() and wait until the file is on disk. False when the disk refused; as with Save(), the
+  // next save tries again.
   bool Flush();
-  bool HasUnflushedChanges() const { return dirty_; }
+  // Changes not yet on disk: unsaved, still being written, or refused by the disk.
+  bool HasUnflushedChanges() const { return dirty_ || writing_.load() > 0 || refused_.load(); }
 
   // Every present key with its typed value, sorted by key.
   std::vector<Entry> Entries() const;
@@ -79,13 +90,18 @@ class PrefsStore {
   void LoadStore();
   void SetAside(std::string_view reason);
   void Set(std::string_view key, Value value);
+  std::optional<std::vector<std::uint8_t>> SealedFile() const;
 
   std::string folder_;
   std::string storePath_;
   std::string keyPath_;
   std::optional<AesKey> key_;
   std::map<std::string, Value, std::less<>> values_;
+  DurableWriter* writer_ = nullptr;
   bool dirty_ = false;
+  // Told by the writer's thread: saves on their way to the disk, and whether the disk refused one.
+  std::atomic<int> writing_{0};
+  std::atomic<bool> refused_{false};
 };
 
 }  // namespace engine

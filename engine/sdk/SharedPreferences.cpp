@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/PlatformServices.h"
 
 namespace engine::sdk {
 
@@ -76,8 +77,17 @@ void SharedPreferences::Save() {
   nlohmann::json root = nlohmann::json::object();
   for (const auto& [key, value] : values_) std::visit([&](const auto& v) { root[key] = v; }, value);
   Files::CreateDirectories(Files::ParentOf(path_));
-  if (!Files::WriteText(path_, root.dump(1)))
-    Log::Warning("shared preferences '" + path_ + "' could not be written");
+  const std::string text = root.dump(1);
+  auto done = [path = path_](bool ok) {
+    if (!ok) Log::Warning("shared preferences '" + path + "' could not be written");
+  };
+  // Through the platform's writer when there is one, so that the save never holds up a frame.
+  if (PlatformServices* platform = PlatformServices::Current()) {
+    platform->writer.WriteFile(path_, std::vector<std::uint8_t>(text.begin(), text.end()), 0644,
+                               std::move(done));
+  } else {
+    done(Files::WriteText(path_, text));
+  }
 }
 
 }  // namespace engine::sdk

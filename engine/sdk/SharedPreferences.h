@@ -10,8 +10,9 @@ namespace engine::sdk {
 
 // The phone's default preference store of the application: a plain key → int or string file
 // ("shared_prefs.json" in the data folder) that the SDKs write and the app's own plug-in reads.
-// Every write is saved at once (atomically), or the writes made while an Editor lives all
-// together when it ends. A missing or damaged file reads as empty.
+// Every write is saved at once (atomically, through the platform's writer when there is one), or
+// the writes made while an Editor lives all together when it ends. A missing or damaged file
+// reads as empty.
 class SharedPreferences {
  public:
   static constexpr const char* kFileName = "shared_prefs.json";

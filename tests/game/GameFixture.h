@@ -46,7 +46,7 @@ class GameTest : public ::testing::Test {
   void StartPlatform() {
     platform.reset();
     platform = std::make_unique<engine::PlatformServices>(
-        engine::Device(), engine::Folders::Under(dir, dir + "/assets"), engine.jobs());
+        engine::Device(), engine::Folders::Under(dir, dir + "/assets"), engine.jobs(), writes);
   }
   void WriteLegacy(const std::string& json) { std::ofstream(dir + "/legacy_prefs.json") << json; }
   void Frames(int n) {
@@ -86,6 +86,8 @@ class GameTest : public ::testing::Test {
 
   RefusedPort refused;
   std::string dir;
+  // How the platform of the next StartPlatform makes its synced writes (as a headless run does).
+  engine::DurableWriter::Mode writes = engine::DurableWriter::Mode::Inline;
   engine::Engine engine;
   std::unique_ptr<engine::PlatformServices> platform;
 };

@@ -142,6 +142,40 @@ TEST_F(PlayLogTest, ACourseRunThatFailsInStageOne) {
   EXPECT_EQ(Open().Rows("SELECT COUNT(*) FROM t_course_record;"), (std::vector<std::vector<long long>>{{2}}));
 }
 
+// With a window the log is written on the writer's thread: the rows, their order and the
+// course row a stage row points at are those of the inline writes, and a log that goes away
+// (the game ends) writes what it was still asked for.
+TEST_F(PlayLogTest, WritesInTheBackgroundKeepTheirOrderAndReachTheFile) {
+  writes = engine::DurableWriter::Mode::Background;
+  StartPlatform();
+  ShipPackagedLog();
+  DataManager& d = Load();
+  d.currentCourse = 3;
+  d.stage = 1;
+  d.stageType = 1;
+  MoveClockTo(engine::DateTime::FromCivil(2026, 3, 1, 9, 5, 7));
+  const engine::DateTime gameStart = Now();
+  for (int run = 0; run < 3; ++run) {
+    d.LogMng->InsertOrUpdateCourseRecord(3, false, 0);
+    d.LogMng->InsertStageRecord(30, 100 * (run + 1), 5, 2, 0, 1, 100, gameStart, false, false);
+    d.LogMng->InsertOrUpdateCourseRecord(3, true, run);
+  }
+  d.LogMng->InsertTicketLog(2, LogManager::TicketKindTimeGift);
+  d.LogMng->Flush();
+  EXPECT_EQ(d.LogMng->courseSeq, 3);
+  LogFile log = Open();
+  EXPECT_EQ(log.Rows("SELECT seq, retry_cnt, end_hms FROM t_course_record ORDER BY seq;"),
+            (std::vector<std::vector<long long>>{{1, 0, 90507}, {2, 1, 90507}, {3, 2, 90507}}));
+  EXPECT_EQ(log.Rows("SELECT course_seq, score FROM t_stage_record ORDER BY seq;"),
+            (std::vector<std::vector<long long>>{{1, 100}, {2, 200}, {3, 300}}));
+
+  // Asked for and not yet flushed when the game object goes.
+  for (int i = 0; i < 20; ++i) d.LogMng->InsertTicketLog(i, LogManager::TicketKindCourseRankBonus);
+  Restart();
+  EXPECT_EQ(Open().Rows("SELECT COUNT(*), SUM(num_tickets) FROM t_ticket_log WHERE kind = 2;"),
+            (std::vector<std::vector<long long>>{{20, 190}}));
+}
+
 TEST_F(PlayLogTest, StageRowsOfTrainingAndOfEndsFromThePauseScreen) {
   ShipPackagedLog();
   DataManager& d = Load();

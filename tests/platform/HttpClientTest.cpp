@@ -17,6 +17,7 @@
 #include <openssl/x509.h>
 
 #include "engine/core/AsyncJob.h"
+#include "engine/platform/DurableWriter.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/HttpClient.h"
 #include "tests/platform/TempDir.h"
@@ -256,26 +257,41 @@ TEST_F(HttpClientTest, CallbackMayStartTheNextRequest) {
   EXPECT_EQ(second->body, "job 2");
 }
 
+// Stored at once, and through a writer on its own thread: the answer comes once the file is in
+// its place (or, when its place is taken, as a failure with nothing left behind).
 TEST_F(HttpClientTest, DownloadStoresTheFileOnlyOnSuccess) {
-  test::TempDir dir;
-  std::vector<std::optional<HttpResponse>> got(2);
-  std::string good = dir / "clip.bin";
-  std::string bad = dir / "missing.bin";
-  client.Download(server.Url("/media/clip.bin"), good, 30.0, [&](const HttpResponse& r) { got[0] = r; });
-  client.Download(server.Url("/missing"), bad, 30.0, [&](const HttpResponse& r) { got[1] = r; });
-  ASSERT_TRUE(StepUntil(runner, [&] { return got[0] && got[1]; }));
-  EXPECT_EQ(got[0]->result, HttpResult::Success) << got[0]->error;
-  EXPECT_EQ(got[0]->filePath, good);
-  auto bytes = Files::ReadBytes(good);
-  ASSERT_TRUE(bytes);
-  ASSERT_EQ(bytes->size(), 100000u);
-  EXPECT_EQ((*bytes)[99999], static_cast<std::uint8_t>(99999 * 31));
-  EXPECT_EQ(got[1]->result, HttpResult::ProtocolError);
-  EXPECT_EQ(got[1]->status, 404);
-  EXPECT_FALSE(Files::Exists(bad));
-  int entries = 0;  // no temp file left behind by either
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1);
+  for (auto mode : {DurableWriter::Mode::Inline, DurableWriter::Mode::Background}) {
+    SCOPED_TRACE(mode == DurableWriter::Mode::Inline ? "inline" : "background");
+    test::TempDir dir;
+    DurableWriter writer(mode);
+    HttpClient downloads(runner, {}, &writer);
+    std::vector<std::optional<HttpResponse>> got(3);
+    std::string good = dir / "clip.bin";
+    std::string bad = dir / "missing.bin";
+    std::string taken = dir / "taken.bin";
+    std::filesystem::create_directories(taken + "/in-the-way");
+    downloads.Download(server.Url("/media/clip.bin"), good, 30.0, [&](const HttpResponse& r) {
+      got[0] = r;
+      auto bytes = Files::ReadBytes(good);  // there when the answer is told
+      ASSERT_TRUE(bytes);
+      ASSERT_EQ(bytes->size(), 100000u);
+      EXPECT_EQ((*bytes)[99999], static_cast<std::uint8_t>(99999 * 31));
+    });
+    downloads.Download(server.Url("/missing"), bad, 30.0, [&](const HttpResponse& r) { got[1] = r; });
+    downloads.Download(server.Url("/media/clip.bin"), taken, 30.0,
+                       [&](const HttpResponse& r) { got[2] = r; });
+    ASSERT_TRUE(StepUntil(runner, [&] { return got[0] && got[1] && got[2]; }));
+    EXPECT_EQ(got[0]->result, HttpResult::Success) << got[0]->error;
+    EXPECT_EQ(got[0]->filePath, good);
+    EXPECT_EQ(got[1]->result, HttpResult::ProtocolError);
+    EXPECT_EQ(got[1]->status, 404);
+    EXPECT_FALSE(Files::Exists(bad));
+    EXPECT_EQ(got[2]->result, HttpResult::DataProcessingError);
+    EXPECT_TRUE(got[2]->filePath.empty());
+    int entries = 0;  // no temp file left behind by any
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2);
+  }
 }
 
 TEST_F(HttpClientTest, DownloadIntoAMissingFolderIsADataProcessingError) {

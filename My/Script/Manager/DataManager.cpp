@@ -150,7 +150,7 @@ void DataManager::LoadData() {
 }
 
 void DataManager::SaveDataToDisk() {
-  Prefs().Flush();
+  Prefs().Save();
 }
 
 void DataManager::SetUserID(const std::string& uid) {

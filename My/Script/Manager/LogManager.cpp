@@ -6,6 +6,7 @@
 #include "My/Script/SQLiteScripts/SqliteDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PlatformServices.h"
 
 namespace {
 engine::DateTime LocalNow() {
@@ -34,6 +35,23 @@ std::int64_t Flag(bool on) {
 }
 }  // namespace
 
+LogManager::~LogManager() {
+  // The writes still waiting read and set courseSeq.
+  Flush();
+}
+
+void LogManager::Flush() {
+  if (engine::PlatformServices* platform = engine::PlatformServices::Current()) platform->writer.Drain();
+}
+
+void LogManager::Write(const char* what, std::function<void()> write) {
+  // Every statement commits and syncs the file: through the platform's writer, no frame waits on it.
+  if (engine::PlatformServices* platform = engine::PlatformServices::Current())
+    platform->writer.Post([what, write = std::move(write)] { Guarded(what, write); });
+  else
+    Guarded(what, write);
+}
+
 int LogManager::EncodeYmd(engine::DateTime t) {
   return t.Year() * 10000 + t.Month() * 100 + t.Day() - 20000000;
 }
@@ -42,7 +60,7 @@ int LogManager::EncodeHms(engine::DateTime t) {
 }
 
 void LogManager::CreateLogDataTables() {
-  Guarded("create tables", [] {
+  Write("create tables", [] {
     Run(LogSql::CreateCourseRecord);
     Run(LogSql::CreateStageRecord);
     Run(LogSql::CreateTicketLog);
@@ -50,9 +68,9 @@ void LogManager::CreateLogDataTables() {
 }
 
 void LogManager::InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int retryCnt) {
-  Guarded("course record", [&] {
-    const engine::DateTime now = LocalNow();
-    const std::int64_t ymd = EncodeYmd(now), hms = EncodeHms(now);
+  const engine::DateTime now = LocalNow();
+  const std::int64_t ymd = EncodeYmd(now), hms = EncodeHms(now);
+  Write("course record", [this, courseNumber, isEnd, retryCnt, ymd, hms] {
     if (isEnd) {
       Run(LogSql::UpdateCourseRecordEnd, {{":end_ymd", ymd},
                                           {":end_hms", hms},
@@ -74,7 +92,7 @@ void LogManager::InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int re
 }
 
 void LogManager::UpdateCourseRecoreClearEndDt() {
-  Guarded("reopen course record", [&] {
+  Write("reopen course record", [this] {
     Run(LogSql::UpdateCourseRecordClearEnd, {{":seq", std::int64_t{courseSeq}}});
   });
 }
@@ -82,51 +100,56 @@ void LogManager::UpdateCourseRecoreClearEndDt() {
 void LogManager::InsertStageRecord(int timeSec, int score, int shots, int goals, int swishes, int maxCombo,
                                    int max1shPt, engine::DateTime gameStart, bool isRetryEnd,
                                    bool isRetireEnd) {
-  Guarded("stage record", [&] {
-    const DataManager* data = DataManager::Instance();
-    if (!data) throw std::runtime_error("no run state");
-    int base = data->baseScore;
-    if (!data->isTraining) {
-      const int index = data->stage - 1;
-      base = index >= 0 && index < static_cast<int>(DataManager::BaseScoreValues.size())
-                 ? DataManager::BaseScoreValues[index]
-                 : 0;
-    }
-    const engine::DateTime now = LocalNow();
-    Run(LogSql::InsertStageRecord, {{":course_seq", std::int64_t{courseSeq}},
-                                    {":course_number", std::int64_t{data->currentCourse}},
-                                    {":is_training", Flag(data->isTraining)},
-                                    {":stage", std::int64_t{data->stage}},
-                                    {":stage_type", std::int64_t{data->stageType}},
-                                    {":time_sec", std::int64_t{timeSec}},
-                                    {":base_score", std::int64_t{base}},
-                                    {":score", std::int64_t{score}},
-                                    {":shots", std::int64_t{shots}},
-                                    {":goals", std::int64_t{goals}},
-                                    {":swishes", std::int64_t{swishes}},
-                                    {":max_combo", std::int64_t{maxCombo}},
-                                    {":max_1sh_pt", std::int64_t{max1shPt}},
-                                    {":game_start_ymd", std::int64_t{EncodeYmd(gameStart)}},
-                                    {":game_start_hms", std::int64_t{EncodeHms(gameStart)}},
-                                    {":game_end_ymd", std::int64_t{EncodeYmd(now)}},
-                                    {":game_end_hms", std::int64_t{EncodeHms(now)}},
-                                    {":is_retry_end", Flag(isRetryEnd)},
-                                    {":is_retire_end", Flag(isRetireEnd)}});
+  const DataManager* data = DataManager::Instance();
+  if (!data) {
+    engine::Log::Warning("Play log (stage record): no run state");
+    return;
+  }
+  int base = data->baseScore;
+  if (!data->isTraining) {
+    const int index = data->stage - 1;
+    base = index >= 0 && index < static_cast<int>(DataManager::BaseScoreValues.size())
+               ? DataManager::BaseScoreValues[index]
+               : 0;
+  }
+  const engine::DateTime now = LocalNow();
+  SqliteParams row{{":course_number", std::int64_t{data->currentCourse}},
+                   {":is_training", Flag(data->isTraining)},
+                   {":stage", std::int64_t{data->stage}},
+                   {":stage_type", std::int64_t{data->stageType}},
+                   {":time_sec", std::int64_t{timeSec}},
+                   {":base_score", std::int64_t{base}},
+                   {":score", std::int64_t{score}},
+                   {":shots", std::int64_t{shots}},
+                   {":goals", std::int64_t{goals}},
+                   {":swishes", std::int64_t{swishes}},
+                   {":max_combo", std::int64_t{maxCombo}},
+                   {":max_1sh_pt", std::int64_t{max1shPt}},
+                   {":game_start_ymd", std::int64_t{EncodeYmd(gameStart)}},
+                   {":game_start_hms", std::int64_t{EncodeHms(gameStart)}},
+                   {":game_end_ymd", std::int64_t{EncodeYmd(now)}},
+                   {":game_end_hms", std::int64_t{EncodeHms(now)}},
+                   {":is_retry_end", Flag(isRetryEnd)},
+                   {":is_retire_end", Flag(isRetireEnd)}};
+  Write("stage record", [this, row = std::move(row)]() mutable {
+    row[":course_seq"] = std::int64_t{courseSeq};  // the course row written before this one
+    Run(LogSql::InsertStageRecord, row);
   });
 }
 
 void LogManager::InsertTicketLog(int numOfTickets, int kind) {
-  Guarded("ticket log", [&] {
-    const engine::DateTime now = LocalNow();
-    Run(LogSql::InsertTicketLog, {{":ymd", std::int64_t{EncodeYmd(now)}},
-                                  {":hms", std::int64_t{EncodeHms(now)}},
-                                  {":num_tickets", std::int64_t{numOfTickets}},
-                                  {":kind", std::int64_t{kind}}});
-  });
+  const engine::DateTime now = LocalNow();
+  Write("ticket log",
+        [ymd = std::int64_t{EncodeYmd(now)}, hms = std::int64_t{EncodeHms(now)}, numOfTickets, kind] {
+          Run(LogSql::InsertTicketLog, {{":ymd", ymd},
+                                        {":hms", hms},
+                                        {":num_tickets", std::int64_t{numOfTickets}},
+                                        {":kind", std::int64_t{kind}}});
+        });
 }
 
 void LogManager::DropTableCourseAndStageRecords() {
   // Each drop on its own: a course table that is already gone must not keep the stage rows.
-  Guarded("drop course records", [] { Run(LogSql::DropCourseRecord); });
-  Guarded("drop stage records", [] { Run(LogSql::DropStageRecord); });
+  Write("drop course records", [] { Run(LogSql::DropCourseRecord); });
+  Write("drop stage records", [] { Run(LogSql::DropStageRecord); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/DateTime.h"
 
@@ -47,6 +49,12 @@ inline constexpr const char* DropStageRecord = "DROP TABLE t_stage_record;";
 // waits for it: every failure is logged to the console and the game goes on.
 class LogManager : public engine::Component {
  public:
+  // The log is written through the platform's writer: in a run with a window on its thread, so
+  // that the synced commits never hold up a frame (a stage's first and last frames wrote rows).
+  ~LogManager() override;
+  // Waits until every write asked for so far is in the file.
+  void Flush();
+
   static constexpr const char* LogDataFilename = "ldata";
   // Ticket-log kinds.
   static constexpr int TicketKindTimeGift = 1;
@@ -54,7 +62,8 @@ class LogManager : public engine::Component {
   static constexpr int TicketKindCourseExtraOrHoopsRankBonus = 3;
   static constexpr int TicketKindHoopsExtra = 4;
 
-  // seq of the course row of the run being played; 0 until this run of the app wrote one.
+  // seq of the course row of the run being played; 0 until this run of the app wrote one. Read and
+  // written by the writes themselves: read it after Flush.
   int courseSeq = 0;
 
   void CreateLogDataTables();
@@ -70,4 +79,9 @@ class LogManager : public engine::Component {
   // 2025-12-18 → 251218; 15:04:05 → 150405.
   static int EncodeYmd(engine::DateTime t);
   static int EncodeHms(engine::DateTime t);
+
+ private:
+  // Runs `write` (statements only: the game's state and the clock are read by the caller) now, or
+  // after the writes before it on the writer's thread.
+  void Write(const char* what, std::function<void()> write);
 };

@@ -1,0 +1,105 @@
+#include "engine/platform/DurableWriter.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+
+namespace engine {
+
+DurableWriter::DurableWriter(Mode mode) {
+  if (mode == Mode::Background) thread_ = std::thread([this] { Run(); });
+}
+
+DurableWriter::~DurableWriter() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  handedOver_.notify_one();
+  thread_.join();  // the thread finishes everything handed over before it stops
+}
+
+void DurableWriter::WriteFile(std::string path, std::vector<std::uint8_t> bytes, unsigned mode, Done done) {
+  Task task{std::move(path), std::move(bytes), mode, {}, {}};
+  if (done) task.done.push_back(std::move(done));
+  Enqueue(std::move(task));
+}
+
+void DurableWriter::Post(std::function<void()> job) {
+  Task task;
+  task.job = std::move(job);
+  Enqueue(std::move(task));
+}
+
+void DurableWriter::Enqueue(Task task) {
+  if (!inBackground()) {
+    Execute(task);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!task.path.empty()) {
+      // The older content of the same file never reaches the disk; the newer one goes at the end,
+      // after everything handed over before it.
+      auto older =
+          std::find_if(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.path == task.path; });
+      if (older != tasks_.end()) {
+        task.done.insert(task.done.begin(), std::make_move_iterator(older->done.begin()),
+                         std::make_move_iterator(older->done.end()));
+        tasks_.erase(older);
+      }
+    }
+    tasks_.push_back(std::move(task));
+  }
+  handedOver_.notify_one();
+}
+
+void DurableWriter::Drain() {
+  if (!inBackground()) return;
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+}
+
+void DurableWriter::ApplicationPause(bool paused) {
+  // A player who leaves the game may never come back to it: what was saved is on disk first.
+  if (paused) Drain();
+}
+
+void DurableWriter::Execute(Task& task) {
+  // A job that throws must not end the writer and the writes behind it.
+  try {
+    if (task.path.empty()) {
+      task.job();
+      return;
+    }
+    // Files logs a failure with the path and the reason.
+    const bool ok = Files::WriteAtomic(task.path, task.bytes.data(), task.bytes.size(), task.mode);
+    for (Done& done : task.done) done(ok);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("write failed: ") + e.what());
+  } catch (...) {
+    Log::Error("write failed");
+  }
+}
+
+void DurableWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    handedOver_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;  // stopping, and everything handed over is done
+    Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    Execute(task);
+    task = Task{};  // a job's captures go before the drain is told
+    lock.lock();
+    busy_ = false;
+    if (tasks_.empty()) drained_.notify_all();
+  }
+}
+
+}  // namespace engine
