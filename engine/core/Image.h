@@ -6,7 +6,7 @@
 namespace engine {
 
 // A CPU-side picture: rows from the top, tightly packed, 8 bits per channel.
-// channels is 3 (RGB) or 4 (RGBA).
+// channels is 3 (RGB) or 4 (RGBA), or 1 for coverage: white with that alpha (text glyphs).
 struct Image {
   int width = 0;
   int height = 0;

@@ -42,10 +42,34 @@ Image HalfSize(const Image& in) {
       HalveRow<4>(in, y0, y1, out, y);
     else if (in.channels == 3)
       HalveRow<3>(in, y0, y1, out, y);
+    else if (in.channels == 1)
+      HalveRow<1>(in, y0, y1, out, y);
     else
       HalveRow<0>(in, y0, y1, out, y);
   }
   return out;
+}
+
+// The GL formats of a picture with this many channels; false for a count the cache cannot draw.
+// Coverage goes up as one red channel that the sampler reads as white with that alpha: the same
+// colours as white RGBA in a quarter of the storage.
+bool PixelFormat(int channels, GLenum& format, GLint& internal) {
+  switch (channels) {
+    case 1:
+      format = GL_RED;
+      internal = GL_R8;
+      return true;
+    case 3:
+      format = GL_RGB;
+      internal = GL_RGB8;
+      return true;
+    case 4:
+      format = GL_RGBA;
+      internal = GL_RGBA8;
+      return true;
+    default:
+      return false;
+  }
 }
 }  // namespace
 
@@ -106,7 +130,9 @@ bool TextureCache::UploadStep(const TexturePtr& texture) {
     return true;
   }
   const Image& image = texture->image();
-  const bool withLevels = texture->smooth && (image.channels == 3 || image.channels == 4);
+  GLenum format = 0;
+  GLint internal = 0;
+  const bool withLevels = texture->smooth && PixelFormat(image.channels, format, internal);
   Upload(*texture, id, !withLevels);
   texture->gpuVersion = texture->version();
   entry->levelsPending = withLevels;
@@ -131,8 +157,9 @@ bool TextureCache::IsCurrent(const TexturePtr& texture) const {
 
 void TextureCache::UploadLevels(const Texture& texture, GLuint name) {
   const Image& image = texture.image();
-  const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
-  const GLint internal = image.channels == 4 ? GL_RGBA8 : GL_RGB8;
+  GLenum format = 0;
+  GLint internal = 0;
+  if (!PixelFormat(image.channels, format, internal)) return;
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   Image level = HalfSize(image);
@@ -158,15 +185,19 @@ void TextureCache::Upload(const Texture& texture, GLuint name, bool withLevels) 
   const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (image.channels != 3 && image.channels != 4) {
+  GLenum format = 0;
+  GLint internal = 0;
+  // A name reused for another picture starts from the plain reading of its channels.
+  const GLint coverage[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, image.channels == 1 ? coverage : plain);
+  if (!PixelFormat(image.channels, format, internal)) {
     Log::Warning("texture with " + std::to_string(image.channels) + " channels drawn as white");
     const unsigned char pixel[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   } else {
-    // Rows are tightly packed; an RGB row need not be a multiple of four bytes.
+    // Rows are tightly packed; an RGB or coverage row need not be a multiple of four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
-    const GLint internal = image.channels == 4 ? GL_RGBA8 : GL_RGB8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
                  image.pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -12,7 +12,9 @@
 namespace engine {
 namespace {
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 // Japanese (and other CJK) text has no spaces: a line may break before any of its characters.
 bool BreaksAnywhere(char32_t c) {
@@ -23,11 +25,10 @@ bool BreaksAnywhere(char32_t c) {
 // Closing punctuation and small kana stay with the character before them, so no line starts
 // with "。" or "ー".
 bool NoBreakBefore(char32_t c) {
-  static constexpr char32_t list[] = {U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー',
-                                      U'）', U'」', U'』', U'】', U'〕', U'〉', U'》', U'…', U'ぁ', U'ぃ',
-                                      U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ァ', U'ィ', U'ゥ',
-                                      U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U',', U'.', U'!', U'?',
-                                      U')', U':', U';', U'%'};
+  static constexpr char32_t list[] = {
+      U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'）', U'」', U'』', U'】', U'〕',
+      U'〉', U'》', U'…',  U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ァ', U'ィ', U'ゥ',
+      U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U',',  U'.',  U'!',  U'?',  U')',  U':',  U';',  U'%'};
   return std::find(std::begin(list), std::end(list), c) != std::end(list);
 }
 
@@ -36,7 +37,7 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Lays the coverage of a white blended surface over the image's alpha ("over" compositing, so
+// Lays the coverage of a white blended surface over the coverage image ("over" compositing, so
 // touching glyphs of neighbouring runs do not cut into each other).
 void BlitCoverage(Image& dst, SDL_Surface* surface, int dx, int dy) {
   if (!surface) return;
@@ -53,23 +54,24 @@ void BlitCoverage(Image& dst, SDL_Surface* surface, int dx, int dy) {
     const int ty = dy + y;
     if (ty < 0 || ty >= dst.height) continue;
     // Rows are `pitch` bytes apart, which may be more than w * 4.
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
     for (int x = 0; x < src->w; ++x) {
       const int tx = dx + x;
       if (tx < 0 || tx >= dst.width) continue;
       const unsigned a = row[x] >> 24;
       if (a == 0) continue;
       std::uint8_t* p = dst.Pixel(tx, ty);
-      p[3] = static_cast<std::uint8_t>(a + p[3] * (255 - a) / 255);
+      *p = static_cast<std::uint8_t>(a + *p * (255 - a) / 255);
     }
   }
   if (lock) SDL_UnlockSurface(src);
 }
 
-Image BlankWhite(int w, int h) {
-  Image img(w, h, 4);
-  for (std::size_t i = 0; i < img.pixels.size(); i += 4) img.pixels[i] = img.pixels[i + 1] = img.pixels[i + 2] = 255;
-  return img;
+// Glyph coverage only: the colour is white throughout, so one channel holds all of it (a quarter
+// of the bytes of white RGBA, on the CPU and in the texture).
+Image BlankCoverage(int w, int h) {
+  return Image(w, h, 1);
 }
 
 }  // namespace
@@ -150,7 +152,8 @@ TextRasterizer::Layout TextRasterizer::DoLayout(std::string_view utf8, const Tex
         while (u < end && !IsSpace(cps[u]) && !BreaksAnywhere(cps[u]) && cps[u] != U'\r') ++u;
       }
       while (u < end && NoBreakBefore(cps[u])) ++u;
-      std::u32string unit(cps.begin() + static_cast<std::ptrdiff_t>(k), cps.begin() + static_cast<std::ptrdiff_t>(u));
+      std::u32string unit(cps.begin() + static_cast<std::ptrdiff_t>(k),
+                          cps.begin() + static_cast<std::ptrdiff_t>(u));
       k = u;
       const bool space = IsSpace(unit.front());
       if (space && line.empty() && wrapped) continue;  // a wrapped line does not start with a space
@@ -215,12 +218,14 @@ TextRaster TextRasterizer::Render(std::string_view utf8, const TextStyle& style)
   const int pad = outlineChain.empty() ? 0 : style.outlinePx;
   raster.padding = pad;
   const int w = layout.width + 2 * pad, h = layout.height + 2 * pad;
-  raster.fill = BlankWhite(w, h);
-  if (!outlineChain.empty()) raster.outline = BlankWhite(w, h);
+  raster.fill = BlankCoverage(w, h);
+  if (!outlineChain.empty()) raster.outline = BlankCoverage(w, h);
 
   const SDL_Color white{255, 255, 255, 255};
   const int step = static_cast<int>(std::lround(layout.lineSkip * style.lineSpacing));
-  const float alignK = style.align == TextHAlign::Left ? 0.0f : style.align == TextHAlign::Center ? 0.5f : 1.0f;
+  const float alignK = style.align == TextHAlign::Left     ? 0.0f
+                       : style.align == TextHAlign::Center ? 0.5f
+                                                           : 1.0f;
   for (std::size_t li = 0; li < layout.lines.size(); ++li) {
     const Line& line = layout.lines[li];
     int pen = pad + static_cast<int>(std::lround((layout.width - line.width) * alignK));

@@ -9,21 +9,21 @@
 
 namespace engine {
 
-
 enum class TextHAlign { Left, Center, Right };
 
 struct TextStyle {
   std::string family;  // "" = the default faces
   int pixelSize = 32;
   bool bold = false;
-  int outlinePx = 0;       // 0 = no outline pass
+  int outlinePx = 0;  // 0 = no outline pass
   float lineSpacing = 1.0f;
-  int wrapWidthPx = 0;     // 0 = no wrapping
+  int wrapWidthPx = 0;  // 0 = no wrapping
   TextHAlign align = TextHAlign::Left;
 };
 
-// A laid-out text: white glyph coverage for the fill and, with an outline, for the stroke,
-// both the same size (the outline's padding is around the text on every side).
+// A laid-out text: glyph coverage (one channel, white of that alpha) for the fill and, with an
+// outline, for the stroke, both the same size (the outline's padding is around the text on
+// every side).
 struct TextRaster {
   Image fill;
   Image outline;  // empty without an outline

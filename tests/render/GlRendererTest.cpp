@@ -487,6 +487,52 @@ TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
   engine.AddSystem(renderer());
 }
 
+TEST_F(GlRendererTest, CoverageTexturesDrawAsWhiteOfTheirAlphaLikeWhiteRgba) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  // The same coverage ramp as one channel and as white RGBA, tinted over a coloured plate, drawn
+  // 1:1 and shrunk (mip levels); the two must give the same pixels everywhere.
+  constexpr int W = 32, H = 8;
+  engine::Image coverage(W, H, 1), white(W, H, 4);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const auto a = static_cast<std::uint8_t>((x * 8 + y * 3) % 256);
+      *coverage.Pixel(x, y) = a;
+      std::uint8_t* p = white.Pixel(x, y);
+      p[0] = p[1] = p[2] = 255;
+      p[3] = a;
+    }
+  const glm::vec4 tint{1.0f, 0.5f, 0.25f, 0.9f};
+  std::vector<engine::UiQuad> quads{Rect(0, 0, Width, Height, {0.1f, 0.3f, 0.6f, 1})};
+  const float sizes[][2] = {{W, H}, {W / 4.0f, H / 4.0f}, {W * 3.0f, H * 3.0f}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 2; ++k) {
+      engine::UiQuad q = Rect(20.0f + 200.0f * k, 100.0f + 60.0f * i, sizes[i][0], sizes[i][1], tint);
+      q.texture = std::make_shared<engine::Texture>(k == 0 ? coverage : white);
+      quads.push_back(q);
+    }
+  ui.quads = quads;
+  engine::Image picture = Frame();
+  for (int i = 0; i < 3; ++i)
+    for (float y = 0; y < sizes[i][1]; ++y)
+      for (float x = 0; x < sizes[i][0]; ++x) {
+        const Rgb one = At(picture, 20 + x, 100 + 60 * i + y), rgba = At(picture, 220 + x, 100 + 60 * i + y);
+        ASSERT_TRUE(one.r == rgba.r && one.g == rgba.g && one.b == rgba.b)
+            << "size " << i << " at " << x << "," << y << ": " << one << " against " << rgba;
+      }
+  EXPECT_NE(At(picture, 20 + W - 2, 100 + 1).r, At(picture, 20 + 1, 100 + 1).r) << "the ramp shows";
+
+  // A Texture that held coverage and gets a colour picture shows its colours, not white.
+  engine::Image red(1, 1, 3);
+  red.pixels = {255, 0, 0};
+  ui.quads[1].texture->SetImage(red);
+  ui.quads[1].color = glm::vec4(1.0f);
+  picture = Frame();
+  const Rgb shown = At(picture, 25, 103);
+  EXPECT_EQ(shown.r, 255) << shown;
+  EXPECT_EQ(shown.g, 0) << shown;
+  EXPECT_EQ(shown.b, 0) << shown;
+}
+
 TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
   MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
   // Black and white stripes one texel wide; shown far smaller than they are, only a complete
