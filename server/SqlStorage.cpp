@@ -10,8 +10,41 @@
 namespace server {
 namespace {
 
-constexpr int kBucketLevels = 8;  // shifts 0, 4, ..., 28 cover every non-negative 32-bit score
+// A count row covers the scores of one range (score >> shift) at one of eight levels, shifts 4,
+// 8, ..., 32, which cover every non-negative 32-bit score; its sixteen sub-ranges are the
+// ranges of the level below (the last holds single scores). Column a<j> counts the players in
+// sub-ranges j to 15 (a0 would be them all, which no rank needs).
+constexpr int kBucketLevels = 8;
 constexpr int kBucketBits = 4;
+constexpr int kSubRanges = 1 << kBucketBits;
+constexpr int LevelShift(int k) {
+  return (k + 1) * kBucketBits;
+}
+
+// The range of a level, and the sub-range in it, as SQL on an integer expression. Shifted as
+// 64 bits: a 32-bit integer shifted by 32 is not 0 everywhere.
+std::string RangeSql(const std::string& score, int k) {
+  return "(CAST(" + score + " AS BIGINT) >> " + std::to_string(LevelShift(k)) + ")";
+}
+std::string SubRangeSql(const std::string& score, int k) {
+  return "((CAST(" + score + " AS BIGINT) >> " + std::to_string(LevelShift(k) - kBucketBits) + ") & " +
+         std::to_string(kSubRanges - 1) + ")";
+}
+
+// "a1 INTEGER NOT NULL DEFAULT 0, ..., a15 ...": the count columns, for the schema.
+std::string CountColumnsSql(const std::string& type) {
+  std::string sql;
+  for (int j = 1; j < kSubRanges; ++j) sql += "a" + std::to_string(j) + " " + type + " NOT NULL DEFAULT 0, ";
+  return sql;
+}
+
+// The players of a count row above sub-range `sub` (an SQL expression), from its columns.
+std::string AboveSql(const std::string& sub) {
+  std::string sql = "CASE " + sub;
+  for (int j = 1; j < kSubRanges; ++j)
+    sql += " WHEN " + std::to_string(j - 1) + " THEN a" + std::to_string(j);
+  return sql + " ELSE 0 END";
+}
 // SQLite: write-ahead log frames (pages) between two starts of the log from its beginning,
 // some 512 MB at the default page size.
 constexpr int kLogFrames = 131072;
@@ -29,7 +62,7 @@ const char* const kRememberRandSql =
     "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
     "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3";
 
-const char* const kSqliteSchema = R"(
+const std::string kSqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS users(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
@@ -41,9 +74,10 @@ CREATE TABLE IF NOT EXISTS scores(
   reached_at INTEGER NOT NULL, PRIMARY KEY(user_id, board)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
 DROP INDEX IF EXISTS scores_user;
-CREATE TABLE IF NOT EXISTS score_counts(
+CREATE TABLE IF NOT EXISTS rank_counts(
   board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, shard INTEGER NOT NULL,
-  n INTEGER NOT NULL, PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;
+  )" + CountColumnsSql("INTEGER") +
+                                  R"(PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS gifts(
   id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id),
   code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at INTEGER NOT NULL, taken_at INTEGER);
@@ -67,7 +101,7 @@ CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id);
 
 // Several server processes may start against one database at once; the advisory lock keeps
 // their CREATE statements from racing.
-const char* const kPostgresSchema = R"(
+const std::string kPostgresSchema = R"(
 BEGIN;
 SELECT pg_advisory_xact_lock(876501);
 CREATE TABLE IF NOT EXISTS users(
@@ -82,9 +116,9 @@ CREATE TABLE IF NOT EXISTS scores(
   reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
 CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
 DROP INDEX IF EXISTS scores_user;
-CREATE TABLE IF NOT EXISTS score_counts(
+CREATE TABLE IF NOT EXISTS rank_counts(
   board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, shard INTEGER NOT NULL,
-  n BIGINT NOT NULL, PRIMARY KEY(board, lvl, bucket, shard));
+  )" + CountColumnsSql("BIGINT") + R"(PRIMARY KEY(board, lvl, bucket, shard));
 CREATE TABLE IF NOT EXISTS gifts(
   id BIGSERIAL PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at BIGINT NOT NULL, taken_at BIGINT);
@@ -123,15 +157,15 @@ std::optional<HeldRand> TakeHeldRand(const void* owner) {
   return held;
 }
 
-// (SELECT sum of level 0 siblings above) + (level 4) + ... as one statement: $1 is the board,
-// $2k/$2k+1 the open-closed bucket range of level k.
+// (players above the score in its range at the first level) + (the second) + ... as one
+// statement: $1 is the board, $2k and $2k+1 the range of level k and the score's sub-range in it.
 std::string BuildCountHigherSql() {
   std::string sql = "SELECT CAST(";
   for (int k = 0; k < kBucketLevels; ++k) {
     if (k) sql += " + ";
-    sql += "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND lvl = " +
-           std::to_string(k * kBucketBits) + " AND bucket > $" + std::to_string(2 + 2 * k) +
-           " AND bucket <= $" + std::to_string(3 + 2 * k) + ")";
+    sql += "(SELECT COALESCE(SUM(" + AboveSql("CAST($" + std::to_string(3 + 2 * k) + " AS INTEGER)") +
+           "), 0) FROM rank_counts WHERE board = $1 AND lvl = " + std::to_string(LevelShift(k)) +
+           " AND bucket = $" + std::to_string(2 + 2 * k) + ")";
   }
   return sql + " AS BIGINT)";
 }
@@ -143,11 +177,10 @@ const std::string kCountHigherSql = BuildCountHigherSql();
 std::string BuildStandingSql() {
   std::string sql = "SELECT s.score, s.reached_at, CAST(";
   for (int k = 0; k < kBucketLevels; ++k) {
-    const std::string shift = std::to_string(k * kBucketBits);
     if (k) sql += " + ";
-    sql += "(SELECT COALESCE(SUM(c.n), 0) FROM score_counts c WHERE c.board = $1 AND c.lvl = " + shift +
-           " AND c.bucket > (s.score >> " + shift + ") AND c.bucket <= ((s.score >> " + shift + ") | " +
-           std::to_string((1 << kBucketBits) - 1) + "))";
+    sql += "(SELECT COALESCE(SUM(" + AboveSql(SubRangeSql("s.score", k)) +
+           "), 0) FROM rank_counts c WHERE c.board = $1 AND c.lvl = " + std::to_string(LevelShift(k)) +
+           " AND c.bucket = " + RangeSql("s.score", k) + ")";
   }
   return sql + " AS BIGINT) FROM scores s WHERE s.board = $1 AND s.user_id = $2";
 }
@@ -182,21 +215,53 @@ Gift ToGift(const SqlRow& r) {
 
 void AddToBuckets(BucketDeltas& deltas, int board, std::int32_t score, int shard, std::int64_t delta) {
   for (int k = 0; k < kBucketLevels; ++k) {
-    int shift = k * kBucketBits;
-    deltas[{board, shift, static_cast<std::int64_t>(score) >> shift, shard}] += delta;
+    const int shift = LevelShift(k);
+    const auto sub = static_cast<std::size_t>((static_cast<std::int64_t>(score) >> (shift - kBucketBits)) &
+                                              (kSubRanges - 1));
+    deltas[{board, shift, static_cast<std::int64_t>(score) >> shift, shard}][sub] += delta;
   }
 }
 
-// Applied in key order, so two transactions touching the same buckets lock them in the same
-// order and cannot deadlock.
+void AddDeltas(BucketDeltas& into, const BucketDeltas& from) {
+  for (const auto& [key, change] : from) {
+    auto& sum = into[key];
+    for (int i = 0; i < kSubRanges; ++i) sum[i] += change[i];
+  }
+}
+
+std::string BuildApplyCountsSql() {
+  std::string columns, values, sums;
+  for (int j = 1; j < kSubRanges; ++j) {
+    const std::string a = "a" + std::to_string(j);
+    columns += ", " + a;
+    values += ", $" + std::to_string(4 + j);
+    sums += std::string(j > 1 ? ", " : "") + a + " = rank_counts." + a + " + excluded." + a;
+  }
+  return "INSERT INTO rank_counts(board, lvl, bucket, shard" + columns + ") VALUES($1, $2, $3, $4" + values +
+         ") ON CONFLICT(board, lvl, bucket, shard) DO UPDATE SET " + sums;
+}
+
+const std::string kApplyCountsSql = BuildApplyCountsSql();
+
+// Applied in key order, so two transactions touching the same rows lock them in the same order
+// and cannot deadlock. A row whose counts do not change is not written: a player moving within
+// the lowest sub-range of a range (or leaving or joining it) changes no count of that range.
 void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
-  for (const auto& [key, delta] : deltas) {
-    if (delta == 0) continue;
+  std::vector<SqlValue> params(4 + kSubRanges - 1);
+  for (const auto& [key, change] : deltas) {
     auto [board, lvl, bucket, shard] = key;
-    db.Exec(
-        "INSERT INTO score_counts(board, lvl, bucket, shard, n) VALUES($1, $2, $3, $4, $5) "
-        "ON CONFLICT(board, lvl, bucket, shard) DO UPDATE SET n = score_counts.n + excluded.n",
-        {std::int64_t{board}, std::int64_t{lvl}, bucket, std::int64_t{shard}, delta});
+    params[0] = std::int64_t{board};
+    params[1] = std::int64_t{lvl};
+    params[2] = bucket;
+    params[3] = std::int64_t{shard};
+    std::int64_t above = 0;
+    bool changed = false;
+    for (int j = kSubRanges - 1; j >= 1; --j) {
+      above += change[j];
+      params[3 + j] = above;
+      changed = changed || above != 0;
+    }
+    if (changed) db.Exec(kApplyCountsSql, params);
   }
 }
 
@@ -340,11 +405,11 @@ void SqlStorage::CreateSchema() {
         !db->Exec("SELECT 1 FROM pragma_table_info('scores') WHERE pk = 1 AND name = 'board'").rows.empty()) {
       db->ExecScript(kSqliteScoresByPlayer);
     }
-    if (db->Exec("SELECT 1 FROM score_counts LIMIT 1").rows.empty() &&
+    if (db->Exec("SELECT 1 FROM rank_counts LIMIT 1").rows.empty() &&
         !db->Exec("SELECT 1 FROM scores LIMIT 1").rows.empty()) {
       RebuildCounts(*db, "true");
     }
-    db->ExecScript("DROP TABLE IF EXISTS score_buckets");
+    db->ExecScript("DROP TABLE IF EXISTS score_counts; DROP TABLE IF EXISTS score_buckets");
     db->ExecScript("COMMIT");
   } catch (...) {
     try {
@@ -480,7 +545,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
           if (w->rand) w->rand->RememberIn(db);
           w->body(db, own);
           db.Exec("RELEASE one_write");
-          for (const auto& [key, delta] : own) deltas[key] += delta;
+          AddDeltas(deltas, own);
         } catch (...) {
           w->error = std::current_exception();
           db.Exec("ROLLBACK TO one_write");
@@ -636,9 +701,10 @@ std::int64_t SqlStorage::CountHigher(int board, std::int32_t score) {
   if (score < 0) score = 0;
   std::vector<SqlValue> params{std::int64_t{board}};
   for (int k = 0; k < kBucketLevels; ++k) {
-    std::int64_t own = static_cast<std::int64_t>(score) >> (k * kBucketBits);
-    params.emplace_back(own);                             // siblings strictly above us
-    params.emplace_back(own | ((1 << kBucketBits) - 1));  // ... within the same parent
+    const int shift = LevelShift(k);
+    params.emplace_back(static_cast<std::int64_t>(score) >> shift);  // the range of this level
+    params.emplace_back((static_cast<std::int64_t>(score) >> (shift - kBucketBits)) &
+                        (kSubRanges - 1));  // ... and the score's sub-range in it
   }
   Lease db(*this);
   auto r = db->Exec(kCountHigherSql, params);
@@ -823,13 +889,22 @@ std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {
 }
 
 void SqlStorage::RebuildCounts(SqlConnection& db, const std::string& boards) {
-  db.ExecScript("DELETE FROM score_counts WHERE " + boards);
+  db.ExecScript("DELETE FROM rank_counts WHERE " + boards);
   const std::string shard = "user_id % " + std::to_string(shards_);
   for (int k = 0; k < kBucketLevels; ++k) {
-    std::string shift = std::to_string(k * kBucketBits);
-    db.ExecScript("INSERT INTO score_counts(board, lvl, bucket, shard, n) SELECT board, " + shift +
-                  ", score >> " + shift + ", " + shard + ", COUNT(*) FROM scores WHERE " + boards +
-                  " GROUP BY board, score >> " + shift + ", " + shard);
+    const std::string range = RangeSql("score", k), sub = SubRangeSql("score", k);
+    std::string columns, counts;
+    for (int j = 1; j < kSubRanges; ++j) {
+      columns += ", a" + std::to_string(j);
+      counts += ", SUM(CASE WHEN sub >= " + std::to_string(j) + " THEN n ELSE 0 END)";
+    }
+    // The players of each sub-range first, then the sums over them. Ranges whose players all
+    // sit in their lowest sub-range count no one above anyone and get no row.
+    db.ExecScript("INSERT INTO rank_counts(board, lvl, bucket, shard" + columns + ") SELECT board, " +
+                  std::to_string(LevelShift(k)) + ", bucket, shard" + counts + " FROM (SELECT board, " +
+                  range + " AS bucket, " + sub + " AS sub, " + shard +
+                  " AS shard, COUNT(*) AS n FROM scores WHERE " + boards + " GROUP BY board, " + range +
+                  ", " + sub + ", " + shard + ") AS subs GROUP BY board, bucket, shard HAVING MAX(sub) > 0");
   }
 }
 
@@ -848,7 +923,7 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
           // take both in its own order and deadlock with them. It waits for the posts under
           // way instead (scores first, so a post waiting for nothing but the counts can
           // finish), and new posts wait for it.
-          db.ExecScript("LOCK TABLE scores, score_counts IN SHARE ROW EXCLUSIVE MODE");
+          db.ExecScript("LOCK TABLE scores, rank_counts IN SHARE ROW EXCLUSIVE MODE");
         }
         db.ExecScript(kImportTable);
         db.ExecScript("DELETE FROM import_rows");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -18,16 +19,19 @@ namespace server {
 
 enum class SqlDialect { Sqlite, Postgres };
 
-// Changes to score_counts by (board, level, bucket, shard).
-using BucketDeltas = std::map<std::tuple<int, int, std::int64_t, int>, std::int64_t>;
+// Changes to rank_counts by (board, level, range, shard): players joining (+) or leaving (-)
+// each of the range's sixteen sub-ranges.
+using BucketDeltas = std::map<std::tuple<int, int, std::int64_t, int>, std::array<std::int64_t, 16>>;
 
 // The storage logic shared by SQLite and PostgreSQL: the same tables and the same statements
 // over a small pool of sessions.
 //
-// Ranks come from score_counts, a count of players per score range at eight levels (score
-// >> 0, >> 4, ..., >> 28). "How many players scored higher" sums at most 15 sibling ranges per
-// level, so it reads a bounded number of index entries whatever the number of players, instead
-// of counting every row above the player.
+// Ranks come from rank_counts: for each score range at eight levels (score >> 4, >> 8, ...,
+// >> 32) one row that counts the players above each of its sixteen sub-ranges. "How many
+// players scored higher" adds one value of one row per level, so it reads eight rows whatever
+// the number of players, instead of counting every row above the player; and a score post
+// changes at most eight rows per board, most of them shared with other posts, of which only
+// the first level's lie at random places.
 class SqlStorage final : public Storage {
  public:
   SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions);

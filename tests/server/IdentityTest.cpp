@@ -196,9 +196,10 @@ TEST(StorageUpgrade, ADatabaseOfThePreviousServerKeepsItsPlayersAndTheirRanks) {
   std::filesystem::remove_all(folder);
 }
 
-// The server before this one kept the scores by board first; its file opens with every row,
-// every time and every rank as they were, and takes new scores as before.
-TEST(StorageUpgrade, ScoresKeptByBoardFirstKeepEveryRowAndRank) {
+// The server before this one kept the scores by board first and its counts one row per range;
+// its file opens with every row, every time and every rank as they were, and takes new scores
+// as before.
+TEST(StorageUpgrade, AFileOfThePreviousServerKeepsEveryRowAndRank) {
   auto folder = std::filesystem::temp_directory_path() / ("brondel-upgrade-" + engine::RandomHex(6));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "server.db").string();
@@ -230,7 +231,8 @@ TEST(StorageUpgrade, ScoresKeptByBoardFirstKeepEveryRowAndRank) {
     before = read(*storage);
   }
   {
-    // Back to the previous layout, as that server left its files.
+    // Back to the previous layout, as that server left its files: scores by board first, and
+    // counts of players per score range at eight levels.
     SqliteConnection old(file);
     old.ExecScript(
         "PRAGMA foreign_keys=OFF; BEGIN;"
@@ -238,7 +240,13 @@ TEST(StorageUpgrade, ScoresKeptByBoardFirstKeepEveryRowAndRank) {
         "score INTEGER NOT NULL, reached_at INTEGER NOT NULL, PRIMARY KEY(board, user_id)) WITHOUT ROWID;"
         "INSERT INTO old_scores SELECT board, user_id, score, reached_at FROM scores;"
         "DROP TABLE scores; ALTER TABLE old_scores RENAME TO scores;"
-        "CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id); COMMIT;");
+        "CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id);"
+        "DROP TABLE rank_counts;"
+        "CREATE TABLE score_counts(board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, "
+        "shard INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;"
+        "WITH RECURSIVE lvl(k) AS (SELECT 0 UNION ALL SELECT k + 4 FROM lvl WHERE k < 28) "
+        "INSERT INTO score_counts SELECT board, k, score >> k, 0, COUNT(*) FROM scores, lvl "
+        "GROUP BY board, k, score >> k; COMMIT;");
     ASSERT_EQ(old.Exec("SELECT name FROM pragma_table_info('scores') WHERE pk = 1", {}).rows.at(0).at(0),
               SqlValue(std::string("board")));
   }
@@ -261,6 +269,7 @@ TEST(StorageUpgrade, ScoresKeptByBoardFirstKeepEveryRowAndRank) {
     EXPECT_EQ(upgraded.Exec("SELECT name FROM pragma_table_info('scores') WHERE pk = 1", {}).rows.at(0).at(0),
               SqlValue(std::string("user_id")));
     EXPECT_EQ(upgraded.Exec("PRAGMA integrity_check", {}).rows.at(0).at(0), SqlValue(std::string("ok")));
+    EXPECT_TRUE(upgraded.Exec("SELECT 1 FROM sqlite_schema WHERE name = 'score_counts'", {}).rows.empty());
   }
   std::filesystem::remove_all(folder);
 }
