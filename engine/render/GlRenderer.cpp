@@ -131,6 +131,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     error = "shader build failed: " + error;
     return nullptr;
   }
+  // Every program is built: the compiler's own tables (Mesa keeps its library of built-in
+  // functions, megabytes, for as long as a context may compile) can go. A later compile would
+  // make them again.
+  glReleaseShaderCompiler();
   State& s = *renderer->state_;
   // The first frame waits for the warm-up as for a presented frame.
   s.presented = WarmUp(window, s.ui, s.copy, s.textures, s.target);

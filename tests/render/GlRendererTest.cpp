@@ -12,6 +12,7 @@
 #include "engine/platform/ImageCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlFrameTarget.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/GlWindowCopy.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshGenerators.h"
@@ -451,6 +452,21 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
 }
 
 }  // namespace
+
+TEST_F(GlRendererTest, ShadersStillBuildAfterTheRendererLetTheCompilerGo) {
+  // The renderer releases the shader compiler once its programs are built; a program built later
+  // must still compile, link and report its errors.
+  constexpr const char* vertex =
+      "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+      "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+  constexpr const char* fragment =
+      "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(pow(0.5, 2.2)); }\n";
+  std::string error;
+  EXPECT_TRUE(engine::gl::BuildProgram(vertex, fragment, error)) << error;
+  error.clear();
+  EXPECT_FALSE(engine::gl::BuildProgram(vertex, "#version 330 core\nvoid main() { undefined(); }\n", error));
+  EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
+}
 
 TEST(GlRendererSamples, SoftwareRasterisersDrawWithoutMultisampling) {
   const std::pair<const char*, int> cases[] = {
