@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/audio/SdlMixerLibrary.h"
@@ -44,6 +45,11 @@ class SdlMixerBackend::Device {
       return nullptr;
     }
     Mix().Mix_AllocateChannels(kEffectChannels);
+    // SDL chooses its sample converters when the first conversion is built, without a lock: two
+    // effects decoded at once on workers could find none and stay silent. Built here once, before
+    // any effect is decoded.
+    SDL_AudioCVT converters;
+    SDL_BuildAudioCVT(&converters, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
     return std::make_unique<Device>();
   }
   ~Device() {
@@ -73,7 +79,8 @@ SdlMixerBackend::~SdlMixerBackend() {
 }
 
 void SdlMixerBackend::Update(double realDeltaSeconds) {
-  DropChunksOfGoneClips();
+  clock_ += realDeltaSeconds;
+  DropChunksNotNeeded();
   if (timeline_.State() != MusicState::Playing) return;
   if (!Mix().Mix_PlayingMusic()) {
     timeline_.Stop();  // ran to its end
@@ -90,7 +97,10 @@ void SdlMixerBackend::Update(double realDeltaSeconds) {
 Mix_Chunk* SdlMixerBackend::ChunkFor(const ClipHandle& clip) {
   auto it = chunks_.find(clip.get());
   if (it != chunks_.end()) {
-    if (it->second.clip.lock() == clip) return it->second.chunk.get();
+    if (it->second.clip.lock() == clip) {
+      it->second.lastPlayed = clock_;
+      return it->second.chunk.get();
+    }
     HaltChannelsPlaying(it->second.chunk.get());
     chunks_.erase(it);
   }
@@ -106,7 +116,7 @@ Mix_Chunk* SdlMixerBackend::ChunkFor(const ClipHandle& clip) {
   if (!decoded.chunk)
     Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + decoded.error);
   Mix_Chunk* raw = decoded.chunk.get();
-  chunks_.emplace(clip.get(), CachedChunk{clip, std::move(decoded.chunk)});
+  chunks_.emplace(clip.get(), CachedChunk{clip, std::move(decoded.chunk), clock_});
   return raw;
 }
 
@@ -132,10 +142,31 @@ void SdlMixerBackend::HaltChannelsPlaying(const Mix_Chunk* chunk) {
   }
 }
 
-void SdlMixerBackend::DropChunksOfGoneClips() {
-  std::erase_if(pending_, [](const auto& entry) { return entry.second.clip.expired(); });
+void SdlMixerBackend::DropChunksNotNeeded() {
+  for (auto p = pending_.begin(); p != pending_.end();) {
+    if (p->second.clip.expired()) {
+      p = pending_.erase(p);
+      continue;
+    }
+    if (p->second.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++p;
+      continue;
+    }
+    Decoded decoded = p->second.decoded.get();
+    if (!decoded.chunk)
+      if (const ClipHandle clip = p->second.clip.lock())
+        Log::Warning("audio: cannot decode effect '" + clip->Path().string() + "': " + decoded.error);
+    if (auto stale = chunks_.find(p->first); stale != chunks_.end()) {
+      HaltChannelsPlaying(stale->second.chunk.get());
+      chunks_.erase(stale);
+    }
+    chunks_.emplace(p->first, CachedChunk{p->second.clip, std::move(decoded.chunk), clock_});
+    p = pending_.erase(p);
+  }
   for (auto it = chunks_.begin(); it != chunks_.end();) {
-    bool inUse = !it->second.clip.expired();
+    // A failed decode stays with its clip, so that the failure is logged once.
+    bool inUse = !it->second.clip.expired() &&
+                 (!it->second.chunk || clock_ - it->second.lastPlayed < kIdleEffectSeconds);
     for (int channel = 0; !inUse && channel < kEffectChannels; ++channel)
       inUse = Mix().Mix_Playing(channel) && Mix().Mix_GetChunk(channel) == it->second.chunk.get();
     it = inUse ? std::next(it) : chunks_.erase(it);

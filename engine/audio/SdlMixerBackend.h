@@ -18,6 +18,10 @@ namespace engine {
 class SdlMixerBackend final : public AudioBackend {
  public:
   static constexpr int kEffectChannels = 32;
+  // A decoded effect that has not played for this long gives its samples back, unless it is
+  // playing: a course plays about half of the game's effects, and those at a stage's end come
+  // back a stage later. Its next play decodes it again, a fraction of a millisecond.
+  static constexpr double kIdleEffectSeconds = 20.0;
 
   // Opens the default audio device. Null, with the reason in `error`, when there is none.
   static std::unique_ptr<SdlMixerBackend> Open(std::string& error);
@@ -57,6 +61,9 @@ class SdlMixerBackend final : public AudioBackend {
   void ResumeMusic() override;
   MusicState MusicStatus() const override { return timeline_.State(); }
 
+  // Effects holding decoded samples (not counting preloads still being decoded).
+  std::size_t DecodedEffectCount() const { return chunks_.size(); }
+
  private:
   struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const;
@@ -70,7 +77,8 @@ class SdlMixerBackend final : public AudioBackend {
   // address may be reused) from the one the chunk was made for.
   struct CachedChunk {
     std::weak_ptr<const AudioClip> clip;
-    ChunkPtr chunk;  // null when decoding failed, so the failure is logged once
+    ChunkPtr chunk;           // null when decoding failed, so the failure is logged once
+    double lastPlayed = 0.0;  // on clock_
   };
 
   // What decoding an effect gave: the chunk, or null and why.
@@ -88,7 +96,9 @@ class SdlMixerBackend final : public AudioBackend {
   static Decoded Decode(const std::filesystem::path& file);
   static void FitSamples(Mix_Chunk* chunk);
   void HaltChannelsPlaying(const Mix_Chunk* chunk);
-  void DropChunksOfGoneClips();
+  // Lets go of the samples of effects whose clip is gone or that stayed idle too long, and takes
+  // in finished preloads so that they age like the rest.
+  void DropChunksNotNeeded();
   bool StartMusicAt(double seconds);
   double MixerPosition() const;
 
@@ -101,6 +111,7 @@ class SdlMixerBackend final : public AudioBackend {
   MusicPtr music_;
   MusicTimeline timeline_;
   float musicVolume_ = 1.0f;
+  double clock_ = 0.0;  // real seconds of Update calls
 };
 
 }  // namespace engine

@@ -81,6 +81,56 @@ TEST_F(SdlMixerBackendTest, AnEffectKeepsOnlyTheSamplesItPlays) {
   }
 }
 
+// Samples of effects nobody plays go back after a while and come again at the next play; an
+// effect still playing keeps its own however long ago it started.
+TEST(SdlMixerIdleEffectsTest, IdleEffectsGiveTheirSamplesBackAndDecodeAgainWhenPlayed) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!DummyDriverBuiltIn()) GTEST_SKIP() << "this SDL has no dummy audio driver";
+  std::string error;
+  auto owned = SdlMixerBackend::Open(error);
+  ASSERT_NE(owned, nullptr) << error;
+  SdlMixerBackend& backend = *owned;
+  AudioSystem audio(std::move(owned));
+  audiotest::TempDir dir;
+  auto played = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "GoalIn.wav", {0.2}));
+  auto unplayed = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Unlock.wav", {0.2}));
+  auto longOne = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Result.wav", {30.0}));
+  ASSERT_TRUE(played && unplayed && longOne);
+  audio.PreloadEffect(played);
+  audio.PreloadEffect(unplayed);
+  audio.PlayOneShot(longOne, 0.1f);
+  // The preloads are decoded on workers and age from the update that finds them done.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (backend.DecodedEffectCount() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    audio.Update(0.0);
+  }
+  ASSERT_EQ(backend.DecodedEffectCount(), 3u);
+
+  const double idle = SdlMixerBackend::kIdleEffectSeconds;
+  audio.Update(idle * 0.6);
+  audio.PlayOneShot(played, 1.0f);
+  audio.Update(idle * 0.6);
+  EXPECT_EQ(backend.DecodedEffectCount(), 2u) << "the one never played is let go, the one played kept";
+  // The short one ends (the dummy device plays in real time: it is cut short here).
+  for (int channel = 0; channel < SdlMixerBackend::kEffectChannels; ++channel)
+    if (Mix_Playing(channel) && Mix_GetChunk(channel)->alen < 44100u * 4u) Mix_HaltChannel(channel);
+  audio.Update(idle * 0.6);
+  EXPECT_EQ(backend.DecodedEffectCount(), 1u) << "only the one still playing is left";
+  audio.StopAllEffects();
+  audio.Update(0.0);
+  EXPECT_EQ(backend.DecodedEffectCount(), 0u);
+
+  // Played again, each is decoded anew and plays in full.
+  audio.PlayOneShot(unplayed, 1.0f);
+  EXPECT_EQ(backend.DecodedEffectCount(), 1u);
+  const Mix_Chunk* chunk = nullptr;
+  for (int channel = 0; channel < SdlMixerBackend::kEffectChannels && !chunk; ++channel)
+    if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_GT(chunk->alen, 0u);
+}
+
 TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
   auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "BallDon.wav", {0.5}));
   ASSERT_NE(effect, nullptr);
