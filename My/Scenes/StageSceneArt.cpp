@@ -19,12 +19,12 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-void Put(engine::Image& image, int x, int y, glm::vec3 c, float a = 1.0f) {
+void Put(engine::Image& image, int x, int y, glm::vec3 c) {
   std::uint8_t* p = image.Pixel(x, y);
   p[0] = Byte(c.r);
   p[1] = Byte(c.g);
   p[2] = Byte(c.b);
-  p[3] = Byte(a);
+  if (image.channels == 4) p[3] = 255;
 }
 
 template <class F>  // glm::vec3(float u, float v, int x, int y), inlined into the pixel loop
@@ -37,18 +37,19 @@ engine::Image PaintImage(engine::Image image, F&& f) {
 
 template <class F>
 engine::TexturePtr Paint(int w, int h, F&& f) {
-  return std::make_shared<engine::Texture>(PaintImage(engine::Image(w, h, 4), std::forward<F>(f)));
+  return std::make_shared<engine::Texture>(PaintImage(engine::Image(w, h, 3), std::forward<F>(f)));
 }
 
 // The pictures' sizes; their pixels are allocated by whoever asks for them (see InBackground).
+// They are opaque, so RGB: a quarter less to hold until they are on the GPU.
 engine::Image CourtCanvas() {
-  return engine::Image(512, 1024, 4);
+  return engine::Image(512, 1024, 3);
 }
 engine::Image BallCanvas() {
-  return engine::Image(256, 128, 4);
+  return engine::Image(256, 128, 3);
 }
 engine::Image BackboardCanvas() {
-  return engine::Image(320, 212, 4);
+  return engine::Image(320, 212, 3);
 }
 
 // Painted pictures are shared per look while any scene shows them: the next scene is built
