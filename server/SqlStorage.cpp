@@ -229,24 +229,35 @@ void AddDeltas(BucketDeltas& into, const BucketDeltas& from) {
   }
 }
 
-std::string BuildApplyCountsSql() {
+// The changes of one count row ($1-$4 its key, $5.. the changes of a1..): added to the row,
+// which `upsert` makes when missing; without it the statement changes nothing then.
+std::string BuildApplyCountsSql(bool upsert) {
   std::string columns, values, sums;
   for (int j = 1; j < kSubRanges; ++j) {
     const std::string a = "a" + std::to_string(j);
     columns += ", " + a;
     values += ", $" + std::to_string(4 + j);
-    sums += std::string(j > 1 ? ", " : "") + a + " = rank_counts." + a + " + excluded." + a;
+    sums += std::string(j > 1 ? ", " : "") + a + " = rank_counts." + a +
+            (upsert ? " + excluded." + a : " + $" + std::to_string(4 + j));
+  }
+  if (!upsert) {
+    return "UPDATE rank_counts SET " + sums + " WHERE board = $1 AND lvl = $2 AND bucket = $3 AND shard = $4";
   }
   return "INSERT INTO rank_counts(board, lvl, bucket, shard" + columns + ") VALUES($1, $2, $3, $4" + values +
          ") ON CONFLICT(board, lvl, bucket, shard) DO UPDATE SET " + sums;
 }
 
-const std::string kApplyCountsSql = BuildApplyCountsSql();
+const std::string kUpsertCountsSql = BuildApplyCountsSql(true);
+const std::string kUpdateCountsSql = BuildApplyCountsSql(false);
 
 // Applied in key order, so two transactions touching the same rows lock them in the same order
 // and cannot deadlock. A row whose counts do not change is not written: a player moving within
 // the lowest sub-range of a range (or leaving or joining it) changes no count of that range.
-void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
+//
+// With one writer (SQLite) nothing can make the row between an update that finds none and the
+// insert after it; for the rows that exist, which are most, that is one lookup instead of the
+// two of an insert that conflicts and then updates.
+void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas, bool oneWriter) {
   std::vector<SqlValue> params(4 + kSubRanges - 1);
   for (const auto& [key, change] : deltas) {
     auto [board, lvl, bucket, shard] = key;
@@ -261,7 +272,8 @@ void ApplyBuckets(SqlConnection& db, const BucketDeltas& deltas) {
       params[3 + j] = above;
       changed = changed || above != 0;
     }
-    if (changed) db.Exec(kApplyCountsSql, params);
+    if (!changed) continue;
+    if (!oneWriter || db.Exec(kUpdateCountsSql, params).changes == 0) db.Exec(kUpsertCountsSql, params);
   }
 }
 
@@ -461,7 +473,7 @@ auto SqlStorage::Write(F&& body, bool transaction, bool countsFirst) {
   try {
     if (rand) rand->RememberIn(*db);
     auto result = body(*db, deltas);
-    ApplyBuckets(*db, deltas);
+    ApplyBuckets(*db, deltas, false);
     db->Exec("COMMIT");
     return result;
   } catch (...) {
@@ -536,7 +548,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
       BucketDeltas deltas;
       for (QueuedWrite* w : batch) {
         if (w->countsFirst) {
-          ApplyBuckets(db, deltas);
+          ApplyBuckets(db, deltas, true);
           deltas.clear();
         }
         db.Exec("SAVEPOINT one_write");
@@ -552,7 +564,7 @@ void SqlStorage::CommitBatch(const std::vector<QueuedWrite*>& batch) {
           db.Exec("RELEASE one_write");
         }
       }
-      ApplyBuckets(db, deltas);
+      ApplyBuckets(db, deltas, true);
       db.Exec("COMMIT");
       logPages_ += db.PagesWritten() - pagesBefore;
     } catch (...) {
@@ -639,20 +651,35 @@ void SqlStorage::SetName(std::int32_t userId, const std::string& name) {
 int SqlStorage::EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
                               std::int64_t nowMs, BucketDeltas& deltas) {
   LockUser(db, userId);
+  // The player's stored bests: on SQLite all of them in one step, since they sit side by side.
+  std::map<int, std::int32_t> stored;
+  const bool allAtOnce = dialect_ == SqlDialect::Sqlite;
+  if (allAtOnce) {
+    for (const auto& r :
+         db.Exec("SELECT board, score FROM scores WHERE user_id = $1", {std::int64_t{userId}}).rows)
+      stored[static_cast<int>(SqlInt(r[0]))] = static_cast<std::int32_t>(SqlInt(r[1]));
+  }
+  auto storedBest = [&](int board) -> std::optional<std::int32_t> {
+    if (auto found = stored.find(board); found != stored.end()) return found->second;
+    if (allAtOnce) return std::nullopt;
+    auto old = db.Exec("SELECT score FROM scores WHERE board = $1 AND user_id = $2",
+                       {std::int64_t{board}, std::int64_t{userId}});
+    if (old.rows.empty()) return std::nullopt;
+    return static_cast<std::int32_t>(SqlInt(old.rows[0][0]));
+  };
   int improved = 0;
   for (const auto& entry : scores) {
     if (entry.score < 0) throw StorageError("negative score");
-    std::vector<SqlValue> key{std::int64_t{entry.board}, std::int64_t{userId}};
-    auto old = db.Exec("SELECT score FROM scores WHERE board = $1 AND user_id = $2", key);
-    if (old.rows.empty()) {
+    const std::optional<std::int32_t> previous = storedBest(entry.board);
+    if (previous && *previous >= entry.score) continue;
+    stored[entry.board] = entry.score;  // a second entry for the board in the same list sees it
+    if (!previous) {
       db.Exec("INSERT INTO scores(board, user_id, score, reached_at) VALUES($1, $2, $3, $4)",
               {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
     } else {
-      auto previous = static_cast<std::int32_t>(SqlInt(old.rows[0][0]));
-      if (previous >= entry.score) continue;
       db.Exec("UPDATE scores SET score = $3, reached_at = $4 WHERE board = $1 AND user_id = $2",
               {std::int64_t{entry.board}, std::int64_t{userId}, std::int64_t{entry.score}, nowMs});
-      AddToBuckets(deltas, entry.board, previous, ShardOf(userId), -1);
+      AddToBuckets(deltas, entry.board, *previous, ShardOf(userId), -1);
     }
     AddToBuckets(deltas, entry.board, entry.score, ShardOf(userId), +1);
     ++improved;
