@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -26,12 +28,23 @@ class RateLimiter {
     double tokens = 0;
     std::int64_t atMs = 0;
   };
-  void PruneFull(std::int64_t nowMs);
+  // The keys spread over shards with a lock and a map each: requests for different players
+  // seldom wait for each other, and clearing out the buckets that filled up again scans one
+  // shard, not every key at once.
+  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kPruneAt = 100'000 / kShards;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Bucket> buckets;
+    // Past this size the full buckets go; when most are not full, it doubles, so that a shard
+    // of many live keys is not scanned again on every request.
+    std::size_t pruneAt = kPruneAt;
+  };
+  void PruneFull(Shard& shard, std::int64_t nowMs) const;
 
   const Clock& clock_;
   RateLimit limit_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Bucket> buckets_;
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace server
