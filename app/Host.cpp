@@ -64,6 +64,11 @@ Host::Host(AppOptions options)
       MakeDevice(options_), MakeFolders(options_), engine_->jobs(),
       options_.headless ? engine::DurableWriter::Mode::Inline : engine::DurableWriter::Mode::Background));
   engine_->AddSystem(platform_->writer);
+  // The first request comes in the first frame. libcurl loads on a worker from here, beside the
+  // setup below, which loads no library: a library loading holds the dynamic loader's lock, and
+  // the window's GL driver, the context and the renderer's first GL calls all wait for it when
+  // they meet it (a context made beside it took twice as long).
+  platform_->http.LoadInBackground();
   // One world for the whole run; every stage's balls, hoops and zones join it.
   physics_ = &engine_->Adopt(std::make_unique<engine::PhysicsWorld>());
   engine_->AddSystem(*physics_);
@@ -118,19 +123,13 @@ bool Host::Prepare(std::string& error) {
   }
   if (!options_.headless && !window_ && !OpenWindow(error)) return false;
   SyncScreenSize();
-  // The first request comes in the first frame; libcurl loads meanwhile on a worker, while the
-  // renderer builds its shaders: not before its GL context is made, whose driver libraries
-  // would otherwise wait for the loader's lock (twice as long a context creation).
-  const auto loadHttp = [this] { platform_->http.LoadInBackground(); };
   if (window_) {
-    std::unique_ptr<engine::Renderer> gl =
-        engine::GlRenderer::Create(window_, error, MultisampleChoice(), loadHttp);
+    std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error, MultisampleChoice());
     if (!gl) return false;
     renderer_ = &engine_->Adopt(std::move(gl));
     // Frames a player sees: the next scene is got ready a few milliseconds a frame behind the fade.
     engine_->preparation().SetPerFrame(std::chrono::milliseconds(4));
   } else {
-    loadHttp();
     renderer_ = &engine_->Adopt<engine::Renderer>(std::make_unique<engine::NullRenderer>());
   }
   engine_->AddSystem(*renderer_);
