@@ -102,6 +102,9 @@ engine::Button& MenuButton(engine::GameObject& parent, const std::string& handle
 
 void PaintTitlePicturesAhead() {
   stage_art::PaintAhead(stage_art::ColorsFor(TitleCourt));
+  // The wall behind the hoop in the look of a first start, the last of the title's pictures to be
+  // ready when it was begun with the title's build. A player's other stored look is painted then.
+  PaintWallLookAhead(0);
 }
 
 void BuildTitleScene(engine::Scene& scene) {

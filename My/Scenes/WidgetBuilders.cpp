@@ -377,23 +377,35 @@ engine::TexturePtr SpeakerIcon(bool on) {
 
 }  // namespace ui
 
-std::vector<engine::Material> WallLookMaterials(int shownFirst) {
-  // Each look is painted once for the run, the one shown first on a worker thread while its scene
-  // is built, the others only when the player picks them.
+namespace {
+// Each look is painted once for the run: the one shown first on a worker thread, ahead of its
+// scene or while it is built, the others only when the player picks them.
+std::array<engine::TexturePtr, WallLookCount>& WallTextures() {
   static std::array<engine::TexturePtr, WallLookCount> textures;
+  return textures;
+}
+
+void PaintWallLook(int look, bool inBackground) {
   static constexpr std::array<engine::Image (*)(engine::Image), WallLookCount> painters{
       BrickImage, ConcreteImage, WoodImage};
-  for (int i = 0; i < WallLookCount; ++i) {
-    engine::TexturePtr& texture = textures[static_cast<std::size_t>(i)];
-    if (texture) continue;
-    const auto paint = painters[static_cast<std::size_t>(i)];
-    // The shown look's pixels are allocated here, not by the worker (see StageSceneArt).
-    texture = i == shownFirst ? engine::Texture::PaintInBackground([paint, canvas = WallCanvas()]() mutable {
-      return paint(std::move(canvas));
-    })
-                              : engine::Texture::PaintOnFirstUse([paint] { return paint(WallCanvas()); });
-    texture->repeat = true;
-  }
+  engine::TexturePtr& texture = WallTextures()[static_cast<std::size_t>(look)];
+  if (texture) return;
+  const auto paint = painters[static_cast<std::size_t>(look)];
+  // The shown look's pixels are allocated here, not by the worker (see StageSceneArt).
+  texture = inBackground ? engine::Texture::PaintInBackground(
+                               [paint, canvas = WallCanvas()]() mutable { return paint(std::move(canvas)); })
+                         : engine::Texture::PaintOnFirstUse([paint] { return paint(WallCanvas()); });
+  texture->repeat = true;
+}
+}  // namespace
+
+void PaintWallLookAhead(int look) {
+  if (look >= 0 && look < WallLookCount) PaintWallLook(look, true);
+}
+
+std::vector<engine::Material> WallLookMaterials(int shownFirst) {
+  for (int i = 0; i < WallLookCount; ++i) PaintWallLook(i, i == shownFirst);
+  const auto& textures = WallTextures();
   std::vector<engine::Material> looks;
   // Brick and wood take a soft sheen; bare concrete stays matt.
   const float specular[WallLookCount] = {0.12f, 0.05f, 0.20f};

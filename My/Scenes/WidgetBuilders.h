@@ -71,6 +71,8 @@ inline constexpr std::array<const char*, WallLookCount> WallLookNamesJP{
 // Red brick, grey concrete panels, dark wooden slats; the textures are painted once and shared,
 // the look `shownFirst` at once in the background, the others when they are first shown.
 std::vector<engine::Material> WallLookMaterials(int shownFirst = 0);
+// Starts painting a look on a worker thread before any scene asks for it.
+void PaintWallLookAhead(int look);
 // A box wall at `position` (world units) showing the stored look.
 WallMatChanger& BuildHoopWall(engine::Scene& scene, const std::string& name, const glm::vec3& position,
                               const glm::vec3& size, engine::Transform* parent = nullptr);
