@@ -101,8 +101,7 @@ int GlRenderer::samples() const {
   return state_ ? state_->target.samples() : 0;
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples,
-                                               const std::function<void()>& contextMade) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples) {
   if (!window) {
     error = "no window to draw into";
     return nullptr;
@@ -113,7 +112,6 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
     return nullptr;
   }
   KeepGlDriverLoaded();
-  if (contextMade) contextMade();
   auto renderer = std::make_unique<GlRenderer>(Token{}, window, context);
   // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need.
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {

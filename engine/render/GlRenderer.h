@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,11 +32,8 @@ class GlRenderer final : public Renderer {
 
   // Null with the reason when the window gives no GL 3.3 core context or the shaders fail.
   // The window must have been created with SDL_WINDOW_OPENGL and the GL attributes set.
-  // `contextMade` runs once the context exists, before the shaders are built: the place to start
-  // work on other threads that would have slowed the context's creation (a library loading on a
-  // worker holds the dynamic loader's lock, which the GL driver needs while it comes up).
-  static std::unique_ptr<GlRenderer> Create(SDL_Window* window, std::string& error, int samples = AutoSamples,
-                                            const std::function<void()>& contextMade = {});
+  static std::unique_ptr<GlRenderer> Create(SDL_Window* window, std::string& error,
+                                            int samples = AutoSamples);
   // Only Create makes one (it needs the context first).
   struct Token {
    private:
