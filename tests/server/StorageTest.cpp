@@ -1,13 +1,20 @@
-// The storage on its own: the bucket counts behind every rank, and atomicity under racing
-// requests.
+// The storage on its own: the bucket counts behind every rank, atomicity under racing
+// requests, and durability when the server is killed.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "engine/platform/Crypto.h"
+#include "server/SqliteConnection.h"
+#include "server/StorageFactory.h"
 #include "tests/server/ServerHarness.h"
 
 namespace server::test {
@@ -179,6 +186,77 @@ TEST_P(StorageTest, AnImportRacingScorePostsKeepsTheCountsExact) {
 }
 
 BRONDEL_ON_EVERY_BACKEND(StorageTest);
+
+// A server killed outright while it stores score posts loses none it answered, and its file
+// opens again with every count matching the scores.
+TEST(StorageCrash, KilledWhileWritingKeepsEveryAnsweredPostAndExactCounts) {
+  auto folder = std::filesystem::temp_directory_path() / ("brondel-crash-" + engine::RandomHex(6));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "server.db").string();
+  constexpr int kPlayers = 40;
+  std::map<std::int32_t, std::int32_t> answered;  // player → best score a post of it was answered
+  for (int round = 0; round < 3; ++round) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child stores posts from a few threads at once (so they go in batches) and tells
+      // the parent of each one answered; scores only grow, so each is a new best.
+      close(pipeEnds[0]);
+      auto storage = OpenStorage(file);
+      while (storage->CreateUser({"os", "device", false, ""}, 0) < kPlayers) {
+      }
+      std::vector<std::thread> writers;
+      for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+          for (std::int32_t i = 0;; ++i) {
+            const std::int32_t uid = 1 + (t * 10 + i) % kPlayers;
+            const std::int32_t score = 1'000'000 * round + 4 * i + t;
+            storage->EnterScores(uid, {{0, score}, {11, score / 3}, {1, score / 2}}, i);
+            const std::int32_t note[2] = {uid, score};
+            if (write(pipeEnds[1], note, sizeof note) != sizeof note) _exit(1);
+          }
+        });
+      }
+      for (auto& w : writers) w.join();
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    auto readNote = [&] {
+      std::int32_t note[2];
+      if (read(pipeEnds[0], note, sizeof note) != sizeof note) return false;
+      answered[note[0]] = std::max(answered[note[0]], note[1]);
+      return true;
+    };
+    int notes = 0;
+    while (notes < 400 + 300 * round && readNote()) ++notes;
+    EXPECT_EQ(notes, 400 + 300 * round) << "round " << round << ": the writing server stopped by itself";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    while (readNote()) {
+    }
+    close(pipeEnds[0]);
+
+    ASSERT_EQ(answered.size(), static_cast<std::size_t>(kPlayers));
+    auto storage = OpenStorage(file);
+    std::map<std::int32_t, std::int32_t> stored;
+    for (const auto& [uid, score] : answered) {
+      auto key = storage->KeyOf(0, uid);
+      ASSERT_TRUE(key) << "round " << round << ": player " << uid << " lost its answered post";
+      EXPECT_GE(key->score, score) << "round " << round << ": player " << uid;
+      stored[uid] = key->score;
+    }
+    for (const auto& [uid, score] : stored) {
+      std::int64_t higher = 0;
+      for (const auto& [other, otherScore] : stored) higher += otherScore > score;
+      EXPECT_EQ(storage->StandingOf(0, uid)->higher, higher) << "round " << round << ": player " << uid;
+    }
+  }
+  EXPECT_EQ(SqliteConnection(file).Exec("PRAGMA integrity_check", {}).rows.at(0).at(0),
+            SqlValue(std::string("ok")));
+  std::filesystem::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace server::test
