@@ -17,7 +17,7 @@ class JobRunner;
 // from the command line and reachable from the game through Current().
 class PlatformServices {
  public:
-  // A run with a window makes its synced writes on a thread of their own (writes), so that no
+  // `writes`: a run with a window makes its synced writes on the writer's own thread, so that no
   // frame waits on the disk; a headless run makes them at once.
   PlatformServices(Device device, Folders folders, JobRunner& jobs,
                    DurableWriter::Mode writes = DurableWriter::Mode::Inline);
@@ -30,7 +30,8 @@ class PlatformServices {
 
   Device device;
   Folders folders;
-  // Before everything that saves through it, so that it goes after them.
+  // Settings, play log, the SDKs' preferences and downloads reach the disk through it. Made
+  // before everything that saves through it, so that it goes after them.
   DurableWriter writer;
   PrefsStore prefs;
   LegacyPrefs legacyPrefs;
