@@ -8,46 +8,48 @@
 namespace engine::gl {
 namespace {
 // One row of the next mip level from the two rows above it; C is the channel count when known
-// at compile time (0: read from the image). Columns whose pair lies inside the row take the
-// straight path, which the compiler unrolls per channel; the rest clamp to the last column.
+// at compile time (0: given as c). Columns whose pair lies inside the row take the straight
+// path, which the compiler unrolls per channel; the rest clamp to the last column. The output
+// may be the input's own row 0, or lie before both rows: each texel is written after the texels
+// it is made of are read, and never over one still to be read.
 template <int C>
-void HalveRow(const Image& in, int y0, int y1, Image& out, int y) {
-  const int c = C > 0 ? C : in.channels;
-  const std::uint8_t* r0 = in.Pixel(0, y0);
-  const std::uint8_t* r1 = in.Pixel(0, y1);
-  std::uint8_t* o = out.Pixel(0, y);
-  const int paired = std::min(out.width, in.width / 2);
+void HalveRow(const std::uint8_t* r0, const std::uint8_t* r1, int inWidth, std::uint8_t* o, int outWidth,
+              int c) {
+  if constexpr (C > 0) c = C;
+  const int paired = std::min(outWidth, inWidth / 2);
   for (int x = 0; x < paired; ++x, o += c) {
     const std::uint8_t* a = r0 + 2 * x * c;
     const std::uint8_t* d = r1 + 2 * x * c;
     for (int k = 0; k < c; ++k) o[k] = static_cast<std::uint8_t>((a[k] + a[c + k] + d[k] + d[c + k] + 2) / 4);
   }
-  for (int x = paired; x < out.width; ++x, o += c) {
-    const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
+  for (int x = paired; x < outWidth; ++x, o += c) {
+    const int x0 = std::min(2 * x, inWidth - 1), x1 = std::min(2 * x + 1, inWidth - 1);
     for (int k = 0; k < c; ++k)
       o[k] = static_cast<std::uint8_t>(
           (r0[x0 * c + k] + r0[x1 * c + k] + r1[x0 * c + k] + r1[x1 * c + k] + 2) / 4);
   }
 }
 
-// The next mip level: each texel the mean of the (up to) 2×2 texels above it, sizes halved and
-// rounded down as GL's levels are; an odd last row or column joins the pair before it.
-Image HalfSize(const Image& in) {
-  if (in.width <= 1 && in.height <= 1) return Image();
-  const int w = std::max(in.width / 2, 1), h = std::max(in.height / 2, 1);
-  Image out(w, h, in.channels);
-  for (int y = 0; y < h; ++y) {
-    const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
-    if (in.channels == 4)
-      HalveRow<4>(in, y0, y1, out, y);
-    else if (in.channels == 3)
-      HalveRow<3>(in, y0, y1, out, y);
-    else if (in.channels == 1)
-      HalveRow<1>(in, y0, y1, out, y);
+// The next mip level of a w × h picture with c channels into `out`, which may be `in` itself:
+// each texel the mean of the (up to) 2×2 texels above it, sizes halved and rounded down as GL's
+// levels are; an odd last row or column joins the pair before it. Rows go top to bottom, so a
+// level made in place only overwrites rows already read.
+void HalveInto(const std::uint8_t* in, int w, int h, int c, std::uint8_t* out) {
+  const int ow = std::max(w / 2, 1), oh = std::max(h / 2, 1);
+  const std::size_t inRow = static_cast<std::size_t>(w) * c, outRow = static_cast<std::size_t>(ow) * c;
+  for (int y = 0; y < oh; ++y) {
+    const std::uint8_t* r0 = in + std::min(2 * y, h - 1) * inRow;
+    const std::uint8_t* r1 = in + std::min(2 * y + 1, h - 1) * inRow;
+    std::uint8_t* o = out + y * outRow;
+    if (c == 4)
+      HalveRow<4>(r0, r1, w, o, ow, c);
+    else if (c == 3)
+      HalveRow<3>(r0, r1, w, o, ow, c);
+    else if (c == 1)
+      HalveRow<1>(r0, r1, w, o, ow, c);
     else
-      HalveRow<0>(in, y0, y1, out, y);
+      HalveRow<0>(r0, r1, w, o, ow, c);
   }
-  return out;
 }
 
 // The GL formats of a picture with this many channels; false for a count the cache cannot draw.
@@ -155,24 +157,35 @@ bool TextureCache::IsCurrent(const TexturePtr& texture) const {
   return texture->gpuVersion == texture->version() && !found->second.levelsPending;
 }
 
-void TextureCache::UploadLevels(const Texture& texture, GLuint name) {
+void TextureCache::UploadLevels(Texture& texture, GLuint name) {
   const Image& image = texture.image();
   GLenum format = 0;
   GLint internal = 0;
-  if (!PixelFormat(image.channels, format, internal)) return;
+  if (!PixelFormat(image.channels, format, internal) || image.Empty()) return;
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  Image level = HalfSize(image);
-  for (GLint n = 1; !level.Empty(); ++n) {
-    glTexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, format, GL_UNSIGNED_BYTE,
-                 level.pixels.data());
-    if (level.width == 1 && level.height == 1) break;
-    level = HalfSize(level);
+  // A picture let go once it is up is halved in its own pixels, level after level; one kept for
+  // its readers is halved into a buffer of its first level's size.
+  int w = image.width, h = image.height;
+  const int c = image.channels;
+  std::vector<std::uint8_t> copy;
+  std::uint8_t* level = texture.PixelsToUseUp();
+  const std::uint8_t* from = image.pixels.data();
+  if (!level) {
+    copy.resize(static_cast<std::size_t>(std::max(w / 2, 1)) * std::max(h / 2, 1) * c);
+    level = copy.data();
+  }
+  for (GLint n = 1; w > 1 || h > 1; ++n) {
+    HalveInto(from, w, h, c, level);
+    w = std::max(w / 2, 1);
+    h = std::max(h / 2, 1);
+    glTexImage2D(GL_TEXTURE_2D, n, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level);
+    from = level;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-void TextureCache::Upload(const Texture& texture, GLuint name, bool withLevels) {
+void TextureCache::Upload(Texture& texture, GLuint name, bool withLevels) {
   const Image& image = texture.image();
   glBindTexture(GL_TEXTURE_2D, name);
   // The sampling comes first: the driver sizes the texture's storage by the filter it finds at

@@ -34,8 +34,9 @@ class TextureCache {
   };
   // The entry of this Texture, made if there is none; null for a picture that needs no upload.
   Entry* EntryFor(const TexturePtr& texture, GLuint& id);
-  void Upload(const Texture& texture, GLuint name, bool withLevels);
-  void UploadLevels(const Texture& texture, GLuint name);
+  void Upload(Texture& texture, GLuint name, bool withLevels);
+  // The mip levels, made in the texture's own pixels unless it keeps them: their last use.
+  void UploadLevels(Texture& texture, GLuint name);
   void FinishLevels(Entry& entry, GLuint name, Texture& texture);
 
   TextureName white_;

@@ -67,6 +67,13 @@ class Texture {
   bool repeat = false;
   bool keepPixels = false;  // the CPU copy stays after upload, for readers of image()
 
+  // For the renderer's last use of pixels it lets go afterwards (it makes the mip levels in
+  // them, so they no longer hold the picture): null when they are kept for readers of image().
+  std::uint8_t* PixelsToUseUp() {
+    if (keepPixels) return nullptr;
+    if (pending_.valid()) Settle();
+    return image_.pixels.empty() ? nullptr : image_.pixels.data();
+  }
   // Called by the renderer once the pixels are on the GPU: frees the CPU copy unless it is kept.
   void PixelsUploaded() {
     if (!keepPixels) std::vector<std::uint8_t>().swap(image_.pixels);

@@ -568,13 +568,26 @@ TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
     engine::UiQuad q = Rect(20.0f + 40.0f * i, 20, 4, 4);
     q.texture = std::make_shared<engine::Texture>(image);
     quads.push_back(q);
+    // The same picture kept for its readers: its levels are made in a copy, not in its pixels.
+    q = Rect(20.0f + 40.0f * i, 60, 4, 4);
+    q.texture = std::make_shared<engine::Texture>(image);
+    q.texture->keepPixels = true;
+    quads.push_back(q);
   }
   ui.quads = quads;
   engine::Image picture = Frame();
   for (int i = 0; i < 4; ++i) {
-    const Rgb mean = At(picture, 22.0f + 40.0f * i, 22);
+    const Rgb mean = At(picture, 22.0f + 40.0f * i, 22), kept = At(picture, 22.0f + 40.0f * i, 62);
     EXPECT_GT(mean.r, 60) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
     EXPECT_LT(mean.r, 196) << sizes[i][0] << "x" << sizes[i][1] << " " << mean;
+    EXPECT_EQ(kept.r, mean.r) << sizes[i][0] << "x" << sizes[i][1];
+    const engine::Image& keptImage = quads[2 * i + 1].texture->image();
+    const int w = keptImage.width;
+    for (int y = 0; y < keptImage.height; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t v = ((x + y) % 2 == 0 || w == 1) && y % 2 == 0 ? 255 : 0;
+        ASSERT_EQ(keptImage.Pixel(x, y)[0], v) << "kept pixels changed at " << x << "," << y;
+      }
   }
 }
 
