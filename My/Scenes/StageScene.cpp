@@ -124,17 +124,22 @@ engine::GameObject& Sign(engine::Scene& scene, const std::string& name, glm::vec
   return o;
 }
 
-engine::Prefab BallPrefab(bool colorBall) {
-  auto mesh = engine::MakeSphere(L::BallRadius, 32, 16);
+// How a ball looks: a leather sphere with a soft shadow below it.
+engine::MeshRenderer& AddBallLook(engine::GameObject& o, const engine::MeshPtr& mesh, bool colorBall) {
   engine::Material look;
   look.texture = stage_art::BallTexture(colorBall);
   look.specular = 0.18f;
   look.shininess = 16.0f;
   look.rim = 0.2f;
-  return [mesh, look](engine::GameObject& o) {
+  auto& renderer = o.AddComponent<engine::MeshRenderer>(mesh, look);
+  renderer.castShadow = true;
+  return renderer;
+}
+
+engine::Prefab BallPrefab(const engine::MeshPtr& mesh, bool colorBall) {
+  return [mesh, colorBall](engine::GameObject& o) {
     o.SetLayer(engine::LayerOf("NewBall"));
-    auto& renderer = o.AddComponent<engine::MeshRenderer>(mesh, look);
-    renderer.castShadow = true;
+    AddBallLook(o, mesh, colorBall);
     auto& sphere = o.AddComponent<engine::SphereCollider>();
     sphere.radius = L::BallRadius;
     sphere.material = Surface(0.8f);
@@ -384,8 +389,18 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
 }
 
 void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) {
-  launcher.ballTemplate = BallPrefab(false);
-  if (withColorBalls) launcher.ballCLTemplate = BallPrefab(true);
+  const auto mesh = engine::MakeSphere(L::BallRadius, 32, 16);
+  launcher.ballTemplate = BallPrefab(mesh, false);
+  if (withColorBalls) launcher.ballCLTemplate = BallPrefab(mesh, true);
+  // The balls come once the stage runs; their look is got ready with the rest of the court, so
+  // that the first ball (its picture, its shadow's first draw) costs no more than any frame.
+  for (bool colorBall : {false, true}) {
+    if (colorBall && !withColorBalls) continue;
+    engine::GameObject& look =
+        court.shotPoint->scene().CreateObject(colorBall ? "ColorBallLook" : "BallLook");
+    look.transform().SetPosition(court.shotPoint->transform().position());
+    AddBallLook(look, mesh, colorBall).preparationOnly = true;
+  }
   launcher.shotPoint = court.shotPoint;
   launcher.tfBalls = court.balls;
   launcher.thisCamera = court.camera;

@@ -43,7 +43,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   if (done_ || !budget.Left()) return;
   const bool frameOfItsOwn = budget.spent() == PreparationBudget::Nanos::zero();
 
-  const SceneContents contents = SceneContents::CollectFrom({held.front()});
+  const SceneContents contents = SceneContents::CollectToPrepare({held.front()});
   long uploaded = 0;
   bool waiting = false, paintedOne = false;
   const auto prepare = [&](const TexturePtr& texture) {

@@ -14,6 +14,7 @@ namespace {
 
 struct Walker {
   SceneContents& out;
+  bool preparing = false;
   const Light* light = nullptr;
 
   void Visit(const GameObject& object) {
@@ -22,7 +23,7 @@ struct Walker {
       if (!c->enabled()) continue;
       // One walk over the hierarchy serves every kind the renderer cares about.
       if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) {
-        if (m->mesh) out.meshes.push_back(m);
+        if (m->mesh && (preparing || !m->preparationOnly)) out.meshes.push_back(m);
       } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
         out.cameras.push_back(cam);
       } else if (auto* b = dynamic_cast<ParticleBurst*>(c.get())) {
@@ -39,12 +40,16 @@ struct Walker {
 
 SceneContents SceneContents::Collect() {
   Engine* engine = Engine::TryCurrent();
-  return engine ? CollectFrom(engine->scenes().RunningScenes()) : SceneContents{};
+  return engine ? CollectFrom(engine->scenes().RunningScenes(), false) : SceneContents{};
 }
 
-SceneContents SceneContents::CollectFrom(const std::vector<Scene*>& scenes) {
+SceneContents SceneContents::CollectToPrepare(const std::vector<Scene*>& scenes) {
+  return CollectFrom(scenes, true);
+}
+
+SceneContents SceneContents::CollectFrom(const std::vector<Scene*>& scenes, bool preparing) {
   SceneContents contents;
-  Walker walker{contents};
+  Walker walker{contents, preparing};
   for (Scene* scene : scenes)
     for (GameObject* root : scene->GetRootGameObjects()) walker.Visit(*root);
   if (walker.light) contents.lighting = walker.light->Settings();

@@ -12,7 +12,8 @@ class ParticleBurst;
 class Scene;
 
 // What the running scenes want drawn this frame: enabled cameras in draw order (depth, then
-// scene order), the enabled mesh renderers and bursts, and the lighting.
+// scene order), the enabled mesh renderers and bursts, and the lighting. Renderers kept only for
+// preparation are left out of what is drawn and counted in what is prepared.
 struct SceneContents {
   std::vector<Camera*> cameras;
   std::vector<MeshRenderer*> meshes;
@@ -21,8 +22,11 @@ struct SceneContents {
 
   // Empty when no engine runs.
   static SceneContents Collect();
-  // The same for the given scenes, running or not (a scene held before its activation).
-  static SceneContents CollectFrom(const std::vector<Scene*>& scenes);
+  // What to get ready of the given scenes, running or not (a scene held before its activation).
+  static SceneContents CollectToPrepare(const std::vector<Scene*>& scenes);
+
+ private:
+  static SceneContents CollectFrom(const std::vector<Scene*>& scenes, bool preparing);
 };
 
 }  // namespace engine

@@ -653,6 +653,42 @@ TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsA
   EXPECT_EQ(shown.b, 255) << shown;
 }
 
+TEST_F(GlRendererTest, ALookKeptForPreparationGoesUpWithItsHeldSceneAndNeverShows) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
+  engine::Image white(16, 16, 3);
+  std::fill(white.pixels.begin(), white.pixels.end(), std::uint8_t{255});
+  engine::TexturePtr picture = std::make_shared<engine::Texture>(std::move(white));
+  engine::MeshPtr ball = engine::MakeSphere(1.0f, 16, 8);
+  engine::MeshRenderer* look = nullptr;
+  engine.scenes().Register("Next", [&](engine::Scene& s) {
+    auto& cam = s.CreateObject("Next Camera");
+    cam.transform().SetPosition({0, 0, -5});
+    cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 1, 1};
+    engine::Material material;
+    material.texture = picture;
+    material.color = {0, 1, 0, 1};
+    // Right in front of the camera, filling the middle of the screen if it were drawn.
+    look = &s.CreateObject("BallLook").AddComponent<engine::MeshRenderer>(ball, material);
+    look->castShadow = true;
+    look->preparationOnly = true;
+  });
+  auto load = engine.scenes().LoadSceneAsync("Next");
+  load->allowSceneActivation = false;
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_NE(picture->gpuId, 0u) << "its picture went up while the scene was held";
+  EXPECT_NE(ball->gpuId, 0u);
+
+  load->allowSceneActivation = true;
+  Frame();
+  for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
+  const Rgb middle = At(Frame(), Width / 2.0f, Height / 2.0f);
+  EXPECT_EQ(middle.g, 0) << "kept for preparation, never drawn: " << middle;
+  EXPECT_EQ(middle.b, 255) << middle;
+  // The same object without the mark is what a thrown ball is: it shows.
+  look->preparationOnly = false;
+  EXPECT_GT(At(Frame(), Width / 2.0f, Height / 2.0f).g, 100);
+}
+
 TEST_F(GlRendererTest, AHeldScenesSmoothPictureGoesUpInStepsAndShowsWithAllItsLevels) {
   // Stripes one texel wide on a box seen small: only the complete chain of levels shows them as
   // the same grey as a picture uploaded whole at its first draw.
