@@ -93,7 +93,13 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   one.cameras = contents.cameras;
   one.bursts = contents.bursts;
   one.lighting = contents.lighting;
+  bool drewOne = false;
   while (warmNext_ < contents.meshes.size() && budget.Left()) {
+    // A look kept only for preparation is of something the scene has not shown yet (a ball and
+    // its shadow), the likeliest to be compiled for: it starts a frame of its own rather than
+    // adding its compile to those of the draws before it.
+    if (drewOne && contents.meshes[warmNext_]->preparationOnly) return;
+    drewOne = true;
     one.meshes.assign(1, contents.meshes[warmNext_++]);
     budget.Spend([&] {
       for (const Camera* camera : one.cameras) {
