@@ -30,6 +30,9 @@ class SqlConnection {
   // Writes what the session's write-ahead log holds out to the disk, taking no database lock
   // (SQLite; a no-op where the server keeps its own log).
   virtual void FlushLog() {}
+  // Writes what checkpoints have put into the database file out to the disk, taking no
+  // database lock (SQLite; a no-op where the server keeps its own files).
+  virtual void SyncFile() {}
   // Pages this session has put into the write-ahead log since it opened (SQLite; 0 where the
   // server keeps its own log).
   virtual std::int64_t PagesWritten() const { return 0; }

@@ -88,6 +88,9 @@ class SqlStorage final : public Storage {
   // Between two batches: folds the rest of the write-ahead log into the file, so that the
   // next batch writes the log from its beginning again.
   void StartLogOver();
+  // SQLite with readers: syncs the write-ahead log every 10 ms and folds it into the file every
+  // 50 ms, and asks the writer to start it over once it is full.
+  void RunCheckpointer();
   // Every write of the batch in one transaction, each in a savepoint so that a failing one
   // fails alone; the count rows they all touch are written once, at the end.
   void CommitBatch(const std::vector<QueuedWrite*>& batch);

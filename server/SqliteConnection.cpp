@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "server/SqliteFileSystem.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -21,8 +22,9 @@ std::string SqlText(const SqlValue& value) {
 }
 
 SqliteConnection::SqliteConnection(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      SqliteFileSystem());
   if (rc != SQLITE_OK) {
     std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -40,7 +42,7 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   // Grown a page at a time, the file changed size with nearly every checkpoint, and every
   // session then mapped it anew (an munmap that stops all threads of the process to flush
   // their page tables). Grown in large steps, it is remapped now and then.
-  int chunk = 32 * 1024 * 1024;
+  int chunk = kSqliteChunkBytes;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
 }
 
@@ -54,6 +56,16 @@ void SqliteConnection::FlushLog() {
   ::fdatasync(logFd_);
 }
 
+void SqliteConnection::SyncFile() {
+  if (fileFd_ < 0) {
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file) return;
+    fileFd_ = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fileFd_ < 0) return;
+  }
+  ::fdatasync(fileFd_);
+}
+
 std::int64_t SqliteConnection::PagesWritten() const {
   int current = 0, highest = 0;
   sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0);
@@ -62,6 +74,7 @@ std::int64_t SqliteConnection::PagesWritten() const {
 
 SqliteConnection::~SqliteConnection() {
   if (logFd_ >= 0) ::close(logFd_);
+  if (fileFd_ >= 0) ::close(fileFd_);
   for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared.statement);
   sqlite3_close(db_);
 }

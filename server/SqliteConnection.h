@@ -26,6 +26,7 @@ class SqliteConnection final : public SqlConnection {
   void CopyRows(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::int64_t>>& rows) override;
   void FlushLog() override;
+  void SyncFile() override;
   std::int64_t PagesWritten() const override;
 
  private:
@@ -37,7 +38,8 @@ class SqliteConnection final : public SqlConnection {
   [[noreturn]] void Fail(const std::string& what) const;
 
   sqlite3* db_ = nullptr;
-  int logFd_ = -1;
+  int logFd_ = -1;   // the write-ahead log's, for FlushLog
+  int fileFd_ = -1;  // the database file's, for SyncFile
   std::unordered_map<std::string, Prepared> statements_;
 };
 
