@@ -6,6 +6,11 @@
 //
 //   build/bench/server_load [--seconds S] [--sizes 1000,1000000] [--no-postgres] [--no-sqlite]
 //                           [--calls getrank,entryrank,around-me] [--connections 1,8,64]
+//                           [--rounds N]
+//
+// A 3 s point of getrank varies by some 15% from one run to the next (where the scheduler puts
+// the client's and the server's threads), more than the aims comparing sizes allow for: its
+// points are measured in --rounds rounds (3), one after the other, and the median is taken.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -124,6 +129,7 @@ struct Figures {
   double perSecond = 0, p50Ms = 0, p99Ms = 0;
   long requests = 0, errors = 0;
   double pagesPerRequest = -1;  // SQLite writes: pages the requests put into the log, each
+  std::vector<double> rounds;   // requests/s of each round, when measured in rounds
 };
 
 // `connections` clients for `seconds`, each sending one request after the other.
@@ -177,8 +183,11 @@ void Print(const std::string& backend, int players, const std::string& call, int
            const Figures& f) {
   char pages[48] = "";
   if (f.pagesPerRequest >= 0) std::snprintf(pages, sizeof pages, "  %5.1f pages each", f.pagesPerRequest);
-  std::printf("%-10s %8d  %-12s %4d  %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms%s%s\n", backend.c_str(), players,
-              call.c_str(), connections, f.perSecond, f.p50Ms, f.p99Ms, pages,
+  std::string rounds;
+  for (double r : f.rounds)
+    rounds += (rounds.empty() ? "  median of " : " / ") + std::to_string(std::lround(r));
+  std::printf("%-10s %8d  %-12s %4d  %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms%s%s%s\n", backend.c_str(),
+              players, call.c_str(), connections, f.perSecond, f.p50Ms, f.p99Ms, pages, rounds.c_str(),
               f.errors ? ("  errors " + std::to_string(f.errors)).c_str() : "");
   std::fflush(stdout);
 }
@@ -207,6 +216,7 @@ struct Plan {
   std::vector<int> connections{1, 8, 64};
   bool sqlite = true;
   bool postgres = true;
+  int rounds = 3;  // of the getrank points
 
   bool Measures(const std::string& call) const {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -266,11 +276,25 @@ void RunServer(const std::string& backend, const std::string& target, int player
   };
   for (const auto& [name, request] : calls) {
     if (!plan.Measures(name)) continue;
+    const bool inRounds = name == "getrank" && plan.rounds > 1;
+    std::map<int, std::vector<Figures>> measured;  // connections → one per round
+    for (int round = 0; round < (inRounds ? plan.rounds : 1); ++round) {
+      for (int connections : plan.connections) {
+        const std::int64_t pagesBefore = sql ? sql->LogPagesWritten() : 0;
+        Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
+        if (sql && name == "entryrank" && f.requests > 0)
+          f.pagesPerRequest = static_cast<double>(sql->LogPagesWritten() - pagesBefore) / f.requests;
+        measured[connections].push_back(f);
+      }
+    }
     for (int connections : plan.connections) {
-      const std::int64_t pagesBefore = sql ? sql->LogPagesWritten() : 0;
-      Figures f = Hammer(connections, plan.seconds, request, [port] { return port; });
-      if (sql && name != "getrank" && name != "around-me" && f.requests > 0)
-        f.pagesPerRequest = static_cast<double>(sql->LogPagesWritten() - pagesBefore) / f.requests;
+      std::vector<Figures>& all = measured[connections];
+      std::sort(all.begin(), all.end(),
+                [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
+      Figures f = all[all.size() / 2];
+      if (inRounds) {
+        for (const Figures& r : all) f.rounds.push_back(r.perSecond);
+      }
       Print(backend, players, name, connections, f);
       results[{backend, players, name, connections}] = f;
     }
@@ -356,20 +380,22 @@ int main(int argc, char** argv) {
       plan.calls = Split(argv[++i]);
     } else if (a == "--connections" && value) {
       plan.connections = Numbers(argv[++i]);
+    } else if (a == "--rounds" && value) {
+      plan.rounds = std::atoi(argv[++i]);
     } else if (a == "--no-postgres") {
       plan.postgres = false;
     } else if (a == "--no-sqlite") {
       plan.sqlite = false;
     } else {
       std::cerr << "usage: server_load [--seconds S] [--sizes N,N] [--calls getrank,entryrank,around-me]\n"
-                   "                   [--connections 1,8,64] [--no-sqlite] [--no-postgres]\n";
+                   "                   [--connections 1,8,64] [--rounds N] [--no-sqlite] [--no-postgres]\n";
       return 2;
     }
   }
-  if (plan.sizes.empty() || plan.connections.empty() ||
+  if (plan.sizes.empty() || plan.connections.empty() || plan.rounds <= 0 ||
       std::any_of(plan.sizes.begin(), plan.sizes.end(), [](int n) { return n <= 0; }) ||
       std::any_of(plan.connections.begin(), plan.connections.end(), [](int n) { return n <= 0; })) {
-    std::cerr << "server_load: sizes and connection counts must be positive\n";
+    std::cerr << "server_load: sizes, connection counts and rounds must be positive\n";
     return 2;
   }
   std::printf("server load: %.1f s a point on %u hardware threads, load average ", plan.seconds,
