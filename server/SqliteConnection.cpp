@@ -35,9 +35,10 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   // NORMAL is durable across application crashes in WAL mode; only a power cut can lose the
   // last transactions, which for a leaderboard is a fair price for not syncing every request.
   ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  // A board of a million players is a few hundred MB of B-trees that every score post touches
-  // at random places: read them through one shared mapping of the file instead of through a
-  // 2 MB page cache per session, which went to the disk cache for nearly every page.
+  // A board of a million players is tens of MB of B-trees that every score post touches at
+  // random places: read them through a mapping of the file (each session maps it on its own)
+  // instead of through a 2 MB page cache per session, which went to the disk cache for nearly
+  // every page.
   ExecScript("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
   // Grown a page at a time, the file changed size with nearly every checkpoint, and every
   // session then mapped it anew (an munmap that stops all threads of the process to flush
