@@ -13,6 +13,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/ContinuousBounceWorld.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -60,94 +61,6 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
       PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
   return true;
 }
-
-// Continuous collision as Bullet does it leaves a ball caught by it without bounce: its predictive
-// contact carries no restitution and holds the ball back by the gap still to go, so the ball
-// arrives with nothing left to rebound. We give those contacts the colliders' materials, solve
-// them as touching (the ball leaves with its bounce speed) and, where the solver used one, move
-// the ball back by the distance it rebounded too early, so it ends the step where a real bounce
-// off the surface would have put it.
-class StepWorld final : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-  void CorrectEarlyBounces() {
-    for (const EarlyBounce& b : bounces_) {
-      if (b.manifold->getNumContacts() <= b.point) continue;
-      if (!(b.manifold->getContactPoint(b.point).m_appliedImpulse > 0)) continue;
-      btTransform pose = b.body->getWorldTransform();
-      pose.setOrigin(pose.getOrigin() - b.normal * (b.gap * (1 + b.restitution)));
-      b.body->setWorldTransform(pose);
-    }
-    bounces_.clear();
-  }
-
- protected:
-  void createPredictiveContacts(btScalar timeStep) override {
-    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-    bounces_.clear();
-    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
-      btPersistentManifold* m = m_predictiveManifolds[i];
-      auto* body = const_cast<btCollisionObject*>(m->getBody0());
-      const btCollisionObject* other = m->getBody1();
-      for (int j = 0; j < m->getNumContacts(); ++j) {
-        btManifoldPoint& p = m->getContactPoint(j);
-        p.m_index1 = NearestChild(*other, p.m_positionWorldOnB);
-        const PhysicsBody* a = BodyOf(body);
-        const PhysicsBody* b = BodyOf(other);
-        const ColliderSlot* sa = a ? a->SolidSlot(p.m_index0) : nullptr;
-        const ColliderSlot* sb = b ? b->SolidSlot(p.m_index1) : nullptr;
-        if (sa && sb) {
-          const PhysicMaterial& ma = sa->material;
-          const PhysicMaterial& mb = sb->material;
-          p.m_combinedRestitution =
-              PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
-          p.m_combinedFriction = PhysicMaterial::Combine(ma.dynamicFriction, ma.frictionCombine,
-                                                         mb.dynamicFriction, mb.frictionCombine);
-        }
-        const btScalar gap = p.getDistance();
-        if (gap > 0) {
-          p.setDistance(0);
-          bounces_.push_back(
-              {btRigidBody::upcast(body), m, j, p.m_normalWorldOnB, gap, p.m_combinedRestitution});
-        }
-      }
-    }
-  }
-
- private:
-  struct EarlyBounce {
-    btRigidBody* body;
-    btPersistentManifold* manifold;
-    int point;
-    btVector3 normal;  // from the surface towards the ball
-    btScalar gap;
-    btScalar restitution;
-  };
-
-  // Bullet does not say which child of a compound the sweep met; the nearest one it is.
-  static int NearestChild(const btCollisionObject& object, const btVector3& point) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    if (!shape->isCompound()) return -1;
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    int best = -1;
-    btScalar bestDistance = BT_LARGE_FLOAT;
-    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-      btVector3 center;
-      btScalar radius;
-      compound->getChildShape(i)->getBoundingSphere(center, radius);
-      const btVector3 world = object.getWorldTransform() * (compound->getChildTransform(i) * center);
-      const btScalar d = (world - point).length() - radius;
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = i;
-      }
-    }
-    return best;
-  }
-
-  std::vector<EarlyBounce> bounces_;
-};
 
 bool DestroyQueued(const GameObject& object) {
   for (const GameObject* o = &object; o; o = o->parentObject())
@@ -263,8 +176,8 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<StepDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                         configuration_.get())) {
+      world_(std::make_unique<ContinuousBounceWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                     configuration_.get())) {
   masks_.fill(0xFFFFFFFFu);
   world_->setGravity(ToBt(gravity_));
   // Bodies that sit still keep their bounds; we refresh the bounds of whatever we move.
@@ -443,7 +356,7 @@ void PhysicsWorld::FixedStep(double seconds) {
   Sync();
   BeforeStep(dt);
   world_->stepSimulation(dt, 0, dt);
-  static_cast<StepWorld&>(*world_).CorrectEarlyBounces();
+  world_->CorrectEarlyBounces();
   AfterStep();
   std::vector<TriggerEvent> triggers;
   std::vector<ContactEvent> contacts;

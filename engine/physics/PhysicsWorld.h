@@ -16,11 +16,11 @@ class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
-class btDiscreteDynamicsWorld;
 
 namespace engine {
 
 class Collider;
+class ContinuousBounceWorld;
 class GameObject;
 class PhysicsBody;
 class Rigidbody;
@@ -103,7 +103,7 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<ContinuousBounceWorld> world_;
 
   std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // in the order their objects joined
   std::unordered_map<const GameObject*, PhysicsBody*> byObject_;
