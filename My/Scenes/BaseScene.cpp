@@ -1,6 +1,5 @@
 // "Base": the objects that live for the whole run.
 #include "My/Scenes/Scenes.h"
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/AdsMng/AdsNetworkA.h"
 #include "My/Script/AdsMng/AdsNetworkB.h"
@@ -13,6 +12,7 @@
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"

@@ -1,7 +1,7 @@
 // "CannotPlay": why no game starts without consent to ads, and the ways to change that.
-#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Script/Controller/CannotPlayDialogController.h"
+#include "My/Script/UiKit/DialogFrame.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

@@ -2,14 +2,14 @@
 #include <string>
 
 #include "My/Scenes/CourseTable.h"
-#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
-#include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/CourseSelectDialogController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/RankGrades.h"
 #include "My/Script/UIParts/CourseButton.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Controller/Pause.h"
 #include "My/Script/Controller/PauseHoops.h"
 #include "My/Script/Controller/Result.h"
 #include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"

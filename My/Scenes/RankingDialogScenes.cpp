@@ -3,12 +3,13 @@
 #include <string>
 
 #include "My/Scenes/CourseTable.h"
-#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
-#include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/RankingDialogController.h"
+#include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/RankingRow.h"
 #include "My/Script/UIParts/TabButton.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/WidgetBuilders.h"
 #include "My/Script/Util/Blinking.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"

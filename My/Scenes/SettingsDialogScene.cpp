@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
-#include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/UIParts/HelpPages.h"
+#include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/SettingSlider.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"

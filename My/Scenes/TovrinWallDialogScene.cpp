@@ -1,8 +1,8 @@
 // "DialogTovrinWall": the maker's promotion videos and the way to the works page.
-#include "My/Scenes/DialogFrame.h"
-#include "My/Scenes/MyAdVideoSlot.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Script/Controller/TovrinWallDialogController.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/MyAdVideoSlot.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

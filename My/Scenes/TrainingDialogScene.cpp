@@ -2,13 +2,14 @@
 #include <string>
 #include <vector>
 
-#include "My/Scenes/DialogFrame.h"
 #include "My/Scenes/Scenes.h"
-#include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/TrainingDialogController.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/TabButton.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

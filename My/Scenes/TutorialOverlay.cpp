@@ -4,13 +4,14 @@
 #include <cmath>
 #include <memory>
 
-#include "My/Scenes/DialogFrame.h"
-#include "My/Scenes/UiBuilder.h"
-#include "My/Scenes/WidgetBuilders.h"
 #include "My/Script/Controller/CourseGameLink.h"
 #include "My/Script/Controller/Pause.h"
 #include "My/Script/Controller/TutorialController.h"
+#include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/SettingSlider.h"
+#include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/UiBuilder.h"
+#include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
 #include "engine/ui/CanvasGroup.h"

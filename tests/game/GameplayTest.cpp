@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/LogManager.h"
 #include "My/Script/Objects/Goal.h"
 #include "My/Script/Objects/GoalUnderSquare.h"
 #include "My/Script/UIParts/EffectText.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "StageHarness.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"

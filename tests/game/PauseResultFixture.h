@@ -12,7 +12,6 @@
 
 #include "GameFixture.h"
 #include "My/Scenes/PauseResultPanels.h"
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/AdsMng/AdsNetworkA.h"
 #include "My/Script/AdsMng/AdsNetworkB.h"
@@ -28,6 +27,7 @@
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/SQLiteScripts/SqliteDatabase.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"

@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "DialogHarness.h"
-#include "My/Scenes/MyAdVideoSlot.h"
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/MyAdVideoManager.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Objects/SignBoardMyAd.h"
+#include "My/Script/UiKit/MyAdVideoSlot.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshGenerators.h"
 #include "engine/render/MeshRenderer.h"

@@ -1,7 +1,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "My/Script/UIParts/TimeEventDialog.h"
 
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "My/Script/Util/CanvasFade.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

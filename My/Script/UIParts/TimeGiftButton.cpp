@@ -1,7 +1,7 @@
 #include "My/Script/UIParts/TimeGiftButton.h"
 
-#include "My/Scenes/UiBuilder.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "My/Scenes/UiBuilder.h"
+#include "My/Script/UiKit/UiBuilder.h"
 
 #include "My/Script/CanvasCameraLayout/CanvasFit.h"
 #include "My/Script/CanvasCameraLayout/SafeAreaUI.h"

@@ -1,4 +1,4 @@
-#include "My/Script/Util/TextLocalizer.h"
+#include "My/Script/UIParts/TextLocalizer.h"
 
 #include "My/Script/Manager/AppManager.h"
 #include "engine/core/GameObject.h"

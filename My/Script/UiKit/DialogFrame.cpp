@@ -1,6 +1,5 @@
-#include "My/Scenes/DialogFrame.h"
+#include "My/Script/UiKit/DialogFrame.h"
 
-#include "My/Script/Controller/DialogBaseController.h"
 #include "My/Script/Manager/AppManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -43,12 +42,6 @@ DialogFrame BuildDialogFrame(engine::Scene& scene, const std::string& name, cons
   text.wrap = false;
   f.heading = &text;
   return f;
-}
-
-void AttachDialog(const DialogFrame& frame, DialogBaseController& dialog) {
-  dialog.canvGpBG = engine::Ref<engine::CanvasGroup>(frame.groupBG);
-  dialog.canvGpDialogBase = engine::Ref<engine::CanvasGroup>(frame.groupPanel);
-  dialog.graphicRaycaster = frame.canvas->GetComponent<engine::GraphicRaycaster>();
 }
 
 engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()> onClick) {

@@ -1,4 +1,4 @@
-#include "My/Scenes/MyAdVideoSlot.h"
+#include "My/Script/UiKit/MyAdVideoSlot.h"
 
 #include "My/Script/Manager/MyAdVideoManager.h"
 #include "engine/core/GameObject.h"

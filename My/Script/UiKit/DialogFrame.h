@@ -4,8 +4,11 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "My/Scenes/UiBuilder.h"
+#include "My/Script/UiKit/UiBuilder.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GraphicRaycaster.h"
 
 namespace engine {
 class Button;
@@ -14,7 +17,6 @@ class GameObject;
 class Scene;
 class Text;
 }  // namespace engine
-class DialogBaseController;
 
 // The frame every menu dialog shares: its own canvas above the title, a dimmed background that
 // catches every touch, and a panel with a coloured band, a heading and a close button.
@@ -38,8 +40,13 @@ struct DialogFrame {
 // above the middle of the screen.
 DialogFrame BuildDialogFrame(engine::Scene& scene, const std::string& name, const std::string& heading,
                              glm::vec2 panelSize);
-// Gives the dialog controller its fade groups and raycaster.
-void AttachDialog(const DialogFrame& frame, DialogBaseController& dialog);
+// Gives the dialog controller (a DialogBaseController) its fade groups and raycaster.
+template <class Dialog>
+void AttachDialog(const DialogFrame& frame, Dialog& dialog) {
+  dialog.canvGpBG = engine::Ref<engine::CanvasGroup>(frame.groupBG);
+  dialog.canvGpDialogBase = engine::Ref<engine::CanvasGroup>(frame.groupPanel);
+  dialog.graphicRaycaster = frame.canvas->template GetComponent<engine::GraphicRaycaster>();
+}
 // The round close button at the panel's top right, named after its handler "OnClickClose".
 engine::Button& DialogCloseButton(const DialogFrame& frame, std::function<void()> onClick);
 

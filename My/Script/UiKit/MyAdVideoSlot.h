@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "My/Scenes/UiBuilder.h"
+#include "My/Script/UiKit/UiBuilder.h"
 
 class MyAdVideoManager;
 
