@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/ThreadAffinity.h"
+
 namespace engine {
 
 // Moves whenever an object is made, destroyed, re-parented or switched on or off, a component is
@@ -14,6 +16,7 @@ inline std::uint64_t HierarchyVersion() {
   return detail::hierarchyVersion;
 }
 inline void HierarchyChanged() {
+  CheckMainThread("a change to the objects or scenes");
   ++detail::hierarchyVersion;
 }
 

@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -15,6 +18,11 @@ class SharedLibraries {
   bool Open(std::initializer_list<const char*> sonames);
   // The call of that name in the first library that has it; null, with the reason, when none does.
   void* Find(const char* name);
+  // For a library that loaded but refused to start: keeps the reason, and is false.
+  bool Fail(std::string reason) {
+    error_ = std::move(reason);
+    return false;
+  }
   const std::string& error() const { return error_; }
 
  private:
@@ -33,7 +41,9 @@ class SharedLibraries {
   if (!calls.name) return false;
 
 // A table of calls filled once for the whole run, on first use from any thread: `resolve(libraries,
-// calls)` opens the libraries and looks the calls up. Null, with the reason, when that failed.
+// calls)` opens the libraries and looks the calls up, and may start the library (false through
+// `libraries.Fail(reason)` when that fails). Null, with the reason, when that failed; the failure
+// is logged once, on the first use.
 template <class Calls, class Resolve>
 const Calls* LoadCallsOnce(std::string& error, Resolve&& resolve) {
   struct Table {
@@ -46,6 +56,10 @@ const Calls* LoadCallsOnce(std::string& error, Resolve&& resolve) {
     SharedLibraries libraries;
     t.ok = resolve(libraries, t.calls);
     t.error = libraries.error();
+    if (!t.ok) {
+      if (t.error.empty()) t.error = "the library did not start";
+      Log::Error(t.error);
+    }
     return t;
   }();
   if (!table.ok) {

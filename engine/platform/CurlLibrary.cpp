@@ -1,5 +1,7 @@
 #include "engine/platform/CurlLibrary.h"
 
+#include <string>
+
 #include "engine/core/SharedLibraries.h"
 
 namespace engine::curl {
@@ -9,7 +11,10 @@ const Calls* Load(std::string& error) {
     // The soname of every libcurl since 7.16.
     if (!libraries.Open({"libcurl.so.4"})) return false;
     BRONDEL_CURL_CALLS(BRONDEL_RESOLVE_CALL)
-    return calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    const CURLcode code = calls.curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK)
+      return libraries.Fail(std::string("curl_global_init: ") + calls.curl_easy_strerror(code));
+    return true;
   });
 }
 

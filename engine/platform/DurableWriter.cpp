@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadAffinity.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
@@ -59,6 +60,8 @@ void DurableWriter::Enqueue(Task task) {
 
 void DurableWriter::Drain() {
   if (!inBackground()) return;
+  // A job waiting for the queue it belongs to would wait for ever.
+  CheckNotOn(thread_, "DurableWriter::Drain");
   std::unique_lock lock(mutex_);
   drained_.wait(lock, [&] { return tasks_.empty() && !busy_; });
 }

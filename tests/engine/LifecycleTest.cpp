@@ -1,4 +1,8 @@
 #include "EngineFixture.h"
+
+#include <thread>
+
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 
 using engine::GameObject;
@@ -152,4 +156,12 @@ TEST_F(EngineTest, AFailingComponentDoesNotStopTheFrame) {
   Frames(1);
   engine::Log::SetEnabled(true);
   EXPECT_NE(std::find(log.begin(), log.end(), "g:Update"), log.end());
+}
+
+// Objects and scenes belong to the frame loop's thread; a worker changing them would race it.
+TEST(ThreadAffinityDeathTest, AChangeToTheObjectsOffTheMainThreadStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_TRUE(engine::OnMainThread());
+  EXPECT_DEATH(std::thread([] { engine::HierarchyChanged(); }).join(),
+               "a change to the objects or scenes is for the main thread only");
 }

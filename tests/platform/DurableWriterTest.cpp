@@ -171,5 +171,17 @@ TEST(DurableWriterTest, ASaveTheDiskRefusedIsWrittenAgainByTheNextSave) {
   EXPECT_EQ(PrefsStore(dir.path()).GetInt("numOfTicketFree"), 7);
 }
 
+// A job that waits for its own writer would hang the writer and every save behind it.
+TEST(DurableWriterDeathTest, AJobWaitingForItsOwnWriterStopsTheProgramInsteadOfHanging) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        DurableWriter writer(DurableWriter::Mode::Background);
+        writer.Post([&] { writer.Drain(); });
+        writer.Drain();
+      },
+      "DurableWriter::Drain was called on the very thread it would wait for");
+}
+
 }  // namespace
 }  // namespace engine
