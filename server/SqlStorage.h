@@ -1,39 +1,31 @@
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <condition_variable>
-#include <exception>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <tuple>
 #include <vector>
 
+#include "server/RankCounts.h"
 #include "server/SqlConnection.h"
+#include "server/SqlSchema.h"
+#include "server/SqlSessionPool.h"
 #include "server/Storage.h"
 
 namespace server {
 
-enum class SqlDialect { Sqlite, Postgres };
+class ErrorLog;
+class GroupCommitWriter;
+class WalCheckpointer;
 
-// Changes to rank_counts by (board, level, range, shard): players joining (+) or leaving (-)
-// each of the range's sixteen sub-ranges.
-using BucketDeltas = std::map<std::tuple<int, int, std::int64_t, int>, std::array<std::int64_t, 16>>;
-
-// The storage logic shared by SQLite and PostgreSQL: the same tables and the same statements
-// over a small pool of sessions.
-//
-// Ranks come from rank_counts: for each score range at eight levels (score >> 4, >> 8, ...,
-// >> 32) one row that counts the players above each of its sixteen sub-ranges. "How many
-// players scored higher" adds one value of one row per level, so it reads eight rows whatever
-// the number of players, instead of counting every row above the player; and a score post
-// changes at most eight rows per board, most of them shared with other posts, of which only
-// the first level's lie at random places.
+// The storage logic shared by SQLite and PostgreSQL: the same tables (SqlSchema) and the same
+// statements over a small pool of sessions (SqlSessionPool), with ranks from the count rows
+// (RankCounts). On SQLite every write goes through one thread that commits them in batches
+// (GroupCommitWriter), and with readers beside it a background thread keeps the write-ahead
+// log short (WalCheckpointer).
 class SqlStorage final : public Storage {
  public:
+  // Failures of the background work go to `log`.
+  SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions, ErrorLog& log);
   SqlStorage(SqlDialect dialect, std::vector<std::unique_ptr<SqlConnection>> sessions);
   ~SqlStorage() override;
 
@@ -67,13 +59,9 @@ class SqlStorage final : public Storage {
 
   // SQLite: pages the committed writes have put into the write-ahead log so far (what load
   // runs weigh a score post by); 0 on PostgreSQL.
-  std::int64_t LogPagesWritten() const { return logPages_; }
+  std::int64_t LogPagesWritten() const;
 
  private:
-  class Lease;
-  struct QueuedWrite;
-  SqlConnection* Acquire();
-  void Release(SqlConnection* session);
   // Runs body(session, deltas) as one atomic write and applies the count changes it put in
   // `deltas`. On SQLite it is queued for the writer thread and committed together with the
   // writes queued beside it; on PostgreSQL it is a transaction of its own, or, for a body of
@@ -82,57 +70,19 @@ class SqlStorage final : public Storage {
   // A rand this thread holds (HoldRand) is remembered first, in the same transaction.
   template <typename F>
   auto Write(F&& body, bool transaction = true, bool countsFirst = false);
-  // SQLite: waits until the writer thread has committed (or failed) `write`.
-  void Queue(QueuedWrite& write);
-  void RunWriter();
-  // Between two batches: folds the rest of the write-ahead log into the file, so that the
-  // next batch writes the log from its beginning again.
-  void StartLogOver();
-  // SQLite with readers: syncs the write-ahead log every 10 ms and folds it into the file every
-  // 50 ms, and asks the writer to start it over once it is full.
-  void RunCheckpointer();
-  // Every write of the batch in one transaction, each in a savepoint so that a failing one
-  // fails alone; the count rows they all touch are written once, at the end.
-  void CommitBatch(const std::vector<QueuedWrite*>& batch);
   void LockUser(SqlConnection& db, std::int32_t userId);
   int EnterScoresIn(SqlConnection& db, std::int32_t userId, const std::vector<ScoreEntry>& scores,
                     std::int64_t nowMs, BucketDeltas& deltas);
-  // Counts again from the scores of the boards `boards` (an SQL condition on scores.board).
-  void RebuildCounts(SqlConnection& db, const std::string& boards);
   // Which copy of the count rows a player's changes go to. On PostgreSQL the coarse ranges hold
   // most players, so one row per range would make every score post wait for the one before;
   // eight copies let eight go at once (ranks sum them). SQLite has one writer: one copy.
   int ShardOf(std::int32_t userId) const { return static_cast<int>(userId % shards_); }
-  void CreateSchema();
 
   SqlDialect dialect_;
   int shards_ = 1;
-  std::vector<std::unique_ptr<SqlConnection>> sessions_;
-  std::vector<SqlConnection*> idle_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  // SQLite has one writer at a time. Every write goes to one thread that takes everything
-  // queued by then and commits it in one transaction: a commit per batch instead of one per
-  // request, and no request thread waiting in SQLite's busy handler, which sleeps up to 100 ms
-  // between tries.
-  std::mutex writeMutex_;  // guards the queue, batchesTaken_, stopWriting_ and logFull_
-  std::condition_variable writeQueued_;
-  std::vector<QueuedWrite*> writeQueue_;
-  std::uint64_t batchesTaken_ = 0;
-  // The number of the last batch committed (or failed), odd ones in [1], even ones in [0]: a
-  // write waits on its own batch's counter only, without the mutex, so the writer wakes the
-  // whole batch at once and no one queues behind it for the lock on the way out.
-  std::atomic<std::uint64_t> batchesDone_[2] = {0, 0};
-  bool stopWriting_ = false;
-  bool logFull_ = false;                    // the checkpointer asks the writer to let the log start over
-  SqlConnection* writerSession_ = nullptr;  // SQLite with more than one session: the writer's
-  std::thread writer_;
-  std::atomic<std::uint64_t> batchesCommitted_{0};  // tells the checkpointer there is work
-  std::atomic<std::int64_t> logPages_{0};
-  std::thread checkpointer_;  // SQLite: folds the write-ahead log back in the background
-  std::mutex checkpointMutex_;
-  std::condition_variable checkpointWake_;
-  bool stopping_ = false;
+  SqlSessionPool pool_;
+  std::unique_ptr<GroupCommitWriter> writer_;          // SQLite
+  std::unique_ptr<WalCheckpointer> checkpointer_;      // SQLite with readers beside the writer
 };
 
 }  // namespace server

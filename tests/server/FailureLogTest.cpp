@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +17,8 @@
 #include "server/Clock.h"
 #include "server/ErrorLog.h"
 #include "server/HttpServer.h"
+#include "server/SqlStorage.h"
+#include "server/SqliteConnection.h"
 #include "tests/server/LoopbackSocket.h"
 
 namespace server::test {
@@ -96,6 +103,55 @@ TEST(HttpServerFailureTest, AHandlerThatThrowsIsAnswered500AndItsReasonLogged) {
   EXPECT_EQ(answer.find("fire"), std::string::npos) << "the reason is for the operator, not the peer";
   EXPECT_EQ(Occurrences(out.str(), "the disk is on fire"), 1u) << out.str();
   EXPECT_NE(out.str().find("GET /burn failed"), std::string::npos) << out.str();
+}
+
+// A SQLite session whose log will not go to the disk.
+class LogFlushFails final : public SqlConnection {
+ public:
+  LogFlushFails(const std::string& path, std::atomic<int>& failures, std::condition_variable& failed)
+      : real_(path), failures_(failures), failed_(failed) {}
+  SqlResult Exec(const std::string& sql, const std::vector<SqlValue>& params) override {
+    return real_.Exec(sql, params);
+  }
+  void ExecScript(const std::string& sql) override { real_.ExecScript(sql); }
+  void CopyRows(const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<std::vector<std::int64_t>>& rows) override {
+    real_.CopyRows(table, columns, rows);
+  }
+  void FlushLog() override {
+    ++failures_;
+    failed_.notify_all();
+    throw StorageError("disk I/O error");
+  }
+
+ private:
+  SqliteConnection real_;
+  std::atomic<int>& failures_;
+  std::condition_variable& failed_;
+};
+
+TEST(CheckpointerFailureTest, AFailingLogSyncIsLoggedOnceWithItsReasonAndWritesGoOn) {
+  const auto folder = std::filesystem::temp_directory_path() / ("brondel-checkpoint-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ostringstream out;
+  ManualClock clock;  // stands still: every repeat falls in one window
+  ErrorLog log(out, clock);
+  std::atomic<int> failures{0};
+  std::condition_variable failed;
+  std::mutex waiting;
+  {
+    std::vector<std::unique_ptr<SqlConnection>> sessions;
+    for (int i = 0; i < 3; ++i)
+      sessions.push_back(std::make_unique<LogFlushFails>((folder / "db.sqlite").string(), failures, failed));
+    SqlStorage storage(SqlDialect::Sqlite, std::move(sessions), log);
+    for (int round = 1; round <= 3; ++round) {
+      EXPECT_GT(storage.CreateUser({"os", "device", false, ""}, 0), 0);  // the writer is not held up
+      std::unique_lock lock(waiting);
+      ASSERT_TRUE(failed.wait_for(lock, std::chrono::seconds(10), [&] { return failures >= round; }));
+    }
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(out.str(), "brondel-server: checkpointing the write-ahead log failed: disk I/O error\n");
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#include "server/SqlSchema.h"
+
+#include <string>
+
+#include "server/RankCounts.h"
+
+namespace server {
+namespace {
+
+const std::string kSqliteSchema = R"(
+CREATE TABLE IF NOT EXISTS users(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, last_login_at INTEGER NOT NULL DEFAULT 0,
+  play_cnt INTEGER NOT NULL DEFAULT 0, tickets INTEGER NOT NULL DEFAULT 0,
+  login_count INTEGER NOT NULL DEFAULT 0, secret_hash TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS scores(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at INTEGER NOT NULL, PRIMARY KEY(user_id, board)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
+DROP INDEX IF EXISTS scores_user;
+CREATE TABLE IF NOT EXISTS rank_counts(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket INTEGER NOT NULL, shard INTEGER NOT NULL,
+  )" + CountColumnsSql("INTEGER") +
+                                  R"(PRIMARY KEY(board, lvl, bucket, shard)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS gifts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id),
+  code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at INTEGER NOT NULL, taken_at INTEGER);
+CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
+CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+)";
+
+// SQLite keeps a player's rows on all boards side by side (one page for all five rows of a
+// score post, not one each); the tables of servers before that had them by board first.
+const char* const kSqliteScoresByPlayer = R"(
+CREATE TABLE scores_by_player(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at INTEGER NOT NULL, PRIMARY KEY(user_id, board)) WITHOUT ROWID;
+INSERT INTO scores_by_player(board, user_id, score, reached_at)
+  SELECT board, user_id, score, reached_at FROM scores ORDER BY user_id, board;
+DROP TABLE scores;
+ALTER TABLE scores_by_player RENAME TO scores;
+CREATE INDEX scores_order ON scores(board, score DESC, reached_at, user_id);
+)";
+
+// Several server processes may start against one database at once; the advisory lock keeps
+// their CREATE statements from racing.
+const std::string kPostgresSchema = R"(
+BEGIN;
+SELECT pg_advisory_xact_lock(876501);
+CREATE TABLE IF NOT EXISTS users(
+  id SERIAL PRIMARY KEY,
+  os TEXT NOT NULL DEFAULT '', device TEXT NOT NULL DEFAULT '', lang_jp INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, last_login_at BIGINT NOT NULL DEFAULT 0,
+  play_cnt BIGINT NOT NULL DEFAULT 0, tickets BIGINT NOT NULL DEFAULT 0,
+  login_count BIGINT NOT NULL DEFAULT 0, secret_hash TEXT NOT NULL DEFAULT '');
+ALTER TABLE users ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
+CREATE TABLE IF NOT EXISTS scores(
+  board INTEGER NOT NULL, user_id INTEGER NOT NULL REFERENCES users(id), score INTEGER NOT NULL,
+  reached_at BIGINT NOT NULL, PRIMARY KEY(board, user_id));
+CREATE INDEX IF NOT EXISTS scores_order ON scores(board, score DESC, reached_at, user_id);
+DROP INDEX IF EXISTS scores_user;
+CREATE TABLE IF NOT EXISTS rank_counts(
+  board INTEGER NOT NULL, lvl INTEGER NOT NULL, bucket BIGINT NOT NULL, shard INTEGER NOT NULL,
+  )" + CountColumnsSql("BIGINT") + R"(PRIMARY KEY(board, lvl, bucket, shard));
+CREATE TABLE IF NOT EXISTS gifts(
+  id BIGSERIAL PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
+  code TEXT NOT NULL, tickets INTEGER NOT NULL, created_at BIGINT NOT NULL, taken_at BIGINT);
+CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
+CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+COMMIT;
+)";
+
+}  // namespace
+
+void CreateSchema(SqlConnection& db, SqlDialect dialect, int shards) {
+  db.ExecScript(dialect == SqlDialect::Sqlite ? kSqliteSchema : kPostgresSchema);
+  if (dialect == SqlDialect::Sqlite) {
+    // Databases made before players had secrets lack the column (PostgreSQL adds it above).
+    auto column = db.Exec("SELECT 1 FROM pragma_table_info('users') WHERE name = 'secret_hash'");
+    if (column.rows.empty())
+      db.ExecScript("ALTER TABLE users ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+  }
+  // Databases from before the sharded counts kept them in score_buckets: count once from the
+  // scores, under a lock so that servers starting together do not both count. Copying the
+  // scores of an older SQLite file to their new table goes under the same lock, with the check
+  // of their players off (they are the rows that were there; DROP TABLE would otherwise delete
+  // the old rows one by one, checking each).
+  const bool sqlite = dialect == SqlDialect::Sqlite;
+  if (sqlite) db.ExecScript("PRAGMA foreign_keys=OFF");
+  db.ExecScript(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    if (!sqlite) db.Exec("SELECT pg_advisory_xact_lock(876502)");
+    if (sqlite &&
+        !db.Exec("SELECT 1 FROM pragma_table_info('scores') WHERE pk = 1 AND name = 'board'").rows.empty()) {
+      db.ExecScript(kSqliteScoresByPlayer);
+    }
+    if (db.Exec("SELECT 1 FROM rank_counts LIMIT 1").rows.empty() &&
+        !db.Exec("SELECT 1 FROM scores LIMIT 1").rows.empty()) {
+      RebuildCounts(db, "true", shards);
+    }
+    db.ExecScript("DROP TABLE IF EXISTS score_counts; DROP TABLE IF EXISTS score_buckets");
+    db.ExecScript("COMMIT");
+  } catch (...) {
+    try {
+      db.ExecScript("ROLLBACK");
+    } catch (...) {
+    }
+    if (sqlite) db.ExecScript("PRAGMA foreign_keys=ON");
+    throw;
+  }
+  if (sqlite) db.ExecScript("PRAGMA foreign_keys=ON");
+}
+
+}  // namespace server
