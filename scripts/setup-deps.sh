@@ -31,7 +31,30 @@ PACKAGES=(
   clang libclang-rt-dev
   # screenshots under a virtual X server, listening to generated sound
   xvfb xauth sox
+  # Node, to check the consent strings we write against the IAB's own TC-string library
+  nodejs
 )
+
+# npm packages for tests, pinned, kept in a cache folder of their own (never in the repository).
+# The build finds them at the same place (cmake/NodeTools.cmake).
+NPM_DIR="${BRONDEL_NPM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/brondel/npm}"
+NPM_PACKAGES=("@iabtcf/core@1.5.6")
+
+install_npm_packages() {
+  local want have
+  for want in "${NPM_PACKAGES[@]}"; do
+    local name="${want%@*}" version="${want##*@}"
+    have=""
+    if [ -f "$NPM_DIR/node_modules/$name/package.json" ]; then
+      have="$(node -p "require('$NPM_DIR/node_modules/$name/package.json').version" 2>/dev/null || true)"
+    fi
+    if [ "$have" != "$version" ]; then
+      echo "setup-deps: npm install $want into $NPM_DIR"
+      mkdir -p "$NPM_DIR"
+      npm install --prefix "$NPM_DIR" --no-save --no-audit --no-fund --ignore-scripts "$want"
+    fi
+  done
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -42,8 +65,14 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Node from some other source may bring npm along; Debian's nodejs needs Debian's npm beside it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup-deps: all ${#PACKAGES[@]} packages present"
+  install_npm_packages
   exit 0
 fi
 
@@ -59,4 +88,5 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -q
 "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_npm_packages
 echo "setup-deps: done"

@@ -37,7 +37,10 @@ struct FormTexts {
   const char* back;
   const char* on;
   const char* off;
-  const char* purposes[10];
+  const char* consentColumn;
+  const char* interestColumn;
+  const char* interestHint;
+  const char* purposes[ConsentChoice::PurposeCount];
 };
 
 const FormTexts kEnglish = {
@@ -47,7 +50,8 @@ const FormTexts kEnglish = {
     "Your personal data will be processed and information from your device (cookies, unique "
     "identifiers and other device data) may be stored by, accessed by and shared with one third-party "
     "vendor (vendor 755), or used specifically by this app.\n\nSome vendors may process your personal "
-    "data on the basis of legitimate interest, which you can object to by choosing \"Do not consent\". "
+    "data on the basis of legitimate interest, which you can object to under \"Manage options\" or by "
+    "choosing \"Do not consent\". "
     "You can change your choice at any time in the app's settings.",
     "Consent",
     "Do not consent",
@@ -58,11 +62,15 @@ const FormTexts kEnglish = {
     "Back",
     "On",
     "Off",
+    "Consent",
+    "Legitimate interest",
+    "Switch a legitimate interest off to object to it.",
     {"Store and/or access information on a device", "Use limited data to select advertising",
      "Create profiles for personalised advertising", "Use profiles to select personalised advertising",
      "Create profiles to personalise content", "Use profiles to select personalised content",
      "Measure advertising performance", "Measure content performance",
-     "Understand audiences through statistics", "Develop and improve services"},
+     "Understand audiences through statistics or combinations of data from different sources",
+     "Develop and improve services", "Use limited data to select content"},
 };
 
 const FormTexts kJapanese = {
@@ -72,8 +80,8 @@ const FormTexts kJapanese = {
     "お客様の個人データは処理され、端末の情報（Cookie、固有識別子、その他の端末データ）は、第三者ベンダー 1 "
     "社"
     "（ベンダー 755）によって保存、アクセス、共有されるか、このアプリで使用されることがあります。\n\n"
-    "一部のベンダーは正当な利益に基づいてお客様の個人データを処理することがあり、「同意しない」を選ぶと"
-    "これに異議を申し立てることができます。選択はアプリの設定からいつでも変更できます。",
+    "一部のベンダーは正当な利益に基づいてお客様の個人データを処理することがあり、「オプションを管理」"
+    "または「同意しない」からこれに異議を申し立てることができます。選択はアプリの設定からいつでも変更できます。",
     "同意する",
     "同意しない",
     "オプションを管理",
@@ -83,11 +91,15 @@ const FormTexts kJapanese = {
     "戻る",
     "オン",
     "オフ",
+    "同意",
+    "正当な利益",
+    "正当な利益をオフにすると、それに異議を申し立てます。",
     {"端末への情報の保存、端末の情報へのアクセス", "限られたデータを使った広告の選択",
      "パーソナライズ広告のためのプロファイル作成", "プロファイルを使ったパーソナライズ広告の選択",
      "コンテンツをパーソナライズするためのプロファイル作成",
      "プロファイルを使ったパーソナライズコンテンツの選択", "広告のパフォーマンスの測定",
-     "コンテンツのパフォーマンスの測定", "統計によるオーディエンスの把握", "サービスの開発と改善"},
+     "コンテンツのパフォーマンスの測定", "統計や複数のデータの組み合わせによるオーディエンスの把握",
+     "サービスの開発と改善", "限られたデータを使ったコンテンツの選択"},
 };
 
 const FormTexts& Texts() {
@@ -96,11 +108,18 @@ const FormTexts& Texts() {
 }
 }  // namespace
 
+bool ConsentChoice::IsInterestPurpose(int purpose) {
+  for (int p : InterestPurposes)
+    if (p == purpose) return true;
+  return false;
+}
+
 ConsentChoice ConsentChoice::AcceptAll() {
   ConsentChoice c;
   c.purposes.fill(true);
+  for (int p : InterestPurposes) c.interests[static_cast<std::size_t>(p - 1)] = true;
   c.vendor = true;
-  c.legitimateInterest = true;
+  c.vendorInterest = true;
   return c;
 }
 
@@ -109,7 +128,7 @@ ConsentChoice ConsentChoice::RejectAll() {
 }
 
 const char* ConsentFormView::PurposeName(int purpose) {
-  return purpose >= 1 && purpose <= 10 ? kEnglish.purposes[purpose - 1] : "";
+  return purpose >= 1 && purpose <= ConsentChoice::PurposeCount ? kEnglish.purposes[purpose - 1] : "";
 }
 
 ConsentFormView::ConsentFormView(Engine& engine) : engine_(engine) {}
@@ -127,12 +146,13 @@ int ConsentFormView::page() const {
   return second_ && second_->activeSelf() ? 2 : 1;
 }
 
-bool ConsentFormView::Show(std::function<void(const ConsentChoice&)> onAnswer) {
+bool ConsentFormView::Show(const ConsentChoice& start, std::function<void(const ConsentChoice&)> onAnswer) {
   if (showing()) return false;
   if (!canvas_) Build();
   onAnswer_ = std::move(onAnswer);
-  // Switches start as "all on", the way the form suggests before the player changes anything.
-  draft_ = ConsentChoice::AcceptAll();
+  // A switch that is on before the player touched it would be no consent: the page shows what
+  // the player chose last, or nothing on.
+  draft_ = start;
   canvas_->SetActive(true);
   ShowPage(1);
   return true;
@@ -166,24 +186,42 @@ void ConsentFormView::Build() {
       [this] { ShowPage(2); }, 44);
   manage.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>()->color = Primary;
 
-  // Page 2: a switch per purpose and the vendor.
+  // Page 2: a row per purpose and one for the vendor, with a consent switch and, where the
+  // purpose may rest on it, a legitimate-interest switch.
   GameObject& second =
       widgets::Panel(canvas, "ConsentOptions", Box::At({0.5f, 0.5f}, {0, 0}, {980, 1760}), Sheet)
           .gameObject();
   second_ = second;
   widgets::Label(second, "Title", t.optionsTitle, 56, Box::At({0.5f, 1.0f}, {0, -80}, {860, 90}), Ink).bold =
       true;
-  for (int i = 0; i <= 10; ++i) {
-    const float y = -190.0f - i * 118.0f;
-    const std::string label = i < 10 ? std::to_string(i + 1) + ". " + t.purposes[i] : t.vendor;
-    widgets::Label(second, "Purpose" + std::to_string(i + 1), label, 34,
-                   Box::At({0.0f, 1.0f}, {370, y}, {640, 110}), Ink, TextAnchor::MiddleLeft);
-    const std::string name = i < 10 ? "OnClickConsentPurpose" + std::to_string(i + 1)
-                                    : "OnClickConsentVendor" + std::to_string(VendorId);
-    auto& sw = widgets::PushButton(
-        second, name, "", Box::At({1.0f, 1.0f}, {-150, y}, {200, 86}), On, [this, i] { Toggle(i); }, 38);
-    switchTexts_[i] = sw.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
+  constexpr float ConsentX = -290.0f, InterestX = -110.0f;
+  widgets::Label(second, "ColumnConsent", t.consentColumn, 28, Box::At({1.0f, 1.0f}, {ConsentX, -165}, {170, 60}),
+                 Muted);
+  widgets::Label(second, "ColumnInterest", t.interestColumn, 28,
+                 Box::At({1.0f, 1.0f}, {InterestX, -165}, {180, 60}), Muted);
+  for (int row = 0; row < Rows; ++row) {
+    const bool vendorRow = row == ConsentChoice::PurposeCount;
+    const int purpose = row + 1;
+    const float y = -245.0f - row * 104.0f;
+    const std::string label = vendorRow ? t.vendor : std::to_string(purpose) + ". " + t.purposes[row];
+    widgets::Label(second, vendorRow ? "Vendor" : "Purpose" + std::to_string(purpose), label, 29,
+                   Box::At({0.0f, 1.0f}, {330, y}, {600, 100}), Ink, TextAnchor::MiddleLeft);
+    const std::string consentName = vendorRow ? "OnClickConsentVendor" + std::to_string(VendorId)
+                                              : "OnClickConsentPurpose" + std::to_string(purpose);
+    auto& consent = widgets::PushButton(
+        second, consentName, "", Box::At({1.0f, 1.0f}, {ConsentX, y}, {150, 76}), On,
+        [this, row] { Toggle(row, 0); }, 34);
+    switchTexts_[static_cast<std::size_t>(row)][0] = consent.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
+    if (!vendorRow && !ConsentChoice::IsInterestPurpose(purpose)) continue;
+    const std::string interestName = vendorRow ? "OnClickConsentVendorInterest" + std::to_string(VendorId)
+                                               : "OnClickConsentInterest" + std::to_string(purpose);
+    auto& interest = widgets::PushButton(
+        second, interestName, "", Box::At({1.0f, 1.0f}, {InterestX, y}, {150, 76}), On,
+        [this, row] { Toggle(row, 1); }, 34);
+    switchTexts_[static_cast<std::size_t>(row)][1] = interest.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
   }
+  widgets::Label(second, "InterestHint", t.interestHint, 28, Box::At({0.5f, 1.0f}, {0, -1455}, {880, 60}),
+                 Muted);
   widgets::PushButton(
       second, "OnClickConsentSave", t.save, Box::At({0.5f, 0.0f}, {0, 200}, {820, 120}), Primary,
       [this] { Answer(draft_); }, 46);
@@ -199,23 +237,28 @@ void ConsentFormView::ShowPage(int page) {
   Refresh();
 }
 
-void ConsentFormView::Toggle(int index) {
-  if (index < 10) {
-    draft_.purposes[static_cast<std::size_t>(index)] = !draft_.purposes[static_cast<std::size_t>(index)];
-  } else {
-    draft_.vendor = !draft_.vendor;
-  }
+bool& ConsentFormView::Switch(int row, int column) {
+  if (row == ConsentChoice::PurposeCount) return column == 0 ? draft_.vendor : draft_.vendorInterest;
+  auto& set = column == 0 ? draft_.purposes : draft_.interests;
+  return set[static_cast<std::size_t>(row)];
+}
+
+void ConsentFormView::Toggle(int row, int column) {
+  bool& on = Switch(row, column);
+  on = !on;
   Refresh();
 }
 
 void ConsentFormView::Refresh() {
-  for (int i = 0; i <= 10; ++i) {
-    Text* t = switchTexts_[static_cast<std::size_t>(i)].Get();
-    if (!t) continue;
-    const bool on = i < 10 ? draft_.purposes[static_cast<std::size_t>(i)] : draft_.vendor;
-    t->text = on ? Texts().on : Texts().off;
-    if (auto* plate = t->gameObject().transform().parent()->gameObject().GetComponent<UiImage>())
-      plate->color = on ? On : Off;
+  for (int row = 0; row < Rows; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      Text* t = switchTexts_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].Get();
+      if (!t) continue;
+      const bool on = Switch(row, column);
+      t->text = on ? Texts().on : Texts().off;
+      if (auto* plate = t->gameObject().transform().parent()->gameObject().GetComponent<UiImage>())
+        plate->color = on ? On : Off;
+    }
   }
 }
 

@@ -2,19 +2,48 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/sdk/ConsentFormView.h"
 #include "engine/sdk/SdkRuntime.h"
+#include "engine/sdk/TcString.h"
 
 namespace engine::sdk {
 namespace {
-// Purposes that stand on legitimate interest unless the player objects: basic ads, ad
-// measurement, market research, product development.
-constexpr int kLegitimateInterestPurposes[] = {2, 7, 9, 10};
+constexpr std::int64_t DecisecondsPerDay = 864'000;
 
 std::string VendorBits(bool on) {
   std::string bits(ConsentSdk::VendorId, '0');
   if (on) bits[ConsentSdk::VendorId - 1] = '1';
   return bits;
+}
+
+template <std::size_t N>
+std::string Bits(const std::array<bool, N>& set) {
+  std::string out(N, '0');
+  for (std::size_t i = 0; i < N; ++i)
+    if (set[i]) out[i] = '1';
+  return out;
+}
+
+bool Bit(const std::string& set, int position) {
+  return position >= 1 && set.size() >= static_cast<std::size_t>(position) &&
+         set[static_cast<std::size_t>(position - 1)] == '1';
+}
+
+// The form speaks the device's language; the string says which.
+std::string ConsentLanguage() {
+  const PlatformServices* platform = PlatformServices::Current();
+  return platform && platform->device.IsJapanese() ? "JA" : "EN";
+}
+
+std::optional<TcCore> StoredCore(const SharedPreferences& prefs) {
+  const std::string text = prefs.GetString(ConsentSdk::KeyTcString, "");
+  if (text.empty()) return std::nullopt;
+  std::string error;
+  auto core = DecodeTcString(text, error);
+  if (!core) Log::Warning("the stored TC string cannot be read: " + error);
+  return core;
 }
 }  // namespace
 
@@ -78,8 +107,10 @@ void ConsentSdk::LoadForm(
 void ConsentSdk::Reset() {
   SharedPreferences& prefs = runtime_.prefs();
   SharedPreferences::Editor edit(prefs);
-  for (const char* key : {KeyGdprApplies, KeyPurposeConsents, KeyPurposeLegitimateInterests,
-                          KeyVendorConsents, KeyVendorLegitimateInterests, KeyPolicyVersion, KeyStatus})
+  for (const char* key :
+       {KeyGdprApplies, KeyPurposeConsents, KeyPurposeLegitimateInterests, KeyVendorConsents,
+        KeyVendorLegitimateInterests, KeyPolicyVersion, KeyTcString, KeyCmpSdkId, KeyCmpSdkVersion,
+        KeyPurposeOneTreatment, KeyUseNonStandardTexts, KeyPublisherCC, KeySpecialFeaturesOptIns, KeyStatus})
     prefs.Remove(key);
   updated_ = false;
   formAvailable_ = false;
@@ -87,20 +118,62 @@ void ConsentSdk::Reset() {
 
 void ConsentSdk::StoreAnswer(const ConsentChoice& choice) {
   SharedPreferences& prefs = runtime_.prefs();
+  const CmpIdentity& cmp = runtime_.settings().consent.cmp;
+  TcCore core;
+  // Day granularity, as TCF v2.2 asks: the string tells when, not to the second.
+  const std::int64_t today =
+      static_cast<std::int64_t>(runtime_.UtcNow().ToUnixSeconds() * 10.0) / DecisecondsPerDay * DecisecondsPerDay;
+  const auto previous = StoredCore(prefs);
+  core.createdDeciseconds = previous ? previous->createdDeciseconds : today;
+  core.lastUpdatedDeciseconds = today;
+  core.cmpId = cmp.id;
+  core.cmpVersion = cmp.version;
+  core.consentScreen = 1;
+  core.consentLanguage = ConsentLanguage();
+  core.vendorListVersion = cmp.vendorListVersion;
+  core.policyVersion = PolicyVersion;
+  core.isServiceSpecific = true;
+  core.useNonStandardTexts = false;
+  core.specialFeatureOptIns = "00";  // precise geolocation and device scanning are never asked for
+  core.purposeConsents = Bits(choice.purposes);
+  std::array<bool, ConsentChoice::PurposeCount> interests{};
+  for (int p : ConsentChoice::InterestPurposes)
+    interests[static_cast<std::size_t>(p - 1)] = choice.interests[static_cast<std::size_t>(p - 1)];
+  core.purposeLegitimateInterests = Bits(interests);
+  core.purposeOneTreatment = false;
+  core.publisherCountry = cmp.publisherCountry;
+  core.vendorConsents = VendorBits(choice.vendor);
+  core.vendorLegitimateInterests = VendorBits(choice.vendorInterest);
+
   SharedPreferences::Editor edit(prefs);
-  std::string purposes(10, '0');
-  for (std::size_t i = 0; i < 10; ++i)
-    if (choice.purposes[i]) purposes[i] = '1';
-  std::string interests(10, '0');
-  if (choice.legitimateInterest)
-    for (int p : kLegitimateInterestPurposes) interests[static_cast<std::size_t>(p - 1)] = '1';
+  prefs.PutString(KeyTcString, EncodeTcString(core));
+  prefs.PutInt(KeyCmpSdkId, core.cmpId);
+  prefs.PutInt(KeyCmpSdkVersion, core.cmpVersion);
+  prefs.PutInt(KeyPolicyVersion, core.policyVersion);
   prefs.PutInt(KeyGdprApplies, 1);
-  prefs.PutString(KeyPurposeConsents, purposes);
-  prefs.PutString(KeyPurposeLegitimateInterests, interests);
-  prefs.PutString(KeyVendorConsents, VendorBits(choice.vendor));
-  prefs.PutString(KeyVendorLegitimateInterests, VendorBits(choice.legitimateInterest));
-  prefs.PutInt(KeyPolicyVersion, 4);
+  prefs.PutString(KeyPublisherCC, core.publisherCountry);
+  prefs.PutInt(KeyPurposeOneTreatment, core.purposeOneTreatment ? 1 : 0);
+  prefs.PutInt(KeyUseNonStandardTexts, core.useNonStandardTexts ? 1 : 0);
+  prefs.PutString(KeySpecialFeaturesOptIns, core.specialFeatureOptIns);
+  prefs.PutString(KeyPurposeConsents, core.purposeConsents);
+  prefs.PutString(KeyPurposeLegitimateInterests, core.purposeLegitimateInterests);
+  prefs.PutString(KeyVendorConsents, core.vendorConsents);
+  prefs.PutString(KeyVendorLegitimateInterests, core.vendorLegitimateInterests);
   prefs.PutInt(KeyStatus, static_cast<int>(ConsentStatus::Obtained));
+}
+
+std::optional<ConsentChoice> ConsentSdk::StoredChoice() const {
+  const auto core = StoredCore(runtime_.prefs());
+  if (!core) return std::nullopt;
+  ConsentChoice c;
+  for (int p = 1; p <= ConsentChoice::PurposeCount; ++p) {
+    c.purposes[static_cast<std::size_t>(p - 1)] = Bit(core->purposeConsents, p);
+    c.interests[static_cast<std::size_t>(p - 1)] =
+        ConsentChoice::IsInterestPurpose(p) && Bit(core->purposeLegitimateInterests, p);
+  }
+  c.vendor = Bit(core->vendorConsents, VendorId);
+  c.vendorInterest = Bit(core->vendorLegitimateInterests, VendorId);
+  return c;
 }
 
 bool ConsentSdk::formShowing() const {
@@ -120,7 +193,8 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
   ConsentFormView& view = runtime->overlay().consentForm();
   if (view.showing()) return fail("another consent form is showing");
   shown_ = true;
-  view.Show([runtime, done = std::move(onDismissed)](const ConsentChoice& choice) {
+  const ConsentChoice start = runtime->consent().StoredChoice().value_or(ConsentChoice::RejectAll());
+  view.Show(start, [runtime, done = std::move(onDismissed)](const ConsentChoice& choice) {
     runtime->consent().StoreAnswer(choice);
     runtime->Post(0.0, [done] {
       if (done) done(std::nullopt);

@@ -54,7 +54,16 @@ class ConsentSdk {
   static constexpr const char* KeyVendorConsents = "IABTCF_VendorConsents";
   static constexpr const char* KeyVendorLegitimateInterests = "IABTCF_VendorLegitimateInterests";
   static constexpr const char* KeyPolicyVersion = "IABTCF_PolicyVersion";
+  static constexpr const char* KeyTcString = "IABTCF_TCString";
+  static constexpr const char* KeyCmpSdkId = "IABTCF_CmpSdkID";
+  static constexpr const char* KeyCmpSdkVersion = "IABTCF_CmpSdkVersion";
+  static constexpr const char* KeyPurposeOneTreatment = "IABTCF_PurposeOneTreatment";
+  static constexpr const char* KeyUseNonStandardTexts = "IABTCF_UseNonStandardTexts";
+  static constexpr const char* KeyPublisherCC = "IABTCF_PublisherCC";
+  static constexpr const char* KeySpecialFeaturesOptIns = "IABTCF_SpecialFeaturesOptIns";
   static constexpr const char* KeyStatus = "ConsentSdk_status";
+  // TCF v2.2.
+  static constexpr int PolicyVersion = 4;
   static constexpr int VendorId = 755;
 
   explicit ConsentSdk(SdkRuntime& runtime) : runtime_(runtime) {}
@@ -69,8 +78,12 @@ class ConsentSdk {
   // Forgets the answer and the stored TCF values; the next Update starts over.
   void Reset();
 
-  // The TCF values for an answer, written to the preference store.
+  // The TCF values for an answer, written to the preference store: the TC string and every
+  // plain key it stands for.
   void StoreAnswer(const ConsentChoice& choice);
+  // The last answer, read back from the stored TC string; nullopt before the first (or when
+  // the stored string cannot be read).
+  std::optional<ConsentChoice> StoredChoice() const;
   bool formShowing() const;
 
  private:

@@ -46,6 +46,10 @@ double SdkRuntime::Now() const {
   return Time::Seconds(engine_.timeState().realNanos);
 }
 
+DateTime SdkRuntime::UtcNow() const {
+  return engine_.clock().UtcNow();
+}
+
 void SdkRuntime::Post(double delaySeconds, std::function<void()> event) {
   const auto delay =
       static_cast<std::int64_t>(std::llround(std::max(0.0, delaySeconds) * TimeState::NanosPerSecond));

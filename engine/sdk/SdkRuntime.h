@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/DateTime.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/sdk/AdOverlay.h"
 #include "engine/sdk/SdkEvent.h"
@@ -54,6 +55,8 @@ class SdkRuntime final : public EngineSystem {
   std::size_t pendingEvents() const { return queue_.size(); }
   // Seconds of real time the engine has run.
   double Now() const;
+  // The device's wall clock.
+  DateTime UtcNow() const;
 
   // Whether the next load of a network's format fills, stepping its pattern, and how long it takes.
   bool NextFill(std::string_view network, AdFormat format);

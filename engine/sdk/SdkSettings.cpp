@@ -1,5 +1,6 @@
 #include "engine/sdk/SdkSettings.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Files.h"
@@ -49,6 +50,18 @@ bool ReadBool(const json& object, const char* key, bool& out, const std::string&
   return true;
 }
 
+bool ReadInt(const json& object, const char* key, int& out, int max, const std::string& where,
+             std::string& error) {
+  auto it = object.find(key);
+  if (it == object.end()) return true;
+  if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > max) {
+    error = where + "." + key + " must be a whole number from 0 to " + std::to_string(max);
+    return false;
+  }
+  out = it->get<int>();
+  return true;
+}
+
 bool ReadFormat(const json& object, const std::string& where, FormatBehaviour& out, std::string& error) {
   if (!object.is_object()) {
     error = where + " must be an object";
@@ -65,7 +78,12 @@ bool ReadFormat(const json& object, const std::string& where, FormatBehaviour& o
     out.fill = *fill;
   }
   return ReadNumber(object, "latency", out.latencySec, where, error) &&
-         ReadBool(object, "completes", out.completes, where, error);
+         ReadBool(object, "completes", out.completes, where, error) &&
+         ReadBool(object, "duplicateCallbacks", out.duplicateCallbacks, where, error) &&
+         ReadNumber(object, "lateRewardSeconds", out.lateRewardSeconds, where, error) &&
+         ReadBool(object, "rewardAfterClose", out.rewardAfterClose, where, error) &&
+         ReadBool(object, "loadNeverAnswers", out.loadNeverAnswers, where, error) &&
+         ReadBool(object, "countsInBackground", out.countsInBackground, where, error);
 }
 
 bool ReadNetwork(const json& object, const std::string& where, NetworkBehaviour& out, std::string& error) {
@@ -179,8 +197,21 @@ std::optional<SdkSettings> SdkSettings::Parse(std::string_view text, std::string
         !ReadBool(c, "updateFails", b.updateFails, "consent", error) ||
         !ReadNumber(c, "formLatency", b.formLoadLatencySec, "consent", error) ||
         !ReadBool(c, "formFails", b.formLoadFails, "consent", error) ||
-        !ReadBool(c, "showFails", b.showFails, "consent", error))
+        !ReadBool(c, "showFails", b.showFails, "consent", error) ||
+        !ReadInt(c, "cmpId", b.cmp.id, 4095, "consent", error) ||
+        !ReadInt(c, "cmpVersion", b.cmp.version, 4095, "consent", error) ||
+        !ReadInt(c, "vendorListVersion", b.cmp.vendorListVersion, 4095, "consent", error))
       return std::nullopt;
+    if (auto cc = c.find("publisherCountry"); cc != c.end()) {
+      const bool letters = cc->is_string() && cc->get<std::string>().size() == 2 &&
+                           std::all_of(cc->get<std::string>().begin(), cc->get<std::string>().end(),
+                                       [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+      if (!letters) {
+        error = "consent.publisherCountry must be two capital letters";
+        return std::nullopt;
+      }
+      b.cmp.publisherCountry = cc->get<std::string>();
+    }
   }
   if (auto it = root.find("networks"); it != root.end()) {
     if (!it->is_object()) {

@@ -15,11 +15,22 @@ const char* AdFormatName(AdFormat format);
 
 // What one network does with one ad format: whether a load fills (a pattern that repeats, so
 // "yes,no" fills every other load), how long a load takes, and for rewarded videos whether a
-// view runs to its end by itself.
+// view runs to its end by itself. The rest are the faults real SDKs have, off by default:
+// every callback of a show delivered twice; the reward reported only some seconds after the
+// ad closed, or right after the close instead of before it; a load that never answers; and a
+// video that keeps counting down while the app is in the background.
 struct FormatBehaviour {
   std::vector<bool> fill{true};
   double latencySec = 0.5;
   bool completes = true;
+  bool duplicateCallbacks = false;
+  double lateRewardSeconds = 0.0;
+  bool rewardAfterClose = false;
+  bool loadNeverAnswers = false;
+  bool countsInBackground = false;
+
+  // Whether the reward comes after the close (late or out of order) rather than before it.
+  bool RewardAfterClose() const { return rewardAfterClose || lateRewardSeconds > 0.0; }
 };
 
 struct NetworkBehaviour {
@@ -31,12 +42,22 @@ struct NetworkBehaviour {
   const FormatBehaviour& Format(AdFormat format) const;
 };
 
+// Who writes the consent values: the consent platform's registered id and version, the version
+// of the vendor list its texts come from, and the publisher's country.
+struct CmpIdentity {
+  int id = 2;
+  int version = 1;
+  int vendorListVersion = 48;
+  std::string publisherCountry = "JP";
+};
+
 struct ConsentBehaviour {
   double updateLatencySec = 0.2;
   bool updateFails = false;
   double formLoadLatencySec = 0.2;
   bool formLoadFails = false;
   bool showFails = false;
+  CmpIdentity cmp;
 };
 
 // How the stand-in SDKs behave in this run. The shipped file fills every format of every network
@@ -45,10 +66,14 @@ struct ConsentBehaviour {
 // {"region": "EEA" | "other",
 //  "rewardedWatchSeconds": 5, "interstitialCloseDelaySeconds": 1, "deviceId": "...",
 //  "consent": {"updateLatency": 0.2, "updateFails": false, "formLatency": 0.2,
-//              "formFails": false, "showFails": false},
+//              "formFails": false, "showFails": false,
+//              "cmpId": 2, "cmpVersion": 1, "vendorListVersion": 48, "publisherCountry": "JP"},
 //  "networks": {"A": {"initLatency": 0.3, "initFails": false,
 //                     "banner": {"fill": "yes", "latency": 0.5},
-//                     "rewarded": {"fill": "yes,no", "latency": 1, "completes": true}, ...},
+//                     "rewarded": {"fill": "yes,no", "latency": 1, "completes": true,
+//                                  "duplicateCallbacks": false, "lateRewardSeconds": 0,
+//                                  "rewardAfterClose": false, "loadNeverAnswers": false,
+//                                  "countsInBackground": false}, ...},
 //               "B": {...}, "C": {...}}}
 //
 // Formats: "banner", "rect", "interstitial", "rewarded", "launch".

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "SdkFixture.h"
+#include "TcfKeys.h"
+#include "engine/sdk/ConsentFormView.h"
 #include "engine/sdk/ConsentSdk.h"
 
 using namespace engine::sdk;
@@ -57,19 +59,23 @@ TEST_F(ConsentSdkTest, TheFormsAnswersBecomeTcfValuesAndTheStatusIsObtained) {
     const char* interests;
     bool vendor, vendorInterest;
   } cases[] = {
-      {"accept", {"OnClickConsentAcceptAll"}, "1111111111", "0100001011", true, true},
-      {"reject", {"OnClickConsentRejectAll"}, "0000000000", "0000000000", false, false},
-      // Purposes 3 and 4 switched off on the options page; legitimate interest stands.
-      {"custom",
-       {"OnClickConsentManage", "OnClickConsentPurpose3", "OnClickConsentPurpose4", "OnClickConsentSave"},
-       "1100111111",
-       "0100001011",
+      {"accept", {"OnClickConsentAcceptAll"}, "11111111111", "01000010110", true, true},
+      {"reject", {"OnClickConsentRejectAll"}, "00000000000", "00000000000", false, false},
+      // A first answer starts with every switch off: confirming untouched consents to nothing.
+      {"untouched options", {"OnClickConsentManage", "OnClickConsentSave"}, "00000000000", "00000000000",
+       false, false},
+      {"partial",
+       {"OnClickConsentManage", "OnClickConsentPurpose1", "OnClickConsentPurpose2", "OnClickConsentPurpose11",
+        "OnClickConsentInterest7", "OnClickConsentVendor755", "OnClickConsentSave"},
+       "11000000001",
+       "00000010000",
        true,
-       true},
-      {"no vendor",
-       {"OnClickConsentManage", "OnClickConsentVendor755", "OnClickConsentSave"},
-       "1111111111",
-       "0100001011",
+       false},
+      {"interest only",
+       {"OnClickConsentManage", "OnClickConsentInterest2", "OnClickConsentInterest10",
+        "OnClickConsentVendorInterest755", "OnClickConsentSave"},
+       "00000000000",
+       "01000000010",
        false,
        true},
   };
@@ -97,8 +103,41 @@ TEST_F(ConsentSdkTest, TheFormsAnswersBecomeTcfValuesAndTheStatusIsObtained) {
     EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPurposeLegitimateInterests, ""), c.interests);
     EXPECT_EQ(prefs().GetString(ConsentSdk::KeyVendorConsents, ""), Vendor(c.vendor));
     EXPECT_EQ(prefs().GetString(ConsentSdk::KeyVendorLegitimateInterests, ""), Vendor(c.vendorInterest));
+    EXPECT_EQ(prefs().GetString(ConsentSdk::KeySpecialFeaturesOptIns, ""), "00");
+    EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPublisherCC, ""), "JP");
+    ExpectTcStringMatchesKeys(prefs());
     EXPECT_FALSE(Showing("OnClickConsentAcceptAll"));
   }
+}
+
+TEST_F(ConsentSdkTest, TheOptionsPageStartsFromTheLastAnswer) {
+  Region(R"({"region": "EEA"})");
+  ConsentFormView& view = sdks->overlay().consentForm();
+  auto opened = [&] {
+    std::shared_ptr<ConsentForm> form = UpdateAndLoad();
+    form->Show(nullptr);
+    Frames(1);
+    EXPECT_TRUE(Tap("OnClickConsentManage"));
+    return view.draft();
+  };
+  EXPECT_EQ(opened(), ConsentChoice::RejectAll()) << "nothing on before the first answer";
+  ASSERT_TRUE(Tap("OnClickConsentBack"));
+  ASSERT_TRUE(Tap("OnClickConsentAcceptAll"));
+  EXPECT_EQ(opened(), ConsentChoice::AcceptAll());
+  // Objecting to the legitimate interest of purpose 2 and of the vendor; consents stay.
+  ASSERT_TRUE(Tap("OnClickConsentInterest2"));
+  ASSERT_TRUE(Tap("OnClickConsentVendorInterest755"));
+  ASSERT_TRUE(Tap("OnClickConsentSave"));
+  EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPurposeLegitimateInterests, ""), "00000010110");
+  EXPECT_EQ(prefs().GetString(ConsentSdk::KeyVendorLegitimateInterests, ""), Vendor(false));
+  EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPurposeConsents, ""), "11111111111");
+  ConsentChoice objected = ConsentChoice::AcceptAll();
+  objected.interests[1] = false;
+  objected.vendorInterest = false;
+  EXPECT_EQ(opened(), objected);
+  ASSERT_TRUE(Tap("OnClickConsentBack"));
+  ASSERT_TRUE(Tap("OnClickConsentRejectAll"));
+  EXPECT_EQ(opened(), ConsentChoice::RejectAll()) << "a refusal is not turned back into consent";
 }
 
 TEST_F(ConsentSdkTest, AnAnswerIsKeptAcrossStartsAndResetForgetsIt) {
@@ -113,8 +152,9 @@ TEST_F(ConsentSdkTest, AnAnswerIsKeptAcrossStartsAndResetForgetsIt) {
   Region(R"({"region": "EEA"})");
   UpdateAndLoad();
   EXPECT_EQ(sdks->consent().Status(), ConsentStatus::Obtained);
-  EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPurposeConsents, ""), "1111111111");
+  EXPECT_EQ(prefs().GetString(ConsentSdk::KeyPurposeConsents, ""), "11111111111");
   sdks->consent().Reset();
+  EXPECT_FALSE(prefs().Contains(ConsentSdk::KeyTcString));
   EXPECT_FALSE(prefs().Contains(ConsentSdk::KeyPurposeConsents));
   UpdateAndLoad();
   EXPECT_EQ(sdks->consent().Status(), ConsentStatus::Required);
@@ -181,4 +221,74 @@ TEST_F(ConsentSdkTest, ValuesChangedUnderAnEditorReachTheFileTogetherWhenTheLast
   EXPECT_EQ(reread.GetString("IABTCF_PurposeConsents", ""), "1010101010");
   store.PutInt("IABTCF_gdprApplies", 0);  // without an editor: saved at once
   EXPECT_EQ(SharedPreferences(dir.string()).GetInt("IABTCF_gdprApplies", 1), 0);
+}
+
+TEST(TcString, EncodesAndReadsBackEveryFieldInBothVendorEncodings) {
+  TcCore c;
+  c.createdDeciseconds = 17'000'000'000;
+  c.lastUpdatedDeciseconds = 17'000'864'000;
+  c.cmpId = 300;
+  c.cmpVersion = 4095;
+  c.consentScreen = 63;
+  c.consentLanguage = "JA";
+  c.vendorListVersion = 48;
+  c.specialFeatureOptIns = "01";
+  c.purposeConsents = "10000000001";
+  c.purposeLegitimateInterests = "01000010110";
+  c.purposeOneTreatment = true;
+  c.publisherCountry = "DE";
+  c.vendorConsents = std::string(754, '0') + "1";     // one vendor: ranges are shorter
+  c.vendorLegitimateInterests = "1011";               // dense: a bit field is shorter
+  const std::string text = EncodeTcString(c);
+  std::string error;
+  const auto back = DecodeTcString(text + ".IFoEUQQgAIQwgIwQABAEAAAAOIAACAIAA", error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->createdDeciseconds, c.createdDeciseconds);
+  EXPECT_EQ(back->lastUpdatedDeciseconds, c.lastUpdatedDeciseconds);
+  EXPECT_EQ(back->cmpId, 300);
+  EXPECT_EQ(back->cmpVersion, 4095);
+  EXPECT_EQ(back->consentScreen, 63);
+  EXPECT_EQ(back->consentLanguage, "JA");
+  EXPECT_EQ(back->vendorListVersion, 48);
+  EXPECT_EQ(back->policyVersion, 4);
+  EXPECT_TRUE(back->isServiceSpecific);
+  EXPECT_EQ(back->specialFeatureOptIns, PadBits("01", 12));
+  EXPECT_EQ(back->purposeConsents, PadBits(c.purposeConsents, 24));
+  EXPECT_EQ(back->purposeLegitimateInterests, PadBits(c.purposeLegitimateInterests, 24));
+  EXPECT_TRUE(back->purposeOneTreatment);
+  EXPECT_EQ(back->publisherCountry, "DE");
+  EXPECT_EQ(back->vendorConsents, c.vendorConsents);
+  EXPECT_EQ(back->vendorLegitimateInterests, c.vendorLegitimateInterests);
+
+  TcCore wrong = c;
+  wrong.consentLanguage = "E1";
+  EXPECT_THROW(EncodeTcString(wrong), std::invalid_argument);
+  wrong = c;
+  wrong.purposeConsents = std::string(25, '1');
+  EXPECT_THROW(EncodeTcString(wrong), std::invalid_argument);
+}
+
+TEST(TcString, RefusesWhatIsNotAWellFormedCoreSegment) {
+  TcCore c;
+  c.createdDeciseconds = c.lastUpdatedDeciseconds = 17'000'000'000;
+  c.vendorConsents = std::string(754, '0') + "1";
+  const std::string good = EncodeTcString(c);
+  std::string bad = good;
+  bad[20] = '+';  // standard base64, not base64url
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"only other segments", ".IFoEUQQgAIQwgIwQABAEAAAAOIAACAIAA"},
+      {"not base64url", bad},
+      {"cut inside a field", good.substr(0, 20)},
+      {"version 1", "BOEFEAyOEFEAyAHABDENAI4AAAB9vABAASA"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string error;
+    EXPECT_FALSE(DecodeTcString(k.text, error));
+    EXPECT_FALSE(error.empty());
+  }
 }

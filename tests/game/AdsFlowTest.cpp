@@ -107,7 +107,7 @@ TEST_F(AdsFlowTest, AcceptingStartsTheNetworksAndTheTitleShowsABanner) {
   EXPECT_EQ(AdsManager::Instance()->ShowingNow()->network, "A");
   EXPECT_EQ(DataManager::Instance()->BannerCount, 1);
   // The next start remembers the answer: no form.
-  EXPECT_EQ(sdks->prefs().GetString("IABTCF_PurposeConsents", ""), "1111111111");
+  EXPECT_EQ(sdks->prefs().GetString("IABTCF_PurposeConsents", ""), "11111111111");
 }
 
 TEST_F(AdsFlowTest, TheTimeGiftPaysOnlyForAVideoWatchedToItsEnd) {
