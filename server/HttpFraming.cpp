@@ -84,6 +84,15 @@ HttpFraming::Progress HttpFraming::Feed(std::string& in) {
 
 HttpFraming::Progress HttpFraming::ParseHead(std::string_view head) {
   HttpRequest& r = request_;
+  // Lines end in CR LF only, and no value holds a NUL: a peer behind us may read a bare LF or
+  // CR as a line's end (or a NUL as a value's), and see other requests in the same bytes.
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const char c = head[i];
+    if (c == '\0' || (c == '\r' && (i + 1 == head.size() || head[i + 1] != '\n')) ||
+        (c == '\n' && (i == 0 || head[i - 1] != '\r'))) {
+      return Refuse(400, "bad header");
+    }
+  }
   std::size_t lineEnd = head.find("\r\n");
   std::string_view line = head.substr(0, lineEnd);
   std::size_t s1 = line.find(' '), s2 = line.rfind(' ');
@@ -116,6 +125,10 @@ HttpFraming::Progress HttpFraming::ParseHead(std::string_view head) {
     r.headers.emplace_back(LowerText(field.substr(0, colon)), std::string(Trim(field.substr(colon + 1))));
     if (r.headers.size() > 100) return Refuse(431, "too many headers");
   }
+
+  // HTTP/1.1 names the host it asks, exactly once.
+  if (r.version == "HTTP/1.1" && r.HeaderCount("host") != 1) return Refuse(400, "a request needs one Host");
+  if (r.HeaderCount("host") > 1) return Refuse(400, "a request needs one Host");
 
   const std::size_t lengths = r.HeaderCount("content-length");
   const std::size_t codings = r.HeaderCount("transfer-encoding");

@@ -18,6 +18,7 @@ struct HttpRefusal {
 // the event loop hands it what came in and acts on what it says, and the fuzzer drives it the
 // same way.
 //
+// Heads are strict: lines end in CR LF only, no NUL anywhere, exactly one Host on HTTP/1.1.
 // Framing is strict and settled before a byte of a body is read: at most one Content-Length of
 // plain digits, "chunked" as the only transfer coding and never with a length, a request
 // without a body length on POST refused, and a body no larger than the caller allows (chunked
