@@ -266,6 +266,18 @@ Answer ApiService::EntryRank(Call& c) {
   auto total = c.Int("scoret", kNoScore, std::min<std::int64_t>(courseMax * kCourseCount, INT32_MAX));
   // Course 0 is a custom course: it has no boards of its own, only the total counts.
   auto course = c.Int("course", 0, kCourseCount);
+  // A course's best is one run of its three stages, none above its best; the total sums the
+  // bests of all courses. (A best from before stage bests were kept comes with stages missing.)
+  if (course > 0 && courseBest != kNoScore) {
+    std::int64_t stageSum = 0;
+    bool allStages = true;
+    for (std::int64_t stage : stages) {
+      allStages = allStages && stage != kNoScore;
+      stageSum += stage;
+    }
+    if (allStages && courseBest > stageSum) c.Bad("scorec");
+    if (total != kNoScore && total < courseBest) c.Bad("scoret");
+  }
   if (auto refused = c.Admit(uid)) return *refused;
 
   std::vector<ScoreEntry> entries;

@@ -41,6 +41,16 @@ bool IsHiddenFormatting(std::uint32_t cp) {
          cp == 0xfeff;
 }
 
+// What shows as nothing on its own: spaces of every width (the ideographic one included), the
+// joiners, the Hangul fillers and the blank Braille pattern. A name of only these, with
+// hidden formatting, reads as no name. The joiners stay inside names (emoji sequences need
+// the zero-width joiner); only a name of nothing else is blank.
+bool ShowsNothing(std::uint32_t cp) {
+  return cp == 0x20 || cp == 0xa0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x200c ||
+         cp == 0x200d || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f || cp == 0x3000 ||
+         cp == 0x115f || cp == 0x1160 || cp == 0x3164 || cp == 0xffa0 || cp == 0x2800;
+}
+
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -86,6 +96,7 @@ std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes
   if (!IsPlainText(text, maxBytes)) return std::nullopt;
   std::string name;
   std::size_t units = 0;
+  bool blank = true;
   for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
     std::uint32_t cp = Decode(text, i, n);
     if (IsHiddenFormatting(cp)) continue;
@@ -93,7 +104,9 @@ std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes
     if (units + add > kMaxNameUnits) break;
     units += add;
     name.append(text.substr(i, n));
+    blank = blank && ShowsNothing(cp);
   }
+  if (blank) name.clear();
   return name;
 }
 

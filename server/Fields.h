@@ -21,7 +21,9 @@ bool IsUuidText(std::string_view text);
 bool IsPlainText(std::string_view text, std::size_t maxBytes);
 
 // The name as stored: without bidirectional and zero-width formatting characters (U+202E,
-// U+200B, ...), cut to kMaxNameUnits UTF-16 units without splitting a character.
+// U+200B, ...), cut to kMaxNameUnits UTF-16 units without splitting a character; "" (no
+// name, as the game sends for a blank one) when what is left shows nothing (spaces of any
+// kind, joiners, fillers).
 // nullopt for text that is not plain (see IsPlainText) or longer than maxBytes.
 std::optional<std::string> CleanName(std::string_view text, std::size_t maxBytes);
 

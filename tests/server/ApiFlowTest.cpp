@@ -157,6 +157,10 @@ TEST_P(ApiFlowTest, NamesAreSetClearedAndCutToSixteenUtf16Units) {
        "abcdefghijklmnop\xE2\x81\xA9",
        "abcdefghijklmnop"},
       {"\xE2\x80\x8B", ""},
+      // A name that shows nothing is no name: spaces, an ideographic space, a lone joiner.
+      {"   ", ""},
+      {"\xE3\x80\x80\xE3\x80\x80", ""},
+      {" \xE2\x80\x8D \xE3\x85\xA4", ""},
       {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
   };
   for (const auto& c : cases) {

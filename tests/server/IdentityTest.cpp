@@ -57,7 +57,7 @@ TEST_P(IdentityTest, ForgedRequestsWithValidCheckValuesAreRefusedAndDoNotDrainTh
         {"scores1", "0"},
         {"scores2", "0"},
         {"scores3", "0"},
-        {"scorec", "900000"},
+        {"scorec", "0"},
         {"scoret", "900000"},
         {"course", "1"}}},
       {"getrank.php", {{"diu", v}, {"course", "0"}, {"stage", "0"}}},
