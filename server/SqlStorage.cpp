@@ -51,10 +51,16 @@ std::vector<std::unique_ptr<SqlConnection>> SetUp(SqlDialect dialect,
                                                  std::vector<std::unique_ptr<SqlConnection>> sessions) {
   if (sessions.empty()) throw StorageError("no database sessions");
   CreateSchema(*sessions.front(), dialect, dialect == SqlDialect::Postgres ? 8 : 1);
+  if (dialect != SqlDialect::Sqlite) return sessions;
   // With a checkpointer beside them, the sessions keep a far threshold of their own as a fallback.
-  if (dialect == SqlDialect::Sqlite && sessions.size() > 1) {
+  if (sessions.size() > 1) {
     for (auto& s : sessions) s->ExecScript("PRAGMA wal_autocheckpoint=" + std::to_string(2 * kLogFrames));
   }
+  // The log of a server that was killed stays as large as it grew (over 1 GB under full load):
+  // fold it in and empty it before serving. At each restart of the log later on, what it grew
+  // beyond its usual length is given back.
+  for (auto& s : sessions) s->ExecScript("PRAGMA journal_size_limit=" + std::to_string(kLogFrames * 4096LL));
+  sessions.front()->ExecScript("PRAGMA wal_checkpoint(TRUNCATE)");
   return sessions;
 }
 

@@ -239,7 +239,11 @@ TEST(StorageCrash, KilledWhileWritingKeepsEveryAnsweredPostAndExactCounts) {
     close(pipeEnds[0]);
 
     ASSERT_EQ(answered.size(), static_cast<std::size_t>(kPlayers));
+    std::error_code noLog;
+    EXPECT_GT(std::filesystem::file_size(file + "-wal", noLog), 0u) << "round " << round;
     auto storage = OpenStorage(file);
+    // The log the killed server left is folded in and emptied at the start.
+    EXPECT_EQ(std::filesystem::file_size(file + "-wal"), 0u) << "round " << round;
     std::map<std::int32_t, std::int32_t> stored;
     for (const auto& [uid, score] : answered) {
       auto key = storage->KeyOf(0, uid);
