@@ -223,10 +223,11 @@ nlohmann::json AdsState(const AdsManager& ads, const DataManager* d) {
 void DumpGameState(nlohmann::json& game) {
   game["phase"] = GamePhaseName(AppManager::currentGamePhase);
   game["dialog"] = nullptr;
-  if (AppManager* app = AppManager::Instance();
-      app && app->baseController && !app->baseController->sceneDialog.empty()) {
-    if (engine::Engine::Current().scenes().GetSceneByName(app->baseController->sceneDialog))
-      game["dialog"] = app->baseController->sceneDialog;
+  const AppManager* app = AppManager::Instance();
+  if (const auto* screen = app ? dynamic_cast<const ControllerBase*>(app->baseController.Get()) : nullptr;
+      screen && !screen->sceneDialog.empty()) {
+    if (engine::Engine::Current().scenes().GetSceneByName(screen->sceneDialog))
+      game["dialog"] = screen->sceneDialog;
   }
   if (const DataManager* d = DataManager::Instance()) {
     game["run"] = RunState(*d);

@@ -135,7 +135,10 @@ const std::vector<Option>& Options() {
        }},
       {"--start", "GAME",
        "once the title is up start course:N | training:TYPE,LIMIT,BASE | custom:T1,T2,T3 | hoops",
-       [](AppOptions& o, const std::string& v) { return ParseAutomationStart(v, o.start); }},
+       [](AppOptions& o, const std::string& v) {
+         o.start = v;
+         return std::string();
+       }},
       {"--bot", nullptr, "a bot plays the stages through the pointer (grab, flick, release)",
        [](AppOptions& o, const std::string&) {
          o.bot = true;

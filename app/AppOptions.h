@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "My/Script/Util/AutomationStart.h"
 #include "engine/core/DateTime.h"
 
 namespace app {
@@ -37,7 +36,7 @@ struct AppOptions {
   std::vector<ScreenshotRequest> screenshots;
   std::string frameStatsFile;  // --frame-stats
   std::optional<int> msaa;     // --msaa: samples, overriding the renderer's choice and the setting
-  AutomationStart start;       // --start
+  std::string start;           // --start, as given: the game reads and checks it
   bool bot = false;            // a bot plays the stages through the pointer
   std::string adsFile;         // --ads: how the ad and consent SDKs behave
   std::string region;          // --region: "eea" or "other", for this run

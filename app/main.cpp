@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "My/Automation/Automation.h"
 #include "My/Brondel.h"
 #include "My/Scenes/Scenes.h"
-#include "My/Script/Util/Automation.h"
 #include "app/AppOptions.h"
 #include "app/Host.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +21,13 @@ int main(int argc, char** argv) {
     std::fputs(app::AppUsage().c_str(), stdout);
     return 0;
   }
+  AutomationStart start;
+  if (!parsed.options.start.empty()) {
+    if (const std::string bad = ParseAutomationStart(parsed.options.start, start); !bad.empty()) {
+      std::fprintf(stderr, "brondel: %s\n", bad.c_str());
+      return 2;
+    }
+  }
   app::Host host(std::move(parsed.options));
   if (!host.options().headless) PaintTitlePicturesAhead();
   std::string error;
@@ -34,8 +41,8 @@ int main(int argc, char** argv) {
     return static_cast<int>(engine::GameObject::FindGameObjectsWithTag("activeball").size());
   };
   std::unique_ptr<Automation> automation;
-  if (host.options().start.kind != AutomationStart::Kind::None || host.options().bot)
-    automation = std::make_unique<Automation>(host.engine(), host.options().start, host.options().bot);
+  if (start.kind != AutomationStart::Kind::None || host.options().bot)
+    automation = std::make_unique<Automation>(host.engine(), start, host.options().bot);
   StartBrondel(host.engine(), host.options().settingsFile);
   if (!ConfigureAdSdks(host.options().adsFile, host.options().region, error)) {
     std::fprintf(stderr, "brondel: %s\n", error.c_str());

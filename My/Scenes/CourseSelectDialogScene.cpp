@@ -45,7 +45,7 @@ CourseButton& BuildCourseButton(engine::GameObject& parent, const CourseData& co
   cb.stage2Type = course.stageTypes[1];
   cb.stage3Type = course.stageTypes[2];
   cb.buttonThis = button;
-  cb.dialogCtrl = dialog;
+  cb.dialogCtrl = LinkCourseSelect(dialog);
   engine::Ref<CourseButton> self(cb);
   button.onClick.AddListener([self] {
     if (self) self->OnClick();

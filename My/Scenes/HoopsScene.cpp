@@ -202,7 +202,7 @@ void BuildHoopsScene(engine::Scene& scene) {
 
   auto& launcher = court.cameraObject->AddComponent<LauncherForHoops>();
   court::SetUpLauncher(launcher, court, false);
-  launcher.gameCtrlH = ctrl;
+  launcher.gameCtrlH = LinkHoopsShots(ctrl);
 
   ctrl.objGoal = hoops;
   ctrl.scriptLauncher = launcher;

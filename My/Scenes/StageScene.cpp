@@ -153,7 +153,7 @@ void BuildStageScene(engine::Scene& scene, int stageType) {
 
   auto& launcher = court.cameraObject->AddComponent<Launcher>();
   SetUpLauncher(launcher, court, true);
-  launcher.gameCtrl = ctrl;
+  launcher.gameCtrl = LinkCourseShots(ctrl);
 
   ctrl.objGoal = goalRoot;
   ctrl.scriptLauncher = launcher;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "My/Automation/Automation.h"
 #include "My/Scenes/Scenes.h"
 #include "My/Scenes/StageScene.h"
 #include "My/Script/Controller/GameController.h"
@@ -16,7 +17,6 @@
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Objects/Ball.h"
 #include "My/Script/Objects/Launcher.h"
-#include "My/Script/Util/Automation.h"
 #include "TestDir.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"

@@ -65,6 +65,15 @@ void AdsManager::Awake() {
 
 void AdsManager::Start() {
   if (instance != this) return;
+  if (AppManager* app = AppManager::Instance()) {
+    engine::Ref<AdsManager> self(*this);
+    app->adsLink.InitializeAdSDKs = [self] {
+      if (self) self->InitializeAdSDKs();
+    };
+    app->adsLink.HideBanner = [self] {
+      if (self) self->HideBanner();
+    };
+  }
   adsNetworkA = GetComponent<AdsNetworkA>();
   adsNetworkB = GetComponent<AdsNetworkB>();
   adsNetworkC = GetComponent<AdsNetworkC>();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "My/Script/Manager/ScreenController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
@@ -15,7 +16,7 @@ class GraphicRaycaster;
 
 // Base of every content scene's controller: opens dialog scenes over the scene, hides the
 // scene's overlay groups meanwhile and relays the dialog's three notifications to the opener.
-class ControllerBase : public engine::Component {
+class ControllerBase : public ScreenController {
  public:
   static constexpr float TimeForHideAtUI = 0.4f;
 
@@ -23,7 +24,6 @@ class ControllerBase : public engine::Component {
   std::vector<engine::Ref<engine::CanvasGroup>> canvGpsHideAtUIOverlay;
   int idTweenCommon = 0;
   int idTweenCommon2 = 0;
-  float delayFadeInTime = 0.0f;
   std::string sceneDialog;
   std::function<void()> callbackShown, callbackStartHidden, callbackHidden;
 
@@ -31,8 +31,6 @@ class ControllerBase : public engine::Component {
   // never runs: its controller removes its own object.
   void Awake() override;
   void OnDestroy() override;
-  // The scene's fade-in has ended.
-  virtual void EndFadeIn() {}
 
   void LoadDialogScene(const std::string& sceneName, std::function<void()> shown,
                        std::function<void()> startHidden, std::function<void()> hidden);

@@ -4,6 +4,7 @@
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/SoundManager.h"
+#include "My/Script/UIParts/BestScoreText.h"
 #include "My/Script/UIParts/CourseButton.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -21,22 +22,7 @@ void ShowGroup(const engine::Ref<engine::CanvasGroup>& group, bool show) {
 void CourseSelectDialogController::ShowBest(int best, const engine::Ref<engine::Text>& score,
                                             const engine::Ref<engine::Text>& rank,
                                             const std::function<int(int)>& gradeOf) {
-  const DataManager* data = DataManager::Instance();
-  if (best < 0 || !data) {
-    if (score) score->text = "---";
-    if (rank) {
-      rank->text = "-";
-      rank->color = glm::vec4(1.0f);
-    }
-    return;
-  }
-  const int grade = gradeOf(best);
-  if (score) score->text = engine::FormatNumber("#,0", best);
-  if (rank) {
-    rank->text = DataManager::RankString(grade);
-    if (grade >= 0 && grade < static_cast<int>(data->colorRankText.size()))
-      rank->color = data->colorRankText[static_cast<std::size_t>(grade)];
-  }
+  ShowBestScore(best, score, rank, gradeOf);
 }
 
 bool CourseSelectDialogController::isHoopsPanel() const {
@@ -48,7 +34,7 @@ void CourseSelectDialogController::Draw() {
   DataManager* data = DataManager::Instance();
   if (!data) return;
   for (const engine::Ref<CourseButton>& button : courseButtons)
-    if (button) button->SetScoreAndLock(*this);
+    if (button) button->SetScoreAndLock(LinkCourseSelect(*this));
   const int total = data->GetTotalCourseBestScore();
   if (textTotalScore) textTotalScore->text = total == 0 ? "---" : engine::FormatNumber("#,0", total);
 

@@ -67,7 +67,7 @@ void GameController::Start() {
 
   if (objGoal) {
     if (GoalUnderSquare* under = objGoal->GetComponentInChildren<GoalUnderSquare>(true))
-      under->gameCtrl = this;
+      under->gameCtrl = LinkCourseShots(*this);
   }
   // Each language has its own set of signs around the court.
   if (engine::GameObject* other =

@@ -79,7 +79,7 @@ void GameHoopsController::Start() {
   if (data) data->gmstate = DataManager::GameState::PLAYING;
 
   const int tmpRound = data ? data->hoopsTmpRound : 0;
-  for (GoalUnderHoopSquare* zone : Zones()) zone->gameCtrlH = this;
+  for (GoalUnderHoopSquare* zone : Zones()) zone->gameCtrlH = LinkHoopsShots(*this);
   SetBasePoints(tmpRound < 2 ? BasePointOfRound(1) : BasePointOfRound(tmpRound));
   // The court's signs come in both languages; only the player's stays up.
   if (engine::GameObject* other =

@@ -1,6 +1,5 @@
 #include "My/Script/Manager/AppManager.h"
 
-#include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/CommonMessageDialog.h"
 #include "My/Script/Manager/ConsentManager.h"
@@ -22,6 +21,15 @@ AppManager* AppManager::Instance() {
   return instance;
 }
 
+AppManager::CurrentGamePhase::operator GamePhase() const {
+  return instance ? instance->gamePhase_ : GamePhase::Launch;
+}
+
+AppManager::CurrentGamePhase& AppManager::CurrentGamePhase::operator=(GamePhase phase) {
+  if (instance) instance->gamePhase_ = phase;
+  return *this;
+}
+
 bool AppManager::IsJP() {
   const engine::PlatformServices* platform = engine::PlatformServices::Current();
   return platform && platform->device.IsJapanese();
@@ -35,7 +43,7 @@ void AppManager::Awake() {
   instance = this;
   engine::DontDestroyOnLoad(gameObject());
   engine::Log::SetEnabled(false);
-  currentGamePhase = GamePhase::Launch;
+  gamePhase_ = GamePhase::Launch;
   webConfig_ = GetComponent<::WebConfig>();
   webRequest_ = GetComponent<WebRequestManager>();
   consentMng_ = GetComponent<ConsentManager>();
@@ -95,10 +103,9 @@ void AppManager::CallbackWebConfigLoaded() {
     retryWebConfigDelaySec = std::min(retryWebConfigDelaySec * 2.0f, 300.0f);
     return;
   }
-  AdsManager* ads = AdsManager::Instance();
-  if (!ads || !consentMng_) return;
-  if (consentMng_->IsConsentFormLoaded && !consentMng_->IsConsentStatusRequired()) ads->InitializeAdSDKs();
-  if (consentMng_->IsSkipConsent) ads->InitializeAdSDKs();
+  if (!adsLink.InitializeAdSDKs || !consentMng_) return;
+  if (consentMng_->IsConsentFormLoaded && !consentMng_->IsConsentStatusRequired()) adsLink.InitializeAdSDKs();
+  if (consentMng_->IsSkipConsent) adsLink.InitializeAdSDKs();
 }
 
 void AppManager::CallbackConsentFormEnd() {

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "My/Script/DataClass/WebRequestData.h"
+#include "My/Script/Manager/AdsLink.h"
 #include "My/Script/Manager/GamePhase.h"
+#include "My/Script/Manager/ScreenController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
@@ -16,7 +18,6 @@ class CanvasGroup;
 class WebConfig;
 class WebRequestManager;
 class ConsentManager;
-class ControllerBase;
 class CommonMessageDialog;
 // ==== Rank texts: forward declarations ====
 namespace engine {
@@ -32,7 +33,13 @@ class AppManager : public engine::Component {
   static constexpr float FadeInCanvasTime = 0.4f;
 
   static AppManager* Instance();
-  static inline GamePhase currentGamePhase = GamePhase::Launch;
+  // The phase lives on the running app manager (Launch from its creation); this name reads and
+  // writes it from anywhere. Without an app manager it reads Launch and a write is dropped.
+  struct CurrentGamePhase {
+    operator GamePhase() const;
+    CurrentGamePhase& operator=(GamePhase phase);
+  };
+  static inline CurrentGamePhase currentGamePhase;
   static bool IsJP();
 
   float NativeScale = 0.0f;
@@ -43,7 +50,9 @@ class AppManager : public engine::Component {
   std::string oldSceneName;
   bool isEndFadeOutScene = false;
   std::function<void()> callbackEndFadeOut;
-  engine::Ref<ControllerBase> baseController;
+  engine::Ref<ScreenController> baseController;
+  // Filled by the ad manager when it starts.
+  AdsLink adsLink;
 
   ::WebConfig* WebConfig() const { return webConfig_; }
   WebRequestManager* WebRequest() const { return webRequest_; }
@@ -106,6 +115,7 @@ class AppManager : public engine::Component {
   // The same a frame later: a load started earlier appears when a fresh load would have.
   engine::Task AllowNewSceneNextFrame();
 
+  GamePhase gamePhase_ = GamePhase::Launch;
   ::WebConfig* webConfig_ = nullptr;
   WebRequestManager* webRequest_ = nullptr;
   ConsentManager* consentMng_ = nullptr;

@@ -1,8 +1,6 @@
 // Changing the content scene: load held in the background, fade to black, swap, fade back in.
 #include <malloc.h>
 
-#include "My/Script/AdsMng/AdsManager.h"
-#include "My/Script/Controller/ControllerBase.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Util/CanvasFade.h"
 #include "engine/core/Engine.h"
@@ -99,7 +97,7 @@ void AppManager::MoveScene(const std::string& newSceneName, const std::string& o
       AllowNewScene();
     }
   }
-  if (AdsManager* ads = AdsManager::Instance()) ads->HideBanner();
+  if (adsLink.HideBanner) adsLink.HideBanner();
 }
 
 void AppManager::AllowNewScene() {
@@ -120,7 +118,7 @@ void AppManager::OnNewSceneLoaded(engine::Scene& scene) {
   // over already and fades in at once, which needs the controller.
   baseController = nullptr;
   for (engine::GameObject* root : scene.GetRootGameObjects()) {
-    if (ControllerBase* c = root->GetComponentInChildren<ControllerBase>(true)) {
+    if (ScreenController* c = root->GetComponentInChildren<ScreenController>(true)) {
       baseController = c;
       break;
     }

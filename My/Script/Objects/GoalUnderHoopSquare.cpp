@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "My/Script/Controller/GameHoopsController.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Objects/Ball.h"
 #include "My/Script/Objects/GoalHoops.h"
@@ -23,16 +22,15 @@ void GoalUnderHoopSquare::OnTriggerEnter(engine::Collider& other) {
   if (!ball || !hoop) return;
   if (ball->checkGoalUpper == Ball::CountedGoal || ball->checkGoalUpper != hoop->goalID) return;
   ball->checkGoalUpper = Ball::CountedGoal;
-  GameHoopsController* ctrl = gameCtrlH.Get();
   // A hoop scores once a round; later balls through it are swallowed without a sound.
-  if (!ctrl || ctrl->IsAlreadyOn(hoop->goalID)) return;
+  if (!gameCtrlH.IsAlreadyOn || gameCtrlH.IsAlreadyOn(hoop->goalID)) return;
 
   const int points = GoalPoints(basePoint, ball->isNoTouch);
   if (ball->isNoTouch) {
     if (textSwish) textSwish->PlayAnime("");
-    ctrl->CountUpSwish();
+    if (gameCtrlH.CountUpSwish) gameCtrlH.CountUpSwish();
   }
-  ctrl->AddScore(points, hoop->goalID);
+  if (gameCtrlH.AddScore) gameCtrlH.AddScore(points, hoop->goalID);
   if (textPoint) textPoint->PlayAnime(std::to_string(points));
   if (ps) ps->Play();
   hoop->SetColorOff();

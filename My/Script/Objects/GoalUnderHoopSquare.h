@@ -1,5 +1,6 @@
 #pragma once
 
+#include "My/Script/Objects/ShotLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -7,7 +8,6 @@ namespace engine {
 class ParticleBurst;
 }
 class EffectText;
-class GameHoopsController;
 
 // The zone below a HOOP-9 ring: a ball that reaches it after this hoop's upper zone is a goal,
 // worth the round's base points (three times that for a swish) on a hoop not yet hit this round.
@@ -17,7 +17,7 @@ class GoalUnderHoopSquare : public engine::Component {
   engine::Ref<EffectText> textSwish;
   engine::Ref<engine::ParticleBurst> ps;
   engine::Ref<EffectText> textPoint;
-  engine::Ref<GameHoopsController> gameCtrlH;
+  HoopsShotLink gameCtrlH;
 
   void OnTriggerEnter(engine::Collider& other) override;
 

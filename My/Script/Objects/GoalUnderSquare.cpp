@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/Ball.h"
@@ -35,12 +34,11 @@ void GoalUnderSquare::OnTriggerEnter(engine::Collider& other) {
   // A ball shot before the last scoring one is too late to join or break the chain.
   if (iMaxBallSiri >= ball->iSiriNo) return;
 
-  GameController* ctrl = gameCtrl.Get();
   int chain = 0;
   if (iMaxBallSiri + 1 == ball->iSiriNo) {
-    chain = ctrl ? ctrl->combo : 0;
-  } else if (ctrl) {
-    ctrl->ResetCombo();
+    chain = gameCtrl.Combo ? gameCtrl.Combo() : 0;
+  } else if (gameCtrl.ResetCombo) {
+    gameCtrl.ResetCombo();
   }
   iMaxBallSiri = ball->iSiriNo;
   const int shown = chain + 1;
@@ -77,9 +75,9 @@ void GoalUnderSquare::OnTriggerEnter(engine::Collider& other) {
   const int points = GoalPoints(base, chain, ball->isNoTouch);
   if (ball->isNoTouch) {
     if (textSwish) textSwish->PlayAnime("");
-    if (ctrl) ctrl->CountUpSwish();
+    if (gameCtrl.CountUpSwish) gameCtrl.CountUpSwish();
   }
-  if (ctrl) ctrl->AddScore(points);
+  if (gameCtrl.AddScore) gameCtrl.AddScore(points);
   if (textPoint) textPoint->PlayAnime(std::to_string(points));
   if (ps) ps->Play();
   if (shown >= 2) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "My/Script/Objects/ShotLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -7,7 +8,6 @@ namespace engine {
 class ParticleBurst;
 }
 class EffectText;
-class GameController;
 
 // The zone just below the ring: a ball that reaches it after the upper zone is a goal. Works out
 // the goal's points (stage base, colour ball, combo chain, swish) and plays the goal effects.
@@ -16,7 +16,7 @@ class GoalUnderSquare : public engine::Component {
   int stage = 1;
   engine::Ref<EffectText> textSwish, textComboNumText, textComboText, textPoint;
   engine::Ref<engine::ParticleBurst> ps;
-  engine::Ref<GameController> gameCtrl;
+  CourseShotLink gameCtrl;
   int iMaxBallSiri = 0;
 
   void Start() override;

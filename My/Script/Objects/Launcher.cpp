@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "My/Script/Controller/GameController.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/Ball.h"
 #include "engine/core/Engine.h"
@@ -165,7 +164,7 @@ void Launcher::Shoot(float elapsed) {
 }
 
 void Launcher::ReportShot() {
-  if (gameCtrl) gameCtrl->CountUpShot();
+  if (gameCtrl.CountUpShot) gameCtrl.CountUpShot();
 }
 
 void Launcher::DropBall() {

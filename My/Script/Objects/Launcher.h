@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "My/Script/Objects/ShotLink.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -10,7 +11,6 @@ namespace engine {
 class Camera;
 }
 class Ball;
-class GameController;
 
 enum class LauncherState { Charging, Ready, DirectionAndPower };
 
@@ -22,7 +22,7 @@ class Launcher : public engine::Component {
   engine::Prefab ballCLTemplate;
   engine::Ref<engine::GameObject> shotPoint;
   engine::Ref<engine::GameObject> tfBalls;
-  engine::Ref<GameController> gameCtrl;
+  CourseShotLink gameCtrl;
 
   // Tuning.
   float targetZ = 22.0f;

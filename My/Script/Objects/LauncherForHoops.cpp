@@ -1,11 +1,9 @@
 #include "My/Script/Objects/LauncherForHoops.h"
 
-#include "My/Script/Controller/GameHoopsController.h"
-
 bool LauncherForHoops::MayProduceBall() const {
-  return !gameCtrlH || gameCtrlH->ballLeft > 0;
+  return !gameCtrlH.HasBallLeft || gameCtrlH.HasBallLeft();
 }
 
 void LauncherForHoops::ReportShot() {
-  if (gameCtrlH) gameCtrlH->CountUpShot();
+  if (gameCtrlH.CountUpShot) gameCtrlH.CountUpShot();
 }

@@ -2,13 +2,11 @@
 
 #include "My/Script/Objects/Launcher.h"
 
-class GameHoopsController;
-
 // The HOOP-9 launcher: the course launcher with plain balls only, shots reported to the HOOP-9
 // controller, and no new ball once the budget is spent.
 class LauncherForHoops : public Launcher {
  public:
-  engine::Ref<GameHoopsController> gameCtrlH;
+  HoopsShotLink gameCtrlH;
 
  protected:
   bool MayProduceBall() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -8,7 +10,20 @@ class Button;
 class GameObject;
 class Text;
 }  // namespace engine
-class CourseSelectDialogController;
+
+// What a course button asks of the selection dialog it sits in; filled by LinkCourseSelect, so
+// the button needs no header of the dialog's controller.
+struct CourseSelectLink {
+  std::function<void()> HideDialogAndStart;
+};
+
+template <class Dialog>
+CourseSelectLink LinkCourseSelect(Dialog& dialog) {
+  engine::Ref<Dialog> ref(dialog);
+  return CourseSelectLink{[ref] {
+    if (ref) ref->HideDialogAndStart();
+  }};
+}
 
 // One course of the selection dialog: its best score and rank letter, its lock, and the start.
 class CourseButton : public engine::Component {
@@ -20,8 +35,8 @@ class CourseButton : public engine::Component {
   engine::Ref<engine::GameObject> objImageLocked;
   engine::Ref<engine::Text> textBestScore;
   engine::Ref<engine::Text> textBestRank;
-  engine::Ref<CourseSelectDialogController> dialogCtrl;
+  CourseSelectLink dialogCtrl;
 
-  void SetScoreAndLock(CourseSelectDialogController& dialog);
+  void SetScoreAndLock(const CourseSelectLink& dialog);
   void OnClick();
 };

@@ -1,4 +1,4 @@
-#include "My/Script/Util/Automation.h"
+#include "My/Automation/Automation.h"
 
 #include <algorithm>
 #include <cmath>

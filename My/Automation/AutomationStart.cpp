@@ -1,4 +1,4 @@
-#include "My/Script/Util/AutomationStart.h"
+#include "My/Automation/AutomationStart.h"
 
 #include <charconv>
 #include <vector>
@@ -42,7 +42,8 @@ std::string ParseAutomationStart(const std::string& v, AutomationStart& out) {
   if (kind == "hoops" && colon == std::string::npos) {
     s.kind = AutomationStart::Kind::Hoops;
   } else if (kind == "course" && colon != std::string::npos) {
-    if (!ToInt(rest, s.course) || s.course < 1 || s.course > 4) return "--start course:N needs a course from 1 to 4";
+    if (!ToInt(rest, s.course) || s.course < 1 || s.course > 4)
+      return "--start course:N needs a course from 1 to 4";
     s.kind = AutomationStart::Kind::Course;
   } else if (kind == "training" && colon != std::string::npos) {
     const auto parts = SplitCommas(rest);
@@ -58,7 +59,8 @@ std::string ParseAutomationStart(const std::string& v, AutomationStart& out) {
     const auto parts = SplitCommas(rest);
     if (parts.size() != 3) return "--start custom needs three stage types T1,T2,T3, e.g. custom:A,C,F";
     for (int i = 0; i < 3; ++i)
-      if (!ToStageType(parts[static_cast<std::size_t>(i)], s.types[i])) return "--start custom: a stage type is 1-6 or A-F";
+      if (!ToStageType(parts[static_cast<std::size_t>(i)], s.types[i]))
+        return "--start custom: a stage type is 1-6 or A-F";
     s.kind = AutomationStart::Kind::Custom;
   } else {
     return "--start takes course:N, training:TYPE,LIMIT,BASE, custom:T1,T2,T3 or hoops";
@@ -66,4 +68,3 @@ std::string ParseAutomationStart(const std::string& v, AutomationStart& out) {
   out = s;
   return "";
 }
-

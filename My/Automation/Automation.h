@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "My/Script/Util/AutomationStart.h"
+#include "My/Automation/AutomationStart.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Ref.h"
 
