@@ -250,9 +250,21 @@ std::string AdOverlay::fullScreenDescription() const {
   return current_->ad.creative.network + " " + current_->ad.kind;
 }
 
+void AdOverlay::SetInBackground(bool background, double realSeconds) {
+  if (background) {
+    if (!backgroundSince_) backgroundSince_ = realSeconds;
+    return;
+  }
+  if (!backgroundSince_) return;
+  // The time away does not count: the ad is as far along as when the app left.
+  if (current_ && !current_->ad.countsInBackground) current_->shownAt += realSeconds - *backgroundSince_;
+  backgroundSince_.reset();
+}
+
 void AdOverlay::Tick(double realSeconds) {
   now_ = realSeconds;
   if (!current_) return;
+  if (backgroundSince_ && !current_->ad.countsInBackground) return;
   Current& c = *current_;
   const double elapsed = now_ - c.shownAt;
   if (c.ad.rewarded) {

@@ -74,6 +74,7 @@ class AdOverlay {
     double watchSeconds = 0.0;       // rewarded: the video's length
     double closeDelaySeconds = 0.0;  // others: when the close button appears
     bool completes = true;           // rewarded: false breaks the video off at its end, unrewarded
+    bool countsInBackground = false; // the video runs on while the app is in the background
     std::function<void()> onRewardEarned;
     // Once, when the ad leaves the screen; true when a rewarded video was watched to its end.
     std::function<void(bool watched)> onClosed;
@@ -90,6 +91,9 @@ class AdOverlay {
 
   // Real-time progress of the full-screen ad; the SDK runtime calls it at every frame boundary.
   void Tick(double realSeconds);
+  // The app went to the background (true) or came back: a video's countdown stands still
+  // while the player is away.
+  void SetInBackground(bool background, double realSeconds);
 
  private:
   struct View {
@@ -118,6 +122,7 @@ class AdOverlay {
   int nextViewId_ = 1;
   std::optional<Current> current_;
   double now_ = 0.0;
+  std::optional<double> backgroundSince_;
   std::unique_ptr<ConsentFormView> consentForm_;
 };
 

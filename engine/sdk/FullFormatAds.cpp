@@ -113,6 +113,7 @@ void FullScreenAd::LoadFor(const std::string& kind, const std::string& unitId, c
   const AdFormat format = FormatOf(kind);
   const bool fills = runtime->NextFill(Network, format);
   const int creative = runtime->NextCreativeNumber(Network);
+  if (runtime->settings().Network(Network).Format(format).loadNeverAnswers) return;
   runtime->Post(runtime->LoadLatency(Network, format),
                 [fills, creative, unitId, keywords = request.keywords, completion = std::move(completion)] {
                   if (!completion) return;
@@ -150,26 +151,35 @@ void FullScreenAd::Present(std::function<void()> onRewardEarned) {
     return;
   }
   const SdkSettings& s = runtime->settings();
+  const FormatBehaviour& b = s.Network(Network).Format(FormatOf(kind_));
   AdOverlay::FullScreen ad;
   ad.kind = kind_;
   ad.creative = Creative::House(Network, creative_);
   ad.rewarded = kind_ == "rewarded";
   ad.watchSeconds = s.rewardedWatchSeconds;
   ad.closeDelaySeconds = s.interstitialCloseDelaySeconds;
-  ad.completes = s.Network(Network).Format(FormatOf(kind_)).completes;
-  if (onRewardEarned)
-    ad.onRewardEarned = [runtime, earned = std::move(onRewardEarned)] { runtime->Post(0.0, earned); };
-  ad.onClosed = [runtime, self](bool) {
-    runtime->Post(0.0, [self] {
+  ad.completes = b.completes;
+  ad.countsInBackground = b.countsInBackground;
+  // The reward is told when the video ends, or (a faulty SDK) only once the ad has closed.
+  auto earned = std::make_shared<std::function<void()>>(std::move(onRewardEarned));
+  auto watchedToEnd = std::make_shared<bool>(false);
+  if (*earned)
+    ad.onRewardEarned = [runtime, b, earned, watchedToEnd] {
+      *watchedToEnd = true;
+      if (!b.RewardAfterClose()) runtime->PostShowEvent(b, 0.0, *earned);
+    };
+  ad.onClosed = [runtime, b, self, earned, watchedToEnd](bool) {
+    runtime->PostShowEvent(b, 0.0, [self] {
       if (auto a = self.lock()) a->OnAdFullScreenContentClosed.Invoke();
     });
+    if (*watchedToEnd && *earned && b.RewardAfterClose()) runtime->PostShowEvent(b, b.lateRewardSeconds, *earned);
   };
   if (!runtime->overlay().ShowFullScreen(std::move(ad))) {
     fail("another full-screen ad is showing");
     return;
   }
   shown_ = true;
-  runtime->Post(0.0, [self] {
+  runtime->PostShowEvent(b, 0.0, [self] {
     if (auto a = self.lock()) {
       a->OnAdFullScreenContentOpened.Invoke();
       a->OnAdImpressionRecorded.Invoke();

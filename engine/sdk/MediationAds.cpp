@@ -46,6 +46,7 @@ void MediationAds::Load(const std::string& unitId, bool rewarded) {
   const AdFormat format = rewarded ? AdFormat::Rewarded : AdFormat::Interstitial;
   const bool fills = runtime_.NextFill(Network, format);
   const int creative = runtime_.NextCreativeNumber(Network);
+  if (runtime_.settings().Network(Network).Format(format).loadNeverAnswers) return;  // stays loading
   runtime_.Post(runtime_.LoadLatency(Network, format), [this, unitId, rewarded, fills, creative] {
     Unit& unit = units_[{unitId, rewarded}];
     if (unit.state != UnitState::Loading) return;
@@ -62,21 +63,27 @@ void MediationAds::Show(const std::string& unitId, bool rewarded) {
   }
   Unit& u = units_[{unitId, rewarded}];
   const SdkSettings& s = runtime_.settings();
+  const FormatBehaviour& b = s.Network(Network).Format(rewarded ? AdFormat::Rewarded : AdFormat::Interstitial);
   AdOverlay::FullScreen ad;
   ad.kind = rewarded ? "rewarded" : "interstitial";
   ad.creative = Creative::House(Network, u.creative);
   ad.rewarded = rewarded;
   ad.watchSeconds = s.rewardedWatchSeconds;
   ad.closeDelaySeconds = s.interstitialCloseDelaySeconds;
-  ad.completes = s.Network(Network).Format(rewarded ? AdFormat::Rewarded : AdFormat::Interstitial).completes;
+  ad.completes = b.completes;
+  ad.countsInBackground = b.countsInBackground;
+  auto watchedToEnd = std::make_shared<bool>(false);
+  auto reward = [this, unitId] { OnRewardedReceivedReward.Invoke(unitId); };
   if (rewarded)
-    ad.onRewardEarned = [this, unitId] {
-      runtime_.Post(0.0, [this, unitId] { OnRewardedReceivedReward.Invoke(unitId); });
+    ad.onRewardEarned = [this, b, reward, watchedToEnd] {
+      *watchedToEnd = true;
+      if (!b.RewardAfterClose()) runtime_.PostShowEvent(b, 0.0, reward);
     };
-  ad.onClosed = [this, unitId, rewarded](bool) {
+  ad.onClosed = [this, b, unitId, rewarded, reward, watchedToEnd](bool) {
     units_[{unitId, rewarded}].state = UnitState::None;
     auto& hidden = rewarded ? OnRewardedHidden : OnInterstitialHidden;
-    runtime_.Post(0.0, [&hidden, unitId] { hidden.Invoke(unitId); });
+    runtime_.PostShowEvent(b, 0.0, [&hidden, unitId] { hidden.Invoke(unitId); });
+    if (*watchedToEnd && b.RewardAfterClose()) runtime_.PostShowEvent(b, b.lateRewardSeconds, reward);
   };
   if (!runtime_.overlay().ShowFullScreen(std::move(ad))) {
     runtime_.Post(0.0, [&failed, unitId] { failed.Invoke(unitId); });

@@ -57,6 +57,12 @@ void SdkRuntime::Post(double delaySeconds, std::function<void()> event) {
                     std::move(event)});
 }
 
+void SdkRuntime::PostShowEvent(const FormatBehaviour& behaviour, double delaySeconds,
+                               std::function<void()> event) {
+  if (behaviour.duplicateCallbacks) Post(delaySeconds, event);
+  Post(delaySeconds, std::move(event));
+}
+
 void SdkRuntime::BeginFrame() {
   const std::int64_t now = engine_.timeState().realNanos;
   const std::uint64_t frame = engine_.timeState().frameCount;
@@ -79,6 +85,7 @@ void SdkRuntime::BeginFrame() {
 }
 
 void SdkRuntime::ApplicationPause(bool paused) {
+  overlay_.SetInBackground(paused, Now());
   Post(0.0, [this, foreground = !paused] { appState_.Invoke(foreground); });
 }
 

@@ -52,6 +52,8 @@ class SdkRuntime final : public EngineSystem {
   // Queues an event `delaySeconds` of real time from now; it runs at the first frame boundary
   // at or after that moment (never within the frame that posted it).
   void Post(double delaySeconds, std::function<void()> event);
+  // A show's callback, as the format's behaviour delivers it: twice when its SDK calls back twice.
+  void PostShowEvent(const FormatBehaviour& behaviour, double delaySeconds, std::function<void()> event);
   std::size_t pendingEvents() const { return queue_.size(); }
   // Seconds of real time the engine has run.
   double Now() const;

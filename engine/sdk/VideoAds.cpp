@@ -8,12 +8,17 @@ constexpr const char* Network = "C";
 
 // Runs `call` on the listener at the next frame boundary (after `delay`), if it still exists.
 template <class L, class F>
-void Deliver(SdkRuntime& runtime, double delay, L* listener, F call) {
+void Deliver(SdkRuntime& runtime, double delay, L* listener, F call, const FormatBehaviour* behaviour = nullptr) {
   if (!listener) return;
   std::weak_ptr<void> life = listener->life();
-  runtime.Post(delay, [life, listener, call] {
+  auto event = [life, listener, call] {
     if (!life.expired()) call(*listener);
-  });
+  };
+  if (behaviour) {
+    runtime.PostShowEvent(*behaviour, delay, event);
+  } else {
+    runtime.Post(delay, event);
+  }
 }
 }  // namespace
 
@@ -64,6 +69,7 @@ void VideoAds::Load(const std::string& placementId, VideoAdsLoadListener* listen
   const AdFormat format = IsRewardedPlacement(placementId) ? AdFormat::Rewarded : AdFormat::Interstitial;
   const bool fills = runtime_.NextFill(Network, format);
   const int creative = runtime_.NextCreativeNumber(Network);
+  if (runtime_.settings().Network(Network).Format(format).loadNeverAnswers) return;  // stays loading
   Deliver(runtime_, runtime_.LoadLatency(Network, format), listener,
           [this, placementId, fills, creative](VideoAdsLoadListener& l) {
             Placement& placement = placements_[placementId];
@@ -87,6 +93,7 @@ void VideoAds::Show(const std::string& placementId, VideoAdsShowListener* listen
   }
   const bool rewarded = IsRewardedPlacement(placementId);
   const SdkSettings& s = runtime_.settings();
+  const FormatBehaviour& b = s.Network(Network).Format(rewarded ? AdFormat::Rewarded : AdFormat::Interstitial);
   AdOverlay::FullScreen ad;
   ad.kind = rewarded ? "rewarded" : "interstitial";
   ad.creative = Creative::House(Network, it->second.creative);
@@ -94,14 +101,17 @@ void VideoAds::Show(const std::string& placementId, VideoAdsShowListener* listen
   ad.rewarded = rewarded;
   ad.watchSeconds = s.rewardedWatchSeconds;
   ad.closeDelaySeconds = s.interstitialCloseDelaySeconds;
-  ad.completes = s.Network(Network).Format(rewarded ? AdFormat::Rewarded : AdFormat::Interstitial).completes;
+  ad.completes = b.completes;
+  ad.countsInBackground = b.countsInBackground;
   std::weak_ptr<void> life = listener ? listener->life() : std::weak_ptr<void>();
-  ad.onClosed = [this, placementId, listener, life, rewarded](bool watched) {
+  // The completion carries the reward; a late SDK tells it some seconds after the ad has gone.
+  ad.onClosed = [this, b, placementId, listener, life, rewarded](bool watched) {
     if (life.expired()) return;
     const ShowCompletionState state =
         !rewarded || watched ? ShowCompletionState::Completed : ShowCompletionState::Skipped;
-    Deliver(runtime_, 0.0, listener,
-            [placementId, state](VideoAdsShowListener& l) { l.OnShowComplete(placementId, state); });
+    Deliver(
+        runtime_, rewarded && watched ? b.lateRewardSeconds : 0.0, listener,
+        [placementId, state](VideoAdsShowListener& l) { l.OnShowComplete(placementId, state); }, &b);
   };
   if (!runtime_.overlay().ShowFullScreen(std::move(ad))) {
     Deliver(runtime_, 0.0, listener, [placementId](VideoAdsShowListener& l) {
@@ -110,7 +120,8 @@ void VideoAds::Show(const std::string& placementId, VideoAdsShowListener* listen
     return;
   }
   it->second.loaded = false;  // a shown placement must be loaded again
-  Deliver(runtime_, 0.0, listener, [placementId](VideoAdsShowListener& l) { l.OnShowStart(placementId); });
+  Deliver(
+      runtime_, 0.0, listener, [placementId](VideoAdsShowListener& l) { l.OnShowStart(placementId); }, &b);
 }
 
 }  // namespace engine::sdk

@@ -192,3 +192,65 @@ TEST_F(SdkTest, VideoPlacementsReportSkippedAndCompletedShows) {
   EXPECT_EQ(listener.log, (std::vector<std::string>{"init", "loaded Rewarded_X", "start Rewarded_X",
                                                     "skipped Rewarded_X", "failure Rewarded_X"}));
 }
+
+// Network B's rewarded unit under each fault of the simulation file, and what the game hears.
+class RewardedFaultSdkTest : public SdkTest {
+ protected:
+  std::vector<std::string> Play(const std::string& rewarded, double afterShow, bool background = false) {
+    std::string error;
+    auto s = SdkSettings::Parse(R"({"rewardedWatchSeconds": 2, "networks": {"B": {"initLatency": 0,
+        "rewarded": )" + rewarded + "}}}",
+                                error);
+    EXPECT_TRUE(s) << error;
+    sdks->Configure(*s);
+    MediationAds& b = sdks->networkB();
+    events.clear();
+    if (!subscribed) {
+      b.OnRewardedReceivedReward.Subscribe([this](std::string) { events.push_back("reward"); });
+      b.OnRewardedHidden.Subscribe([this](std::string) { events.push_back("hidden"); });
+      b.InitializeSdk();
+      subscribed = true;
+    }
+    Frames(2);
+    b.LoadRewardedAd("r");
+    Seconds(0.5);
+    if (!b.IsRewardedAdReady("r")) return {"not ready"};
+    b.ShowRewardedAd("r");
+    Seconds(1.0);
+    if (background) {
+      engine.NotifyApplicationPause(true);
+      Seconds(10.0);
+      events.push_back(sdks->overlay().fullScreenShowing() ? "still up" : "gone");
+      engine.NotifyApplicationPause(false);
+      Seconds(0.5);
+      events.push_back(sdks->overlay().fullScreenShowing() ? "still up" : "gone");
+    }
+    Seconds(1.2);
+    if (sdks->overlay().fullScreenShowing()) Tap("OnClickAdClose");
+    Seconds(afterShow);
+    return events;
+  }
+  std::vector<std::string> events;
+  bool subscribed = false;
+};
+
+TEST_F(RewardedFaultSdkTest, EachFaultOfTheSimulationFileShowsInTheEvents) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Play(R"({"latency": 0})", 0.1), (V{"reward", "hidden"}));
+  EXPECT_EQ(Play(R"({"latency": 0, "duplicateCallbacks": true})", 0.1),
+            (V{"reward", "reward", "hidden", "hidden"}));
+  EXPECT_EQ(Play(R"({"latency": 0, "rewardAfterClose": true})", 0.1), (V{"hidden", "reward"}));
+  EXPECT_EQ(Play(R"({"latency": 0, "lateRewardSeconds": 3})", 2.5), (V{"hidden"}));
+  Seconds(1.0);
+  EXPECT_EQ(events, (V{"hidden", "reward"})) << "three seconds after the close";
+  EXPECT_EQ(Play(R"({"latency": 0.1, "loadNeverAnswers": true})", 0.1), (V{"not ready"}));
+}
+
+TEST_F(RewardedFaultSdkTest, ARewardedCountdownStandsStillWhileTheAppIsInTheBackground) {
+  using V = std::vector<std::string>;
+  // A second of the video before the app left, then 0.5 s back: not yet earned; then the rest.
+  EXPECT_EQ(Play(R"({"latency": 0})", 0.1, true), (V{"still up", "still up", "reward", "hidden"}));
+  // An SDK that counts on while the player is away earns the reward in their absence.
+  EXPECT_EQ(Play(R"({"latency": 0, "countsInBackground": true})", 0.1, true),
+            (V{"reward", "still up", "still up", "hidden"}));
+}

@@ -10,6 +10,7 @@
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/WebConfig.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -166,8 +167,47 @@ bool AdsManager::ShowReward(std::function<void(bool)> callbackRewardAdEnd) {
     if (callbackRewardAdEnd) callbackRewardAdEnd(false);
     return false;
   }
-  for (AdsNetwork* n : LoadOrder()) n->callbackRewardEnd = callbackRewardAdEnd;
-  return ShowSlot(Slot::Reward);
+  if (rewardShow_) return false;  // one video at a time: the last one has not answered yet
+  auto show = std::make_shared<RewardShow>();
+  show->done = std::move(callbackRewardAdEnd);
+  rewardShow_ = show;
+  // Every network holds the same show, so whichever reports (and however often) it answers once.
+  for (AdsNetwork* n : LoadOrder()) {
+    n->callbackRewardEnd = [this, show](bool earned) { OnRewardEnd(show, earned); };
+    n->callbackRewardLate = [this, show] { OnRewardEnd(show, true); };
+  }
+  if (ShowSlot(Slot::Reward)) return true;
+  rewardShow_.reset();
+  for (AdsNetwork* n : LoadOrder()) {
+    n->callbackRewardEnd = nullptr;
+    n->callbackRewardLate = nullptr;
+  }
+  return false;
+}
+
+void AdsManager::OnRewardEnd(const std::shared_ptr<RewardShow>& show, bool earned) {
+  if (show->answered) return;
+  if (earned) return AnswerReward(show, true);
+  if (show->endedUnrewarded) return;
+  show->endedUnrewarded = true;
+  // Some SDKs tell the reward only after the close: a little while for it before "not earned".
+  std::weak_ptr<RewardShow> weak = show;
+  StartCoroutine([](AdsManager* self, std::weak_ptr<RewardShow> pending) -> engine::Task {
+    co_await engine::WaitForSecondsRealtime(RewardGraceSeconds);
+    if (auto s = pending.lock(); s && !s->answered) self->AnswerReward(s, false);
+  }(this, weak));
+}
+
+void AdsManager::AnswerReward(const std::shared_ptr<RewardShow>& show, bool earned) {
+  show->answered = true;
+  if (rewardShow_ == show) {
+    rewardShow_.reset();
+    for (AdsNetwork* n : LoadOrder()) {
+      n->callbackRewardEnd = nullptr;
+      n->callbackRewardLate = nullptr;
+    }
+  }
+  if (auto done = std::move(show->done)) done(earned);
 }
 
 void AdsManager::ShowNotReadyVideoMessage() {

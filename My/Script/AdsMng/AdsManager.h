@@ -3,6 +3,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,9 +65,16 @@ class AdsManager : public engine::Component {
   void LoadReward();
   // true when network C, else B, else A holds a rewarded video that can be shown now.
   bool IsRewardAdsReady() const;
-  // false when no video is shown. Behind a closed gate (consent, or rewarded videos switched off)
-  // `callbackRewardAdEnd` runs with false before this returns.
+  // false when no video is shown, and while another rewarded video is still on its way to its
+  // outcome. Behind a closed gate (consent, or rewarded videos switched off)
+  // `callbackRewardAdEnd` runs with false before this returns. Otherwise it runs exactly once,
+  // however often or late the networks report: with true as soon as the reward is known, with
+  // false once the ad has ended unrewarded and `RewardGraceSeconds` have passed without a late
+  // reward.
   bool ShowReward(std::function<void(bool)> callbackRewardAdEnd);
+  // How long after an unrewarded end a late reward still counts (real seconds).
+  static constexpr double RewardGraceSeconds = 2.5;
+  bool isRewardShowPending() const { return rewardShow_ != nullptr; }
   void ShowNotReadyVideoMessage();
   void LoadLaunchAd();
   void SetIsConsent(bool isOn) { IsConsent = isOn; }
@@ -99,6 +107,15 @@ class AdsManager : public engine::Component {
 
  private:
   enum class Slot { Banner, Rect, Inste, Reward };
+  // One rewarded show, from ShowReward to its single outcome.
+  struct RewardShow {
+    std::function<void(bool)> done;
+    bool answered = false;
+    bool endedUnrewarded = false;
+  };
+  void OnRewardEnd(const std::shared_ptr<RewardShow>& show, bool earned);
+  void AnswerReward(const std::shared_ptr<RewardShow>& show, bool earned);
+  std::shared_ptr<RewardShow> rewardShow_;
   bool ShowSlot(Slot slot);
   std::vector<AdsNetwork*> LoadOrder() const;
 

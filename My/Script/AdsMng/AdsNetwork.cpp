@@ -14,6 +14,11 @@ void AdsNetwork::EndReward(bool earned) {
   if (end) end(earned);
 }
 
+void AdsNetwork::RewardAfterEnd() {
+  // A copy: the action's answer clears the field it runs from.
+  if (auto late = callbackRewardLate) late();
+}
+
 void AdsNetwork::FadeMusicForAd(bool fadeOut, float seconds, std::function<void()> done) {
   if (SoundManager* sound = SoundManager::Instance()) {
     sound->FadeOutInBGMForAds(fadeOut, seconds, std::move(done));

@@ -11,6 +11,9 @@ class AdsNetwork : public engine::Component {
  public:
   std::function<void()> callbackInsteEnd;
   std::function<void(bool earned)> callbackRewardEnd;
+  // Run when the SDK reports the reward only after the rewarded ad had ended (late, or out of
+  // order); the ad manager decides whether that show still pays.
+  std::function<void()> callbackRewardLate;
 
   virtual void InitializeAds() = 0;
   virtual bool ShowBanner() { return false; }
@@ -26,6 +29,9 @@ class AdsNetwork : public engine::Component {
   void EndInste();
   // Runs the rewarded end action once with the outcome and empties it.
   void EndReward(bool earned);
+  // The SDK told of a reward: before the end that is the show's outcome; after it (the end
+  // action already ran) it goes to the late-reward action.
+  void RewardAfterEnd();
   // Fades the music for a full-screen ad (out before it, back in after it), then runs `done`;
   // without music `done` runs at once.
   static void FadeMusicForAd(bool fadeOut, float seconds, std::function<void()> done);

@@ -263,9 +263,17 @@ bool AdsNetworkA::ShowReward() {
   std::weak_ptr<engine::sdk::RewardedAd> ad = rewardAd;
   FadeMusicForAd(true, 0.1f, engine::BindToLife<>(*this, [this, ad] {
                    auto a = ad.lock();
-                   if (!a) return;
+                   if (!a || a->destroyed()) {
+                     // The ad went while the music faded: the show ends unrewarded, not never.
+                     DestroyReward();
+                     EndReward(false);
+                     return;
+                   }
                    isSuccessReward = false;
-                   a->Show(engine::BindToLife<>(*this, [this] { isSuccessReward = true; }));
+                   a->Show(engine::BindToLife<>(*this, [this] {
+                     if (!callbackRewardEnd) return RewardAfterEnd();
+                     isSuccessReward = true;
+                   }));
                  }));
   return true;
 }

@@ -39,7 +39,10 @@ void AdsNetworkB::OnInitialized() {
   sdk->OnInterstitialDisplayFailed.Subscribe(insteEnd);
   sdk->OnInterstitialHidden.Subscribe(insteEnd);
   sdk->OnRewardedReceivedReward.Subscribe(
-      engine::BindToLife<std::string>(*this, [this](std::string) { isRecievedReward = true; }));
+      engine::BindToLife<std::string>(*this, [this](std::string) {
+        if (!callbackRewardEnd) return RewardAfterEnd();
+        isRecievedReward = true;
+      }));
   sdk->OnRewardedHidden.Subscribe(engine::BindToLife<std::string>(*this, [this](std::string) {
     EndReward(isRecievedReward);
     LoadReward();

@@ -204,14 +204,18 @@ void TitleController::ClaimGift() {
     ads->ShowNotReadyVideoMessage();
     return;
   }
-  ads->ShowReward(engine::BindToLife<bool>(*this, [this](bool earned) {
+  // The gift is the player's once the video has been watched, whatever became of this screen
+  // meanwhile (a late reward can come after the title has gone): the wallet pays it, the
+  // counter only animates while the title is still there.
+  engine::Ref<TitleController> self(this);
+  ads->ShowReward([self](bool earned) {
     if (!earned) return;
     DataManager* data = DataManager::Instance();
     if (!data) return;
     data->AddTicketFree(GiftTickets);
-    if (ticketButtonArea) ticketButtonArea->PlusTicketWithAnime();
     data->SaveDtGiftTime(0);
-    PlaySE(SEID::GoalIn);
     if (data->LogMng) data->LogMng->InsertTicketLog(GiftTickets, 1);
-  }));
+    PlaySE(SEID::GoalIn);
+    if (self && self->ticketButtonArea) self->ticketButtonArea->PlusTicketWithAnime();
+  });
 }

@@ -40,6 +40,8 @@ class TitleController : public ControllerBase {
   void OnClickTraining();
   void OnClickTovrin();
   void OnClickGiftButton();
+  // The gift dialog's claim: the gift's video, and the tickets once it has been watched.
+  void ClaimGift();
 
   // Play is refused where the privacy regulation applies and no ad may be shown.
   bool CanPlayGame() const;
@@ -55,5 +57,4 @@ class TitleController : public ControllerBase {
   void OpenDialog(GamePhase phase, const std::string& scene, std::function<void()> startHidden = nullptr);
   void CancelBannerSequence();
   void SettingsReturn();
-  void ClaimGift();
 };
