@@ -1,16 +1,35 @@
 include(GoogleTest)
 
-# brondel_library(NAME DIRS <dir>... LIBS <lib>...)
-# A static library made of every .cpp in the listed directories (relative to the source root).
+# brondel_include_root(TARGET PATHS <dir or file>...)
+# Gives the target an include folder of its own in which only the listed parts of the source tree
+# (relative to its root) are seen, under their usual names ("engine/ui/Text.h"). What a library
+# links brings its own folder along, so a header of a library the target does not link is not
+# found: the build refuses the include instead of letting the layers run together.
+function(brondel_include_root target)
+  cmake_parse_arguments(ARG "" "" "PATHS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(path ${ARG_PATHS})
+    get_filename_component(parent ${root}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${path})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# brondel_library(NAME DIRS <dir>... [HEADERS <file>...] LIBS <lib>...)
+# A static library made of every .cpp in the listed directories (relative to the source root),
+# whose users see those directories (and the extra headers) and what its libraries show.
 function(brondel_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;HEADERS;LIBS" ${ARGN})
   set(sources "")
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  brondel_include_root(${name} PATHS ${ARG_DIRS} ${ARG_HEADERS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
