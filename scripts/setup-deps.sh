@@ -33,6 +33,10 @@ PACKAGES=(
   xvfb xauth sox
   # Node, to check the consent strings we write against the IAB's own TC-string library
   nodejs
+  # checking the Debian packages as Debian does (lintian, appstreamcli, desktop-file-validate,
+  # systemd-analyze, man for the unit's manual page) and installing them offline in a throwaway
+  # root: what they depend on beyond the build's own packages
+  lintian appstream desktop-file-utils systemd man-db adduser libgl1 libegl1
 )
 
 # npm packages for tests, pinned, kept in a cache folder of their own (never in the repository).

@@ -18,15 +18,17 @@ ServerOptions DefaultServerOptions() {
 #ifdef BRONDEL_SERVER_STATIC_DIR
   o.staticDir = BRONDEL_SERVER_STATIC_DIR;
 #endif
-  // An installed server (<prefix>/bin) serves what was installed beside it, not the build tree.
+  // An installed server (<prefix>/bin) serves what was installed with it, not the build tree:
+  // the operator's files in <sysconfdir>/brondel-server (/etc for the /usr prefix, as
+  // GNUInstallDirs has it, else <prefix>/etc) and the media in <prefix>/share/brondel-server.
   const std::string exeDir = engine::Folders::ExecutableDir();
   if (!exeDir.empty()) {
     const std::string prefix = engine::Files::ParentOf(exeDir);
-    const std::string share = engine::Files::Join(prefix, "share/brondel-server");
-    if (engine::Files::IsDirectory(engine::Files::Join(share, "config"))) {
-      o.settingsFile = engine::Files::Join(prefix, "share/brondel/settings.json");
-      o.configDir = engine::Files::Join(share, "config");
-      o.staticDir = engine::Files::Join(share, "static");
+    const std::string etc = engine::Files::Join(prefix == "/usr" ? "/" : prefix, "etc/brondel-server");
+    if (engine::Files::IsDirectory(engine::Files::Join(etc, "config"))) {
+      o.settingsFile = engine::Files::Join(etc, "settings.json");
+      o.configDir = engine::Files::Join(etc, "config");
+      o.staticDir = engine::Files::Join(prefix, "share/brondel-server/static");
     }
   }
   return o;

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kAppFolder = "brondel";
+// Where an install puts the assets, below the prefix that holds the binary's folder.
+constexpr const char* kInstalledAssets = BRONDEL_INSTALLED_ASSET_DIR;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -54,10 +56,10 @@ Folders Folders::Detect(const std::optional<std::string>& dataDirOverride) {
     if (!beside.empty() && Files::IsDirectory(beside)) {
       assets = beside;
     } else if (!exeDir.empty()) {
-      // An installed binary sits in <prefix>/bin.
-      assets = Files::Join(Files::ParentOf(exeDir), "share/brondel");
+      // An installed binary sits one folder below the prefix (<prefix>/games).
+      assets = Files::Join(Files::ParentOf(exeDir), kInstalledAssets);
     } else {
-      assets = "/usr/share/brondel";
+      assets = Files::Join("/usr", kInstalledAssets);
     }
   }
   folders.assets_ = assets;

@@ -11,7 +11,8 @@ class Folders {
  public:
   // persistent: XDG_DATA_HOME/brondel or ~/.local/share/brondel, or dataDirOverride.
   // cache: XDG_CACHE_HOME/brondel or ~/.cache/brondel, or <dataDirOverride>/cache.
-  // assets: BRONDEL_ASSET_DIR, else <binary dir>/../assets, else <prefix>/share/brondel.
+  // assets: BRONDEL_ASSET_DIR, else <binary dir>/../assets, else
+  // <prefix>/share/games/brondel for a binary installed in <prefix>/games.
   static Folders Detect(const std::optional<std::string>& dataDirOverride = std::nullopt);
   // Everything under one root: root, root/cache, assets as given. For tests and headless runs.
   static Folders Under(const std::string& root, const std::string& assets);

@@ -1,10 +1,11 @@
 // Draws the game's icon: a ball dropping through a hoop in front of its board, on a night-blue
-// tile. The same shapes become a scalable SVG (the desktop's icon) and a PNG (the window's icon),
-// so the two never drift apart.
-//   brondel-icongen OUT.svg OUT.png SIZE
+// tile. The same shapes become a scalable SVG and PNGs at each size asked for (the window's icon
+// and the desktop's fixed-size icons), so they never drift apart.
+//   brondel-icongen OUT.svg OUT.png SIZE [OUT.png SIZE]...
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -177,20 +178,33 @@ engine::Image ToImage(const std::vector<Shape>& shapes, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: brondel-icongen OUT.svg OUT.png SIZE\n");
+  if (argc < 4 || argc % 2 != 0) {
+    std::fprintf(stderr, "usage: brondel-icongen OUT.svg OUT.png SIZE [OUT.png SIZE]...\n");
     return 2;
   }
-  const int size = std::atoi(argv[3]);
-  if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "brondel-icongen: SIZE must be 16 to 1024\n");
-    return 2;
+  struct Png {
+    const char* path;
+    int size;
+  };
+  std::vector<Png> pngs;
+  for (int i = 2; i < argc; i += 2) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[i + 1], &end, 10);
+    if (*argv[i + 1] == '\0' || *end != '\0' || size < 16 || size > 1024) {
+      std::fprintf(stderr, "brondel-icongen: SIZE must be 16 to 1024, not %s\n", argv[i + 1]);
+      return 2;
+    }
+    pngs.push_back({argv[i], static_cast<int>(size)});
   }
   const std::vector<Shape> shapes = Picture();
-  std::ofstream(argv[1]) << ToSvg(shapes);
-  if (!engine::ImageCodec::WritePng(ToImage(shapes, size), argv[2])) {
-    std::fprintf(stderr, "brondel-icongen: cannot write %s\n", argv[2]);
+  if (!(std::ofstream(argv[1]) << ToSvg(shapes))) {
+    std::fprintf(stderr, "brondel-icongen: cannot write %s\n", argv[1]);
     return 1;
   }
+  for (const Png& png : pngs)
+    if (!engine::ImageCodec::WritePng(ToImage(shapes, png.size), png.path)) {
+      std::fprintf(stderr, "brondel-icongen: cannot write %s\n", png.path);
+      return 1;
+    }
   return 0;
 }
