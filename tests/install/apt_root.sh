@@ -70,7 +70,7 @@ in_root desktop-file-validate /usr/share/applications/brondel.desktop || fail "d
 # point at port 0, where nothing listens.
 sed 's#http://127.0.0.1:8765/#http://127.0.0.1:0/#g' "$root/usr/share/games/brondel/settings.json" >"$work/settings.json"
 exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/brondel.desktop")"
-in_root sh -c "cd / && PATH=\$PATH:/usr/games SDL_AUDIODRIVER=dummy $exec_line --headless --seconds 2 \
+in_root sh -c "cd / && PATH=\$PATH:/usr/games SDL_AUDIODRIVER=dummy $exec_line --headless --seconds 1 \
   --settings $work/settings.json --data-dir $work/player --dump-state $work/dump.json" >"$work/game.log" 2>&1 ||
   { cat "$work/game.log"; fail "the installed game did not run"; }
 grep -q '"activeScene": "Title"' "$work/dump.json" || fail "the installed game did not reach the title"
