@@ -4,8 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "server/Answer.h"
+#include "server/ByteRange.h"
 #include "server/ServedConfig.h"
 
 namespace server {
@@ -37,6 +43,16 @@ std::string TypeOf(const std::string& file) {
 }
 
 constexpr std::uintmax_t kMaxServedFile = 64 * 1024 * 1024;
+constexpr std::uint64_t kMaxConfigurationFile = 1024 * 1024;
+
+// Closes the file unless an answer took it.
+struct OpenedFile {
+  int fd = -1;
+  ~OpenedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() { return std::exchange(fd, -1); }
+};
 
 }  // namespace
 
@@ -86,16 +102,16 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
   if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
     const std::string& configPath = api_.settings().configPath;
     if (!options_.configDir.empty() && request.path.starts_with(configPath)) {
-      return ServeFile(options_.configDir, request.path.substr(configPath.size()), true);
+      return ServeFile(request, options_.configDir, request.path.substr(configPath.size()), true);
     }
     if (!options_.staticDir.empty() && request.path.starts_with(options_.staticPath)) {
-      return ServeFile(options_.staticDir, request.path.substr(options_.staticPath.size()), false);
+      return ServeFile(request, options_.staticDir, request.path.substr(options_.staticPath.size()), false);
     }
   }
   return Json(404, kBadField, "not found");
 }
 
-HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& relative,
+HttpResponse GameServer::ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,
                                    bool configuration) const {
   // Only plain names below the folder: no "..", no ".", no empty segment, no backslash.
   std::stringstream segments(relative);
@@ -109,20 +125,46 @@ HttpResponse GameServer::ServeFile(const std::string& dir, const std::string& re
   }
   if (!any || relative.back() == '/') return Json(404, kBadField, "not found");
   const std::filesystem::path file = std::filesystem::path(dir) / relative;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return Json(404, kBadField, "not found");
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxServedFile) return Json(404, kBadField, "not found");
-  std::ifstream in(file, std::ios::binary);
+  // From here the descriptor is the file: what the path names next does not matter. Non-blocking,
+  // so that a pipe put in the folder holds up nothing before it is refused as no regular file.
+  OpenedFile opened{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  const int fd = opened.fd;
+  if (fd < 0) return Json(404, kBadField, "not found");
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || static_cast<std::uintmax_t>(facts.st_size) > kMaxServedFile)
+    return Json(404, kBadField, "not found");
+  const auto size = static_cast<std::uint64_t>(facts.st_size);
   HttpResponse r;
   r.contentType = TypeOf(file.string());
-  r.body.resize(static_cast<std::size_t>(size));
-  if (!in.read(r.body.data(), static_cast<std::streamsize>(size)))
-    return Json(500, kServerFailure, "cannot read");
   if (configuration && file.extension() == ".txt") {
+    // A configuration text is rewritten for the media it names: small, and read whole.
+    if (size > kMaxConfigurationFile) return Json(404, kBadField, "not found");
+    r.body.resize(static_cast<std::size_t>(size));
+    if (::pread(fd, r.body.data(), r.body.size(), 0) != static_cast<ssize_t>(size))
+      return Json(500, kServerFailure, "cannot read");
     MediaSite site{options_.publicUrl, options_.staticPath, options_.staticDir};
     if (auto served = ServedConfiguration(r.body, site)) r.body = std::move(*served);
+    return r;
   }
+  // Everything else goes from the disk as the peer takes it, in the part a player asks for.
+  r.headers.emplace_back("Accept-Ranges", "bytes");
+  const std::string range = request.Header("range");
+  // A range of a file that may have changed since (If-Range) is answered with the whole file.
+  const ByteRange wanted =
+      range.empty() || request.HeaderCount("if-range") ? ByteRange{} : ParseByteRange(range, size);
+  if (wanted.kind == ByteRange::Kind::Unsatisfiable) {
+    HttpResponse refused = Json(416, kBadField, "range not satisfiable");
+    refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+    return refused;
+  }
+  const std::uint64_t first = wanted.kind == ByteRange::Kind::Part ? wanted.first : 0;
+  const std::uint64_t length = wanted.kind == ByteRange::Kind::Part ? wanted.last - first + 1 : size;
+  if (wanted.kind == ByteRange::Kind::Part) {
+    r.status = 206;
+    r.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(wanted.last) +
+                                                "/" + std::to_string(size));
+  }
+  r.file = std::make_shared<FileSpan>(opened.Release(), first, length);
   return r;
 }
 

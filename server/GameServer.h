@@ -59,7 +59,8 @@ class GameServer {
  private:
   std::optional<HttpResponse> Admit(const HttpRequest& head, std::size_t& maxBody);
   HttpResponse Handle(const HttpRequest& request);
-  HttpResponse ServeFile(const std::string& dir, const std::string& relative, bool configuration) const;
+  HttpResponse ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,
+                         bool configuration) const;
 
   ApiService& api_;
   HttpOptions options_;

@@ -24,16 +24,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Content-Length as a client writes it: digits only.
-std::optional<std::uint64_t> PlainLength(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value;
-}
 
 constexpr std::size_t kMaxChunkLine = 1024;
 
@@ -137,7 +127,7 @@ HttpFraming::Progress HttpFraming::ParseHead(std::string_view head) {
   if (lengths > 1 || codings > 1 || (lengths && codings)) return Refuse(400, "bad body framing");
   if (codings && LowerText(r.Header("transfer-encoding")) != "chunked") return Refuse(400, "bad body framing");
   if (lengths) {
-    auto length = PlainLength(r.Header("content-length"));
+    auto length = PlainDigits(r.Header("content-length"));
     if (!length) return Refuse(400, "bad body framing");
     length_ = *length;
   }

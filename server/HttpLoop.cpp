@@ -6,9 +6,11 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -289,8 +291,11 @@ void HttpLoop::Answer(Connection& c, const HttpResponse& response) {
   const bool close = response.close || c.closeAfterWrite || request.version == "HTTP/1.0" ||
                      SaysClose(request.Header("connection")) || c.served + 1 >= limits_.maxRequestsPerConnection;
   c.closeAfterWrite = close;
-  c.out = SerializeResponse(response, close, request.method != "HEAD");
+  const bool withBody = request.method != "HEAD";
+  c.out = SerializeResponse(response, close, withBody);
   c.written = 0;
+  c.file = withBody ? response.file : nullptr;
+  c.fileSent = 0;
   c.phase = Phase::Writing;
   c.deadline = Clock::now() + std::chrono::milliseconds(limits_.writeDeadlineMs);
   Flush(c);
@@ -306,10 +311,21 @@ void HttpLoop::SendNow(Connection& c) {
 }
 
 void HttpLoop::Flush(Connection& c) {
-  while (c.written < c.out.size()) {
-    ssize_t n = ::send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_NOSIGNAL);
+  // The head (and a body in memory) first, then a file body straight from the disk. A peer that
+  // takes the answer in keeps it going; one that takes nothing for the write deadline is dropped.
+  while (c.written < c.out.size() || (c.file && c.fileSent < c.file->length)) {
+    ssize_t n;
+    if (c.written < c.out.size()) {
+      n = ::send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_NOSIGNAL);
+      if (n > 0) c.written += static_cast<std::size_t>(n);
+    } else {
+      off_t at = static_cast<off_t>(c.file->offset + c.fileSent);
+      const std::uint64_t left = c.file->length - c.fileSent;
+      n = ::sendfile(c.fd, c.file->fd, &at, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 20)));
+      if (n > 0) c.fileSent += static_cast<std::uint64_t>(n);
+    }
     if (n > 0) {
-      c.written += static_cast<std::size_t>(n);
+      c.deadline = Clock::now() + std::chrono::milliseconds(limits_.writeDeadlineMs);
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -317,8 +333,9 @@ void HttpLoop::Flush(Connection& c) {
       return;
     }
     if (n < 0 && errno == EINTR) continue;
-    return Close(c.id);
+    return Close(c.id);  // the peer is gone (or the file shrank under us)
   }
+  c.file.reset();
   if (c.closeAfterWrite) {
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Phase::Closing;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,8 @@ class HttpLoop {
     std::string in;
     std::string out;
     std::size_t written = 0;
+    std::shared_ptr<const FileSpan> file;  // sent after `out`, straight from the disk
+    std::uint64_t fileSent = 0;
     bool closeAfterWrite = false;
     int served = 0;
     HttpFraming framing;  // the request being read

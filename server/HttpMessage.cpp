@@ -1,6 +1,12 @@
 #include "server/HttpMessage.h"
 
+#include <unistd.h>
+
 namespace server {
+
+FileSpan::~FileSpan() {
+  if (fd >= 0) ::close(fd);
+}
 
 std::string HttpRequest::Header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
@@ -21,6 +27,8 @@ const char* ReasonPhrase(int status) {
       return "Continue";
     case 200:
       return "OK";
+    case 206:
+      return "Partial Content";
     case 400:
       return "Bad Request";
     case 403:
@@ -35,6 +43,8 @@ const char* ReasonPhrase(int status) {
       return "Payload Too Large";
     case 415:
       return "Unsupported Media Type";
+    case 416:
+      return "Range Not Satisfiable";
     case 429:
       return "Too Many Requests";
     case 431:
@@ -53,10 +63,21 @@ const char* ReasonPhrase(int status) {
 std::string SerializeResponse(const HttpResponse& r, bool close, bool withBody) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + ReasonPhrase(r.status) + "\r\n";
   if (!r.contentType.empty()) out += "Content-Type: " + r.contentType + "\r\n";
-  out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
+  out += "Content-Length: " + std::to_string(r.BodyLength()) + "\r\n";
   out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-  if (withBody) out += r.body;
+  if (withBody && !r.file) out += r.body;
   return out;
+}
+
+std::optional<std::uint64_t> PlainDigits(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
 }
 
 HttpResponse PlainRefusal(int status, std::string_view message) {

@@ -29,7 +29,7 @@ bool Complete(const std::string& response) {
   if (end == std::string::npos) return false;
   auto at = response.find("Content-Length: ");
   if (at == std::string::npos || at > end) return true;
-  return response.size() >= end + 4 + std::stoul(response.substr(at + 16));
+  return response.size() >= end + 4 + std::stoul(response.substr(at + 16, 20));
 }
 
 // A plain TCP connection to the server, for requests no HTTP library would send.
@@ -56,7 +56,7 @@ class RawConnection {
   // the server closed or went quiet for `quietMs`).
   std::string Receive(int quietMs = 3000) {
     std::string got;
-    char buffer[4096];
+    char buffer[64 * 1024];
     pollfd p{fd_, POLLIN, 0};
     while (!Complete(got) && poll(&p, 1, quietMs) > 0) {
       ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
@@ -151,6 +151,82 @@ TEST_F(HttpEdgeTest, AChunkedBodyIsCutOffAtTheCapAndMemoryStaysFlat) {
   }
   for (auto& u : uploads) EXPECT_EQ(StatusOf(u->Receive()), 413);
   EXPECT_LT(PeakRssKiB() - before, 8 * 1024) << "KiB";
+}
+
+// A folder of media with one 20 MB video, served by a server of its own.
+class DownloadTest : public HttpEdgeTest {
+ protected:
+  void SetUp() override {
+    HttpEdgeTest::SetUp();
+    folder_ = std::filesystem::path(db_->target()).parent_path() / "media";
+    std::filesystem::create_directories(folder_ / "video");
+    video_.resize(20 * 1024 * 1024);
+    for (std::size_t i = 0; i < video_.size(); ++i) video_[i] = static_cast<char>((i * 7919) >> 8);
+    std::ofstream(folder_ / "video" / "big.mp4", std::ios::binary).write(video_.data(), video_.size());
+    HttpOptions http;
+    http.staticDir = folder_.string();
+    media_ = std::make_unique<RunningServer>(db_->storage(), RunningServer::Generous(), http);
+  }
+  std::string Get(const std::string& extra) {
+    return "GET /ap/media/video/big.mp4 HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
+  }
+  std::filesystem::path folder_;
+  std::string video_;
+  std::unique_ptr<RunningServer> media_;
+};
+
+TEST_F(DownloadTest, DownloadsThatAreNeverReadCostTheServerNoMemory) {
+  const long before = PeakRssKiB();
+  std::vector<std::unique_ptr<RawConnection>> stalled;
+  for (int i = 0; i < 200; ++i) {
+    stalled.push_back(std::make_unique<RawConnection>(media_->port()));
+    ASSERT_TRUE(stalled.back()->Send(Get("")));
+    ASSERT_EQ(StatusOf(stalled.back()->ReceiveHead()), 200) << i;  // under way, then never read
+  }
+  EXPECT_LT(PeakRssKiB() - before, 64 * 1024) << "KiB";
+  // A player still gets the whole file, byte for byte.
+  RawConnection player(media_->port());
+  ASSERT_TRUE(player.Send(Get("Connection: close\r\n")));
+  const std::string answer = player.Receive();
+  ASSERT_EQ(StatusOf(answer), 200);
+  EXPECT_NE(answer.find("Accept-Ranges: bytes\r\n"), std::string::npos);
+  EXPECT_TRUE(answer.substr(answer.find("\r\n\r\n") + 4) == video_);
+}
+
+TEST_F(DownloadTest, ARangeIsAnsweredWithThatPartOfTheFile) {
+  const std::string size = std::to_string(video_.size());
+  struct Case {
+    const char* range;
+    int status;
+    std::string contentRange;  // "" for none
+    std::size_t first = 0, length = 0;
+  };
+  const std::size_t n = video_.size();
+  const std::vector<Case> cases = {
+      {"bytes=0-99", 206, "bytes 0-99/" + size, 0, 100},
+      {"bytes=1000-", 206, "bytes 1000-" + std::to_string(n - 1) + "/" + size, 1000, n - 1000},
+      {"bytes=-500", 206, "bytes " + std::to_string(n - 500) + "-" + std::to_string(n - 1) + "/" + size, n - 500, 500},
+      {"bytes=100-99999999999", 206, "bytes 100-" + std::to_string(n - 1) + "/" + size, 100, n - 100},
+      {"bytes=99999999999-", 416, "bytes */" + size},
+      {"bytes=0-1,5-6", 200, "", 0, n},  // several ranges: the whole file
+      {"bytes=9-3", 200, "", 0, n},      // no valid range: as if none was asked
+      {"lines=1-2", 200, "", 0, n},
+  };
+  for (const auto& c : cases) {
+    RawConnection get(media_->port());
+    ASSERT_TRUE(get.Send(Get(std::string("Range: ") + c.range + "\r\nConnection: close\r\n")));
+    const std::string answer = get.Receive();
+    ASSERT_EQ(StatusOf(answer), c.status) << c.range << ": " << answer.substr(0, 300);
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    if (c.contentRange.empty()) {
+      EXPECT_EQ(head.find("Content-Range"), std::string::npos) << c.range;
+    } else {
+      EXPECT_NE(head.find("Content-Range: " + c.contentRange + "\r\n"), std::string::npos) << c.range << head;
+    }
+    if (c.status == 416) continue;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(c.length) + "\r\n"), std::string::npos) << c.range;
+    EXPECT_TRUE(answer.substr(head.size() + 2) == video_.substr(c.first, c.length)) << c.range;
+  }
 }
 
 TEST_F(HttpEdgeTest, BodyFramingThatLiesOrIsMissingIsAnsweredAtOnce) {
