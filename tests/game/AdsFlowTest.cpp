@@ -9,6 +9,8 @@
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/AdsMng/AdsNetworkA.h"
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/Manager/CommonMessageDialog.h"
+#include "engine/ui/Text.h"
 #include "My/Script/Manager/ConsentManager.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "StageHarness.h"
@@ -139,6 +141,37 @@ TEST_F(AdsFlowTest, TheTimeGiftPaysOnlyForAVideoWatchedToItsEnd) {
   ASSERT_TRUE(game.Tap("OnClickAdClose"));
   game.Frames(30);
   EXPECT_EQ(data.numOfTicketFree, 13);
+}
+
+TEST_F(AdsFlowTest, AConsentFormThatFailedToLoadIsFetchedAgainWhenThePlayerAsks) {
+  std::string error;
+  sdks->Configure(*engine::sdk::SdkSettings::Parse(R"({"region": "EEA", "consent": {"formFails": true}})", error));
+  game.engine().scenes().LoadScene("Base");
+  ASSERT_TRUE(UntilAnswered([] { return DataManager::Instance()->IsTitleAlreadyShown; }));
+  game.Frames(30);
+  EXPECT_FALSE(FormUp()) << "no form came";
+  EXPECT_TRUE(consent().IsGDPR());
+  ASSERT_TRUE(game.Tap("OnClickPlay0"));
+  ASSERT_TRUE(game.Until([&] { return game.ui().LocateActiveUi("OnClickAdsConsent").has_value(); }, 120));
+  game.Frames(30);
+  auto message = [] { return AppManager::Instance()->commonMsgDlg->sMsg; };
+
+  ASSERT_TRUE(game.Tap("OnClickAdsConsent"));
+  EXPECT_EQ(message(), "Loading the consent form…");
+  EXPECT_TRUE(consent().IsConsentFormRequested());
+  game.Frames(30);
+  EXPECT_EQ(message(), "The consent form could not be loaded. Check your connection and try again.");
+  EXPECT_FALSE(FormUp());
+
+  // The connection is back: the same button now brings the form.
+  sdks->Configure(*engine::sdk::SdkSettings::Parse(R"({"region": "EEA"})", error));
+  game.Frames(30);
+  ASSERT_TRUE(game.Tap("OnClickButton1"));
+  game.Frames(30);
+  ASSERT_TRUE(game.Tap("OnClickAdsConsent"));
+  ASSERT_TRUE(game.Until([&] { return FormUp(); }, 60));
+  ASSERT_TRUE(game.Tap("OnClickConsentAcceptAll"));
+  ASSERT_TRUE(UntilAnswered([] { return AdsManager::Instance()->IsConsent; }));
 }
 
 }  // namespace

@@ -168,3 +168,25 @@ TEST_F(ConsentManagerTest, AFormClosedWithAnErrorRunsNoHandlerAndLoadsNoNewForm)
   Frames(30);
   EXPECT_EQ(ends, 0);
 }
+
+TEST_F(ConsentManagerTest, AFailedUpdateIsTriedAgainLessAndLessOftenUntilOneSucceeds) {
+  Region(R"({"region": "EEA", "consent": {"updateFails": true, "updateLatency": 0}})");
+  ConsentManager& c = Start();
+  // Each failure waits twice as long as the one before, up to five minutes.
+  std::vector<double> waits;
+  for (int frame = 0; frame < 30 * 1300 && waits.size() < 9; ++frame) {
+    const double before = c.updateRetryDelay();
+    engine.StepFrame();
+    if (before == 0.0 && c.updateRetryDelay() > 0.0) waits.push_back(c.updateRetryDelay());
+  }
+  EXPECT_EQ(c.updateAttempts(), 9);
+  EXPECT_EQ(waits, (std::vector<double>{3, 6, 12, 24, 48, 96, 192, 300, 300}));
+  EXPECT_FALSE(c.IsGDPR()) << "nothing written while no update succeeds";
+  EXPECT_FALSE(c.IsConsentFormLoaded);
+  // The network comes back: the next try finds the regulation applies and asks at once.
+  Region(R"({"region": "EEA", "consent": {"updateLatency": 0}})");
+  Frames(30 * 301);
+  EXPECT_TRUE(c.IsGDPR());
+  EXPECT_TRUE(c.IsConsentFormLoaded);
+  EXPECT_TRUE(events.LocateActiveUi("OnClickConsentAcceptAll").has_value());
+}

@@ -1,8 +1,12 @@
 #include "My/Script/Manager/ConsentManager.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
+#include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/Manager/CommonMessageDialog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/sdk/ConsentSdk.h"
@@ -20,55 +24,128 @@ const std::vector<int> kLegitimateInterestPurposes{2, 7, 9, 10};
 }  // namespace
 
 void ConsentManager::Start() {
+  IsConsentFormLoaded = false;
+  IsSkipConsent = false;
+  RequestConsentInfoUpdate();
+}
+
+void ConsentManager::RequestConsentInfoUpdate() {
+  ConsentSdk* sdk = ConsentSdk::Current();
+  if (!sdk || updating_) return;
   engine::sdk::ConsentRequestParameters request;
   request.tagForUnderAgeOfConsent = false;
   request.debugSettings.geography = engine::sdk::DebugGeography::EEA;
   request.debugSettings.testDeviceHashedIds = BuildSettings::Current().ConsentTestDeviceIds;
-  if (ConsentSdk* sdk = ConsentSdk::Current())
-    sdk->Update(request,
-                engine::BindToLife<std::optional<engine::sdk::FormError>>(
-                    *this, [this](std::optional<engine::sdk::FormError> e) { OnConsentInfoUpdated(e); }));
-  IsConsentFormLoaded = false;
-  IsSkipConsent = false;
+  updating_ = true;
+  ++updateAttempts_;
+  sdk->Update(request, engine::BindToLife<std::optional<engine::sdk::FormError>>(
+                           *this, [this](std::optional<engine::sdk::FormError> e) { OnConsentInfoUpdated(e); }));
 }
 
 void ConsentManager::OnConsentInfoUpdated(const std::optional<engine::sdk::FormError>& error) {
+  updating_ = false;
   if (error) {
     engine::Log::Warning("consent information update failed: " + error->message);
+    // Until an update succeeds no network may start: try again, less and less often.
+    if (!retryPending_) {
+      retryPending_ = true;
+      StartCoroutine(RetryUpdateAfter(updateRetryDelay_));
+    }
+    FailRequest();
     return;
   }
+  infoUpdated_ = true;
+  // After failed tries the configuration has loaded long ago: its check is asked for again once
+  // the answer is known (below and when the form has loaded).
+  recovered_ = updateAttempts_ > 1;
+  updateRetryDelay_ = UpdateRetryFirstSeconds;
   ConsentSdk* sdk = ConsentSdk::Current();
   if (!sdk) return;
   if (sdk->IsConsentFormAvailable()) {
     LoadConsentForm();
   } else {
     IsSkipConsent = true;
+    FailRequest();
+    RecheckAds();
   }
 }
 
+void ConsentManager::RecheckAds() {
+  if (!recovered_) return;
+  recovered_ = false;
+  if (AppManager* app = AppManager::Instance()) app->LoadWebConfig();
+}
+
+engine::Task ConsentManager::RetryUpdateAfter(double seconds) {
+  co_await engine::WaitForSecondsRealtime(seconds);
+  retryPending_ = false;
+  if (infoUpdated_) co_return;
+  updateRetryDelay_ = std::min(updateRetryDelay_ * 2.0, UpdateRetryMaxSeconds);
+  RequestConsentInfoUpdate();
+}
+
 void ConsentManager::LoadConsentForm() {
-  if (ConsentSdk* sdk = ConsentSdk::Current())
-    sdk->LoadForm(
-        engine::BindToLife<std::shared_ptr<engine::sdk::ConsentForm>, std::optional<engine::sdk::FormError>>(
-            *this,
-            [this](std::shared_ptr<engine::sdk::ConsentForm> form, std::optional<engine::sdk::FormError> e) {
-              OnLoadConsentForm(std::move(form), e);
-            }));
+  ConsentSdk* sdk = ConsentSdk::Current();
+  if (!sdk || loading_) return;
+  loading_ = true;
+  sdk->LoadForm(
+      engine::BindToLife<std::shared_ptr<engine::sdk::ConsentForm>, std::optional<engine::sdk::FormError>>(
+          *this, [this](std::shared_ptr<engine::sdk::ConsentForm> form, std::optional<engine::sdk::FormError> e) {
+            OnLoadConsentForm(std::move(form), e);
+          }));
 }
 
 void ConsentManager::OnLoadConsentForm(std::shared_ptr<engine::sdk::ConsentForm> form,
                                        const std::optional<engine::sdk::FormError>& error) {
+  loading_ = false;
   if (error || !form) {
     engine::Log::Warning("consent form load failed: " + (error ? error->message : std::string("no form")));
+    FailRequest();
     return;
   }
   _consentForm = std::move(form);
   IsConsentFormLoaded = true;
-  if (IsConsentStatusRequired()) ShowForm();
+  if (formRequested_) {
+    formRequested_ = false;
+    if (AppManager* app = AppManager::Instance(); app && app->commonMsgDlg) app->commonMsgDlg->HideDialog();
+    playerAsked_ = true;
+    PresentForm();
+  } else if (IsConsentStatusRequired()) {
+    PresentForm();
+  } else {
+    RecheckAds();
+  }
 }
 
 void ConsentManager::ShowForm() {
-  // Before any form has loaded there is nothing to show; the button does nothing then.
+  if (_consentForm && !_consentForm->shown()) {
+    playerAsked_ = true;
+    return PresentForm();
+  }
+  // No form to show (none came yet, or the last load failed): fetch one and say so.
+  formRequested_ = true;
+  if (AppManager* app = AppManager::Instance())
+    app->ShowCommonMessageDialog(AppManager::IsJP() ? "同意フォームを読み込んでいます…" : "Loading the consent form…",
+                                 AppManager::IsJP() ? "キャンセル" : "Cancel", false,
+                                 engine::BindToLife<>(*this, [this] { formRequested_ = false; }), "", "", false,
+                                 nullptr);
+  if (!infoUpdated_) {
+    RequestConsentInfoUpdate();
+  } else {
+    LoadConsentForm();
+  }
+}
+
+void ConsentManager::FailRequest() {
+  if (!formRequested_) return;
+  formRequested_ = false;
+  if (AppManager* app = AppManager::Instance())
+    app->ShowCommonMessageDialog(
+        AppManager::IsJP() ? "同意フォームを読み込めませんでした。接続を確認して、もう一度お試しください。"
+                           : "The consent form could not be loaded. Check your connection and try again.");
+}
+
+void ConsentManager::PresentForm() {
   if (!_consentForm) return;
   _consentForm->Show(engine::BindToLife<std::optional<engine::sdk::FormError>>(
       *this, [this](std::optional<engine::sdk::FormError> e) { OnShowForm(e); }));
@@ -77,8 +154,14 @@ void ConsentManager::ShowForm() {
 void ConsentManager::OnShowForm(const std::optional<engine::sdk::FormError>& error) {
   if (error) {
     engine::Log::Warning("consent form failed: " + error->message);
+    // The player who asked hears of it; the next tap tries again.
+    if (std::exchange(playerAsked_, false)) {
+      formRequested_ = true;
+      FailRequest();
+    }
     return;
   }
+  playerAsked_ = false;
   formShown = true;
   LoadConsentForm();  // a fresh form for the next ShowForm
   if (callbackConsentFormEnd) callbackConsentFormEnd();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
 
 namespace engine::sdk {
 class ConsentForm;
@@ -28,6 +29,10 @@ class ConsentManager : public engine::Component {
   bool IsSkipConsent = false;
   // True once a form was shown and closed in this run (the state dump).
   bool formShown = false;
+  // A failed update of the consent information is tried again after these seconds, doubling
+  // up to the cap, until one succeeds.
+  static constexpr double UpdateRetryFirstSeconds = 3.0;
+  static constexpr double UpdateRetryMaxSeconds = 300.0;
 
   void Start() override;
 
@@ -36,7 +41,14 @@ class ConsentManager : public engine::Component {
   bool CanShowPersonalizedAds() const;
   bool IsConsentStatusRequired() const;
   bool IsDisplayConsentButton() const { return IsGDPR(); }
+  // The player asked for the form (a dialog's consent button). Without a loaded form it loads
+  // one, saying so, and shows it when it comes, or says that it could not be loaded.
   void ShowForm();
+  // A player's request waits for a form (or for the consent information) to arrive.
+  bool IsConsentFormRequested() const { return formRequested_; }
+  int updateAttempts() const { return updateAttempts_; }
+  // Seconds until the next try of a failed update; 0 while none is due.
+  double updateRetryDelay() const { return retryPending_ ? updateRetryDelay_ : 0.0; }
   void SetCallbackConsentFormEnd(std::function<void()> callback) {
     callbackConsentFormEnd = std::move(callback);
   }
@@ -56,7 +68,14 @@ class ConsentManager : public engine::Component {
   int GetSharedPrefsInt(const std::string& key, int defaultValue) const;
 
  private:
+  void RequestConsentInfoUpdate();
   void OnConsentInfoUpdated(const std::optional<engine::sdk::FormError>& error);
+  engine::Task RetryUpdateAfter(double seconds);
+  void PresentForm();
+  // The answer to a player's request that cannot be met: the message dialog says why.
+  void FailRequest();
+  // Once consent is known after failed updates, the configuration's ads check runs again.
+  void RecheckAds();
   void LoadConsentForm();
   void OnLoadConsentForm(std::shared_ptr<engine::sdk::ConsentForm> form,
                          const std::optional<engine::sdk::FormError>& error);
@@ -67,6 +86,15 @@ class ConsentManager : public engine::Component {
   bool Answer(const std::vector<int>& consentPurposes) const;
 
   std::shared_ptr<engine::sdk::ConsentForm> _consentForm;
+  bool infoUpdated_ = false;
+  bool updating_ = false;
+  bool loading_ = false;
+  bool formRequested_ = false;
+  bool playerAsked_ = false;
+  bool recovered_ = false;
+  bool retryPending_ = false;
+  int updateAttempts_ = 0;
+  double updateRetryDelay_ = UpdateRetryFirstSeconds;
   // Made anew before each group of reads, as the platform's plug-in wants.
   mutable std::shared_ptr<engine::sdk::PreferencesPlugin> sharedPreferencesHelperClass;
 };
