@@ -1,0 +1,299 @@
+// How the game plays by hand: people of three steadiness (tests/game/HumanFlick.h) flick at the
+// hoop through the real pointer path, each release point spread around the hoop's place on the
+// screen (a moving hoop led by a set time: where it will be that long after the release), and
+// each outcome is read from the state dump. Tables:
+//   per stage type: goal rate of the careful hand aimed at the hoop and led by 1.2 s, and of the
+//     casual hand led by 1.2 s;
+//   HOOP-9 per hoop: the careful hand aiming along the natural line from the ball to each hoop;
+//   HOOP-9 games: rounds cleared by the careful hand going for the lit hoops in number order;
+//   course 4 (type E first): first stages passed by the careful hand leading by 1.2 s.
+//
+//   build/bench/human_flick_bench
+//   build/bench/human_flick_bench --benchmark_filter=PerType/30
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "My/Brondel.h"
+#include "My/Script/Objects/GoalHoops.h"
+#include "My/Script/Objects/NumberPanel.h"
+#include "engine/physics/Rigidbody.h"
+#include "tests/game/HumanFlick.h"
+#include "tests/game/StageHarness.h"
+
+namespace {
+
+constexpr double Lead = 1.2;
+constexpr const char* TypeNames = "ABCDEF";
+
+AutomationStart Training(int type) {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Training;
+  s.stageType = type;
+  s.limitTimeSec = 9999;
+  s.baseScore = 100;
+  return s;
+}
+AutomationStart Course(int n) {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Course;
+  s.course = n;
+  return s;
+}
+AutomationStart Hoops() {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Hoops;
+  return s;
+}
+
+nlohmann::json Dump() {
+  nlohmann::json game;
+  DumpGameState(game);
+  return game;
+}
+
+// Where the course's hoop is at each frame of a run in which nobody shoots: the hoop's path
+// depends only on the time since play started, so a second run can look ahead in it.
+class HoopTrack {
+ public:
+  HoopTrack(const AutomationStart& start, int fps, double seconds) : fps_(fps) {
+    StageHarness h;
+    h.engine().FixFrameRate(fps);
+    if (!h.Play(start)) return;
+    t0_ = engine::Time::time();
+    const int frames = static_cast<int>(seconds * fps);
+    for (int i = 0; i < frames && h.controller(); ++i) {
+      ring_.push_back(h.ringCenter());
+      h.Frames(1);
+    }
+  }
+  glm::vec3 At(double t) const {
+    if (ring_.empty()) return glm::vec3(0.0f);
+    const long i = std::lround((t - t0_) * fps_);
+    return ring_[static_cast<std::size_t>(std::clamp<long>(i, 0, static_cast<long>(ring_.size()) - 1))];
+  }
+
+ private:
+  int fps_;
+  double t0_ = 0.0;
+  std::vector<glm::vec3> ring_;
+};
+
+// One person at the launcher.
+class Player {
+ public:
+  Player(StageHarness& h, const human::Hand& hand, std::uint32_t seed)
+      : h_(h), pointer_(h), hand_(hand), rng_(seed) {}
+
+  // Waits for the ready ball, takes a moment, and flicks it at the ring `aheadOf(releaseTime)`
+  // says. Returns the ball shot (null when none got ready).
+  engine::Ref<Ball> Shoot(const std::function<glm::vec3(double)>& ringAt) {
+    Launcher* l = h_.launcher();
+    if (!h_.Until([l] { return l->state == LauncherState::Ready && l->objBall; }, 400)) return {};
+    std::uniform_real_distribution<double> react(0.15, 0.45);
+    const double start = engine::Time::time() + react(rng_);
+    const human::Flick f = human::Draw(hand_, rng_);
+    const glm::vec2 aim = h_.ScreenOf(ringAt(human::ReleaseTime(f, start)));
+    const glm::vec2 press = h_.ScreenOf(l->objBall->transform().position());
+    pointer_.Add(human::Stroke(f, press, aim + f.spread, start));
+    const int before = l->cntShot;
+    while (!pointer_.idle()) pointer_.Frame();
+    pointer_.Frame();
+    if (l->cntShot == before && l->state == LauncherState::Charging) return {};
+    for (const auto& c : l->tfBalls->children())
+      if (Ball* b = c->GetComponent<Ball>(); b && b->gameObject().CompareTag("activeball") && !b->gameObject().IsDestroyQueued() &&
+                                             (!l->objBall || b != l->objBall.Get()))
+        if (b->iSiriNo == before) return engine::Ref<Ball>(b);
+    return {};
+  }
+
+  // Steps until the ball went through a ring or is plainly not going to: rolling on the floor,
+  // or falling below `ringY` well past its height.
+  void Follow(engine::Ref<Ball> ball, float ringY, const std::function<bool()>& scored) {
+    for (int i = 0; i < h_.engine().frameRate() * 6 && ball; ++i) {
+      h_.Frames(1);
+      if (scored()) break;
+      if (!ball) break;
+      const glm::vec3 p = ball->transform().position();
+      const auto* body = ball->GetComponent<engine::Rigidbody>();
+      if (p.y < 1.0f || (p.y < ringY - 1.5f && body && body->velocity().y < 0.0f)) break;
+    }
+    if (ball) engine::Destroy(ball->gameObject());
+    h_.Frames(1);
+  }
+
+ private:
+  StageHarness& h_;
+  human::Pointer pointer_;
+  human::Hand hand_;
+  std::mt19937 rng_;
+};
+
+double Percent(int made, int shots) { return shots ? 100.0 * made / shots : 0.0; }
+
+// Goal rate of `hand` on a training stage of `type`, aimed `lead` seconds ahead of the hoop.
+double StageRate(int type, int fps, const human::Hand& hand, double lead, int shots, const HoopTrack& track) {
+  StageHarness h;
+  h.engine().FixFrameRate(fps);
+  if (!h.Play(Training(type))) return -1.0;
+  Player p(h, hand, 1000u + static_cast<std::uint32_t>(type));
+  int made = 0;
+  for (int i = 0; i < shots; ++i) {
+    const int goals = Dump()["stage"]["numGoal"].get<int>();
+    engine::Ref<Ball> ball = p.Shoot([&](double t) { return track.At(t + lead); });
+    p.Follow(ball, h.ringCenter().y, [&] { return h.controller()->numGoal > goals; });
+    made += Dump()["stage"]["numGoal"].get<int>() > goals;
+  }
+  return Percent(made, shots);
+}
+
+void BM_PerType(benchmark::State& state) {
+  const int fps = static_cast<int>(state.range(0));
+  const int shots = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    std::printf("\n%d fps, %d flicks a cell: goal rate %%\n", fps, shots);
+    std::printf("  type   careful aimed   careful led %.1f s   casual led %.1f s\n", Lead, Lead);
+    for (int type = 1; type <= 6; ++type) {
+      const HoopTrack track(Training(type), fps, shots * 4.0 + 20.0);
+      const double aimed = StageRate(type, fps, human::Careful, 0.0, shots, track);
+      const double led = type <= 2 ? aimed : StageRate(type, fps, human::Careful, Lead, shots, track);
+      const double casual = StageRate(type, fps, human::Casual, type <= 2 ? 0.0 : Lead, shots, track);
+      std::printf("  %c      %6.1f          %6.1f               %6.1f\n", TypeNames[type - 1], aimed, led, casual);
+      std::fflush(stdout);
+      state.counters[std::string(1, TypeNames[type - 1]) + "_careful"] = type <= 2 ? aimed : led;
+    }
+  }
+}
+BENCHMARK(BM_PerType)->Args({30, 120})->Args({60, 120})->Iterations(1)->Unit(benchmark::kSecond);
+
+std::vector<const GoalHoops*> HoopsByNumber(const GameHoopsController& game) {
+  std::vector<const GoalHoops*> hoops(10, nullptr);
+  for (const GoalHoops* hoop : game.objGoal->GetComponentsInChildren<GoalHoops>(true))
+    if (hoop->goalID >= 1 && hoop->goalID <= 9) hoops[static_cast<std::size_t>(hoop->goalID)] = hoop;
+  return hoops;
+}
+glm::vec3 RingOf(const GoalHoops* hoop) { return hoop->transform().Find("RingMesh")->position(); }
+
+bool PanelOn(const nlohmann::json& game, int number) {
+  return game["hoops"]["panel"][static_cast<std::size_t>(number - 1)].get<int>() == 1;
+}
+
+void BM_PerHoop(benchmark::State& state) {
+  const int fps = static_cast<int>(state.range(0));
+  const int shots = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    StageHarness h;
+    h.engine().FixFrameRate(fps);
+    if (!h.Play(Hoops())) {
+      state.SkipWithError("HOOP-9 did not start");
+      return;
+    }
+    GameHoopsController& game = *h.hoops();
+    const auto hoops = HoopsByNumber(game);
+    Player p(h, human::Careful, 99u);
+    std::printf("\n%d fps, HOOP-9, careful hand, %d flicks a hoop: goal rate %% (and %% into a neighbour)\n",
+                fps, shots);
+    for (int n = 1; n <= 9; ++n) {
+      int made = 0, other = 0;
+      for (int i = 0; i < shots; ++i) {
+        // Every hoop lit and the budget full: only where each ball goes is measured.
+        game.ballLeft = 99;
+        game.numberPanel->ResetAll();
+        const glm::vec3 ring = RingOf(hoops[static_cast<std::size_t>(n)]);
+        engine::Ref<Ball> ball = p.Shoot([&](double) { return ring; });
+        p.Follow(ball, ring.y, [&] { return game.numberPanel->flags[static_cast<std::size_t>(n - 1)] == 1; });
+        const nlohmann::json dump = Dump();
+        if (PanelOn(dump, n)) {
+          ++made;
+        } else {
+          for (int m = 1; m <= 9; ++m) other += PanelOn(dump, m);
+        }
+      }
+      std::printf("  hoop %d   %6.1f   (%4.1f)\n", n, Percent(made, shots), Percent(other, shots));
+      std::fflush(stdout);
+      state.counters["hit" + std::to_string(n)] = Percent(made, shots);
+    }
+  }
+}
+BENCHMARK(BM_PerHoop)->Args({30, 60})->Args({60, 60})->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HoopsGames(benchmark::State& state) {
+  const int fps = static_cast<int>(state.range(0));
+  const int games = static_cast<int>(state.range(1));
+  int cleared = 0, ended = 0;
+  for (auto _ : state) {
+    for (int g = 0; g < games; ++g) {
+      StageHarness h;
+      h.engine().FixFrameRate(fps);
+      if (!h.Play(Hoops())) {
+        state.SkipWithError("HOOP-9 did not start");
+        return;
+      }
+      GameHoopsController& game = *h.hoops();
+      const auto hoops = HoopsByNumber(game);
+      Player p(h, human::Careful, 500u + static_cast<std::uint32_t>(g));
+      // Round 1: the lit hoops in number order, one ball after the other.
+      while (true) {
+        const nlohmann::json dump = Dump();
+        if (dump["hoops"]["round"].get<int>() > 1 || dump["hoops"]["ballLeft"].get<int>() <= 0) break;
+        int n = 1;
+        while (n <= 9 && PanelOn(dump, n)) ++n;
+        if (n > 9) break;
+        const glm::vec3 ring = RingOf(hoops[static_cast<std::size_t>(n)]);
+        engine::Ref<Ball> ball = p.Shoot([&](double) { return ring; });
+        if (!ball) break;
+        p.Follow(ball, ring.y, [&] { return game.numberPanel->flags[static_cast<std::size_t>(n - 1)] == 1; });
+      }
+      h.Frames(fps * 6);
+      const nlohmann::json dump = Dump();
+      const bool clear = dump["hoops"]["round"].get<int>() > 1 || dump["hoops"]["isRoundCompleted"].get<bool>();
+      cleared += clear;
+      // A game out of balls reaches its result.
+      if (!clear) ended += dump["hoops"]["state"].get<std::string>() == "RESULT";
+    }
+    std::printf("\n%d fps, HOOP-9, careful hand: round 1 cleared in %d of %d games; %d of the other %d ended\n",
+                fps, cleared, games, ended, games - cleared);
+  }
+  state.counters["cleared"] = cleared;
+}
+BENCHMARK(BM_HoopsGames)->Args({30, 12})->Args({60, 12})->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Course4(benchmark::State& state) {
+  const int fps = static_cast<int>(state.range(0));
+  const int runs = static_cast<int>(state.range(1));
+  int passed = 0;
+  for (auto _ : state) {
+    const HoopTrack track(Course(4), fps, 40.0);
+    std::printf("\n%d fps, course 4 stage 1 (type E), careful hand led by %.1f s:", fps, Lead);
+    for (int r = 0; r < runs; ++r) {
+      StageHarness h;
+      h.engine().FixFrameRate(fps);
+      if (!h.Play(Course(4))) {
+        state.SkipWithError("course 4 did not start");
+        return;
+      }
+      Player p(h, human::Careful, 700u + static_cast<std::uint32_t>(r));
+      // A player keeps shooting while the clock runs, without waiting for each ball to land.
+      while (h.controller() && h.controller()->state == GameController::GameState::PLAYING)
+        p.Shoot([&](double t) { return track.At(t + Lead); });
+      h.Until([&] { return !h.controller() || h.controller()->state == GameController::GameState::RESULT; },
+              fps * 10);
+      const nlohmann::json dump = Dump();
+      const int score = dump["stage"]["score"].get<int>();
+      passed += score >= 1000;
+      std::printf(" %d/%d", score, dump["stage"]["numShot"].get<int>());
+    }
+    std::printf("  -> %d of %d passed\n", passed, runs);
+  }
+  state.counters["passed"] = passed;
+}
+BENCHMARK(BM_Course4)->Args({30, 6})->Args({60, 6})->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

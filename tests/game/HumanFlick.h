@@ -1,0 +1,101 @@
+#pragma once
+
+// A person's flick as timed pointer events: a press on the ball, a short still hold, a few moves
+// along an accelerating, slightly bowed stroke, and the release near the point aimed at. The
+// events carry times in seconds on the game clock; whatever the frame rate, each frame sees the
+// events due by its end, as a real pointer's would. Shared by the gameplay tests and the
+// hand-play benchmark.
+#include <cmath>
+#include <functional>
+#include <glm/glm.hpp>
+#include <random>
+#include <vector>
+
+#include "StageHarness.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace human {
+
+// How steady a hand is: the spread of the release point around its aim (pixels, each way) and
+// the flick lengths it uses (seconds from the first movement to the release).
+struct Hand {
+  const char* name;
+  float sidewaysPx, upDownPx;
+  float flickFrom, flickTo;
+};
+inline constexpr Hand Careful{"careful", 8.0f, 40.0f, 0.10f, 0.25f};
+inline constexpr Hand Casual{"casual", 20.0f, 60.0f, 0.08f, 0.30f};
+inline constexpr Hand Sloppy{"sloppy", 40.0f, 110.0f, 0.06f, 0.40f};
+
+struct TimedEvent {
+  double at;  // game time
+  engine::PointerAction action;
+  glm::vec2 position;  // bottom-left pixels
+};
+
+// One flick's plan, drawn from a hand.
+struct Flick {
+  double hold = 0.08;   // pressed and still before the first movement
+  double length = 0.2;  // first movement to release
+  int moves = 4;
+  float bowPx = 12.0f;
+  glm::vec2 spread{0.0f};  // release minus aim
+};
+
+inline Flick Draw(const Hand& hand, std::mt19937& rng) {
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Flick f;
+  f.hold = 0.04 + 0.08 * u(rng);
+  f.length = hand.flickFrom + (hand.flickTo - hand.flickFrom) * u(rng);
+  f.moves = 3 + static_cast<int>(u(rng) * 3.999f);
+  f.bowPx = (u(rng) < 0.5f ? -1.0f : 1.0f) * (6.0f + 18.0f * u(rng));
+  f.spread = {hand.sidewaysPx * (2.0f * u(rng) - 1.0f), hand.upDownPx * (2.0f * u(rng) - 1.0f)};
+  return f;
+}
+
+// The stroke from `press` to `release`, pressed at `start`.
+inline std::vector<TimedEvent> Stroke(const Flick& f, glm::vec2 press, glm::vec2 release, double start) {
+  std::vector<TimedEvent> events;
+  events.push_back({start, engine::PointerAction::Down, press});
+  const glm::vec2 along = release - press;
+  const float length = glm::length(along);
+  const glm::vec2 side = length > 0.0f ? glm::vec2(-along.y, along.x) / length : glm::vec2(0.0f);
+  const double first = start + f.hold;
+  for (int k = 0; k < f.moves; ++k) {
+    // The finger speeds up along the stroke; the bow is widest halfway.
+    const float u = static_cast<float>(k + 1) / static_cast<float>(f.moves + 1);
+    const float s = std::pow(u, 1.6f);
+    const glm::vec2 p = press + along * s + side * (f.bowPx * std::sin(3.14159265f * s));
+    events.push_back({first + f.length * k / f.moves, engine::PointerAction::Move, p});
+  }
+  events.push_back({first + f.length, engine::PointerAction::Move, release});
+  events.push_back({first + f.length, engine::PointerAction::Up, release});
+  return events;
+}
+
+inline double ReleaseTime(const Flick& f, double start) { return start + f.hold + f.length; }
+
+// Feeds timed events to the game frame by frame: each frame gets the events due by its time.
+class Pointer {
+ public:
+  explicit Pointer(StageHarness& h) : h_(h) {}
+  void Add(const std::vector<TimedEvent>& events) { pending_.insert(pending_.end(), events.begin(), events.end()); }
+  bool idle() const { return pending_.empty(); }
+  void Frame() {
+    const double next = engine::Time::time() + 1.0 / h_.engine().frameRate() + 1e-9;
+    std::size_t i = 0;
+    for (; i < pending_.size() && pending_[i].at <= next; ++i) h_.Push(pending_[i].action, pending_[i].position);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    h_.Frames(1);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+ private:
+  StageHarness& h_;
+  std::vector<TimedEvent> pending_;
+};
+
+}  // namespace human
