@@ -15,6 +15,7 @@
 #include "My/Script/UIParts/EffectText.h"
 #include "My/Script/UIParts/EffectTextFixed.h"
 #include "My/Script/UiKit/UiBuilder.h"
+#include "HumanFlick.h"
 #include "StageHarness.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -263,7 +264,7 @@ TEST_F(StageTest, TheStageNameScoreAndTimeNeverRunIntoEachOther) {
   }
 }
 
-TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway) {
+TEST_F(StageTest, ATouchWithoutMovementFiresNothingHoverStartsNothingAndALongHoldThrowsTheBallAway) {
   Start();
   ASSERT_TRUE(h.Until([&] { return launcher->state == LauncherState::Ready; }, 200));
   Ball* first = launcher->objBall.Get();
@@ -273,7 +274,19 @@ TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway
   h.Frames(3);
   EXPECT_EQ(ctrl->numShot, 0);
   EXPECT_EQ(launcher->state, LauncherState::Ready);
-  EXPECT_EQ(launcher->v2TouchPos, at);  // the grab stays; the next movement starts the flick
+  EXPECT_EQ(launcher->v2TouchPos, at);  // the grab stays
+  // The mouse wandering off with its button up is no flick: nothing is timed, nothing thrown.
+  for (int i = 1; i <= 10; ++i) {
+    h.Push(engine::PointerAction::Move, at + glm::vec2(3.0f * i, 20.0f * i));
+    h.Frames(1);
+  }
+  EXPECT_EQ(launcher->state, LauncherState::Ready);
+  h.Frames(160);
+  EXPECT_EQ(launcher->objBall.Get(), first) << "no 5 s limit ran out";
+  // The next press and drag is the flick, timed from its first movement.
+  h.Push(engine::PointerAction::Down, at);
+  h.Frames(1);
+  EXPECT_EQ(launcher->state, LauncherState::Ready);
   h.Push(engine::PointerAction::Move, at + glm::vec2(0.0f, 5.0f));
   h.Frames(1);
   EXPECT_EQ(launcher->state, LauncherState::DirectionAndPower);
@@ -289,6 +302,75 @@ TEST_F(StageTest, ATouchWithoutMovementFiresNothingAndALongHoldThrowsTheBallAway
   ASSERT_TRUE(h.Until([&] { return launcher->state == LauncherState::Ready; }, 200));
   EXPECT_EQ(launcher->objBall->iSiriNo, 2);
   EXPECT_EQ(ctrl->numShot, 0);
+}
+
+TEST_F(StageTest, AShotBallLyingStillInTheTrayIsClearedSoPressesReachTheNewBall) {
+  Start(Training(1));
+  ASSERT_TRUE(h.Until([&] { return launcher->state == LauncherState::Ready; }, 200));
+  const glm::vec2 press = h.ScreenOf(launcher->objBall->transform().position());
+  // A shot ball that fell back and came to rest just in front of the ready one.
+  engine::GameObject& o = engine::Instantiate(launcher->ballTemplate, "dead_ball", &launcher->tfBalls->transform());
+  o.SetLayer(engine::LayerOf("Ball"));
+  o.SetTag("activeball");
+  o.transform().SetPosition(launcher->shotPoint->transform().position() - glm::vec3(0.0f, 0.0f, 0.8f));
+  engine::Ref<engine::GameObject> dead(&o);
+  h.Frames(3);
+  auto tryGrab = [&] {
+    h.Push(engine::PointerAction::Down, press);
+    h.Frames(1);
+    const bool grabbed = launcher->v2TouchPos.x >= 0.0f;
+    h.Push(engine::PointerAction::Up, press);
+    h.Frames(1);
+    return grabbed;
+  };
+  ASSERT_TRUE(dead);
+  EXPECT_FALSE(tryGrab()) << "the ball in front catches the press";
+  h.Frames(30);  // a second and a bit at rest
+  EXPECT_FALSE(dead);
+  EXPECT_TRUE(launcher->objBall) << "the ready ball, as still, stays";
+  EXPECT_TRUE(tryGrab());
+}
+
+// An eager player flicks every third of a second from the moment the ball may be there, with
+// every press, movement and release on the same times whatever the frame rate.
+struct EagerRun {
+  int shots = 0, goals = 0;
+};
+EagerRun PlayEagerly(int fps) {
+  StagePlay play;
+  play.h.engine().FixFrameRate(fps);
+  EagerRun run;
+  if (!play.Start(Training(1, 30))) return run;
+  human::Pointer pointer(play.h);
+  const glm::vec2 ball = play.h.ScreenOf(play.launcher->shotPoint->transform().position());
+  const glm::vec2 hoop = play.h.ScreenOf(play.h.ringCenter()) + glm::vec2(0.0f, 40.0f);
+  const double grid = 1.0 / 30.0;
+  const double first = std::ceil(engine::Time::time() / grid + 1.0) * grid;
+  for (int i = 0; i < 100; ++i) {
+    const double at = first + i * 10 * grid;
+    pointer.Add({{at, engine::PointerAction::Down, ball},
+                 {at + grid, engine::PointerAction::Move, ball + glm::vec2(0.0f, 30.0f)},
+                 {at + 4 * grid, engine::PointerAction::Move, glm::mix(ball, hoop, 0.6f)},
+                 {at + 7 * grid, engine::PointerAction::Move, hoop},
+                 {at + 7 * grid, engine::PointerAction::Up, hoop}});
+  }
+  while (!pointer.idle() && play.ctrl->state == GameController::GameState::PLAYING) pointer.Frame();
+  play.h.Until([&] { return play.ctrl->state == GameController::GameState::RESULT; }, fps * 10);
+  run.shots = play.ctrl->numShot;
+  run.goals = play.ctrl->numGoal;
+  return run;
+}
+
+TEST(FrameRate, TheSameEagerInputGivesTheSameShotsAndGoalsAt30And60And120Fps) {
+  const EagerRun at30 = PlayEagerly(30);
+  // A ball every second press: the next one rolls in in about 0.6 s.
+  EXPECT_GE(at30.shots, 28);
+  EXPECT_GT(at30.goals, at30.shots / 2);
+  for (int fps : {60, 120}) {
+    const EagerRun run = PlayEagerly(fps);
+    EXPECT_NEAR(run.shots, at30.shots, 1) << fps << " fps: " << run.shots << " shots, " << run.goals << " goals";
+    EXPECT_EQ(run.goals, at30.goals) << fps << " fps";
+  }
 }
 
 TEST_F(StageTest, AFlickLetGoInTheFrameOfItsFirstMovementShootsAndNoFlickInheritsAnotherOnesStart) {

@@ -177,23 +177,21 @@ void GameController::Update() {
       break;
     case GameState::PLAYING:
       CountDown();
-      SweepFloor();
       SignTapTest();
       break;
     case GameState::GAMEEND:
       BallOutTest();
-      SweepFloor();
       break;
     case GameState::RESULT:
-      SweepFloor();
-      break;
     case GameState::NEXTSTAGE:
       break;
   }
 }
 
+// The hoop's path and the floor sweep move in the physics step, alike at every frame rate.
 void GameController::FixedUpdate() {
   if (state == GameState::PLAYING) MoveGoal(static_cast<float>(engine::Time::fixedDeltaTime()));
+  if (state == GameState::PLAYING || state == GameState::GAMEEND || state == GameState::RESULT) SweepFloor();
 }
 
 int GameController::TimeLeftAt(double now) const {

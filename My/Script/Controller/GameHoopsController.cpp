@@ -154,17 +154,12 @@ void GameHoopsController::StartPlay() {
 
 void GameHoopsController::Update() {
   if (removed()) return;
-  switch (state) {
-    case GameState::PLAYING:
-      EndTest();
-      play_balls::SweepFloor();
-      break;
-    case GameState::RESULT:
-      play_balls::SweepFloor();
-      break;
-    default:
-      break;
-  }
+  if (state == GameState::PLAYING) EndTest();
+}
+
+// The floor sweep pushes in the physics step: a push once a frame swept faster at higher rates.
+void GameHoopsController::FixedUpdate() {
+  if (state == GameState::PLAYING || state == GameState::RESULT) play_balls::SweepFloor();
 }
 
 void GameHoopsController::CountUpShot() {

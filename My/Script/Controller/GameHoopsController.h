@@ -50,6 +50,7 @@ class GameHoopsController : public ControllerBase {
 
   void Start() override;
   void Update() override;
+  void FixedUpdate() override;
   void EndFadeIn() override;
 
   // From the hoops and the launcher.

@@ -1,5 +1,6 @@
 #include "My/Script/Controller/PlayBalls.h"
 
+#include "My/Script/Objects/Ball.h"
 #include "My/Script/Objects/Launcher.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
@@ -21,6 +22,7 @@ bool AnyBallUpHigh(const Launcher* launcher) {
     if (!child->activeInHierarchy() || child->IsDestroyQueued()) continue;
     if (!child->CompareTag("activeball") || child->transform().position().y <= InFlightHeight) continue;
     if (const auto* body = child->GetComponent<engine::Rigidbody>(); body && body->IsSleeping()) continue;
+    if (const Ball* ball = child->GetComponent<Ball>(); ball && ball->IsResting()) continue;
     return true;
   }
   return false;

@@ -9,11 +9,12 @@ namespace play_balls {
 inline constexpr float FloorBallHeight = 1.0f;
 inline constexpr float InFlightHeight = 2.0f;
 
-// Pushes balls rolling on the floor sideways and towards the player, into the out-of-bounds zones.
+// Pushes balls rolling on the floor sideways and towards the player, into the out-of-bounds zones;
+// once per physics step.
 void SweepFloor();
 // A shot ball under the launcher's ball parent is still up high and moving: the game must wait
-// for it. A ball asleep up there (on a rim or a board's edge) will never come down and counts
-// as landed.
+// for it. A ball asleep or at rest up there (on a rim, on a board's edge, caught between boards)
+// will never come down and counts as landed.
 bool AnyBallUpHigh(const Launcher* launcher);
 
 }  // namespace play_balls

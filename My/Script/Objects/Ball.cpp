@@ -2,6 +2,7 @@
 
 #include "My/Script/Manager/SoundManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 
 namespace {
@@ -13,6 +14,22 @@ constexpr int MaxBounceSounds = 5;
 void Ball::Start() {
   isNoTouch = true;
   countSE = 0;
+}
+
+// Counted in physics steps, so a ball rests after the same second at every frame rate.
+void Ball::FixedUpdate() {
+  const glm::vec3 p = transform().position();
+  const glm::vec3 d = glm::abs(p - restBoxCenter_);
+  if (stepsInRestBox_ >= 0 && d.x <= RestBoxHalfSize && d.y <= RestBoxHalfSize && d.z <= RestBoxHalfSize) {
+    ++stepsInRestBox_;
+    return;
+  }
+  restBoxCenter_ = p;
+  stepsInRestBox_ = 0;
+}
+
+bool Ball::IsResting() const {
+  return stepsInRestBox_ >= 0 && stepsInRestBox_ * engine::Time::fixedDeltaTime() >= RestSeconds - 1e-9;
 }
 
 void Ball::OnCollisionEnter(const engine::Collision& collision) {

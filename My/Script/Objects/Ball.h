@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 // One basketball of the stage: its serial number, its goal mark and whether it has flown clean.
@@ -14,6 +16,19 @@ class Ball : public engine::Component {
   bool isColorBall = false;
   int countSE = 0;
 
+  // A ball that has stayed within a small box for a second is at rest, whatever its body says:
+  // one wedged between two boards keeps trembling and never falls asleep.
+  static constexpr float RestBoxHalfSize = 0.1f;
+  static constexpr double RestSeconds = 1.0;
+  bool IsResting() const;
+  // The launcher lets go of the ball: the time it sat still there was being held, not resting.
+  void LetGo() { stepsInRestBox_ = -1; }
+
   void Start() override;
+  void FixedUpdate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+
+ private:
+  glm::vec3 restBoxCenter_{0.0f};
+  int stepsInRestBox_ = -1;  // none measured yet
 };

@@ -22,6 +22,9 @@ engine::Rigidbody* BodyOf(Ball* ball) {
 constexpr glm::vec3 RollForce{0.0f, 0.0f, 6.0f};
 constexpr glm::vec3 BackspinTorque{-40.0f, 0.0f, 0.0f};
 constexpr glm::vec3 DropForce{0.0f, 0.0f, 100.0f};
+// The tray the new ball rolls along, around the shot point: from where the ball is made to a
+// little past where it waits.
+constexpr float TrayHalfWidth = 1.0f, TrayBehind = 3.0f, TrayAhead = 1.5f, TrayHalfHeight = 1.0f;
 }  // namespace
 
 void Launcher::Start() {
@@ -33,14 +36,11 @@ void Launcher::Update() {
   // A press while a flick is still being timed means its release was never seen (it came while
   // the game was paused, say): that flick is over, and this press may grab the ball anew.
   if (state == LauncherState::DirectionAndPower && engine::Engine::Current().input().GetMouseButtonDown()) {
-    state = LauncherState::Charging;
+    state = BallArrived() ? LauncherState::Ready : LauncherState::Charging;
     if (objBall) objBall->gameObject().SetTag("readyball");
   }
   switch (state) {
-    case LauncherState::Charging:
-      Charge();
-      GrabTest();  // a ball still rolling in may already be grabbed
-      break;
+    case LauncherState::Charging:  // a ball still rolling in may already be grabbed
     case LauncherState::Ready:
       GrabTest();
       break;
@@ -50,11 +50,30 @@ void Launcher::Update() {
   }
 }
 
+// The new ball is made and rolled in by the physics step, so it comes as quickly at every frame
+// rate: pushed once a frame, it rolled in twice as fast at 60 fps as at 30.
 void Launcher::FixedUpdate() {
+  ClearDeadBallsInTray();
+  if (state == LauncherState::Charging && !isPaused) Charge();
   if (state != LauncherState::Ready && state != LauncherState::DirectionAndPower) return;
   if (engine::Rigidbody* body = BodyOf(objBall.Get())) {
     body->SetVelocity(glm::vec3(0.0f));
     body->SetAngularVelocity(glm::vec3(0.0f));
+  }
+}
+
+// A shot ball that fell back and lies still in the tray would stand in front of the new one and
+// catch every press meant for it.
+void Launcher::ClearDeadBallsInTray() {
+  if (!tfBalls || !shotPoint) return;
+  const glm::vec3 s = shotPoint->transform().position();
+  for (const auto& child : tfBalls->children()) {
+    if (child->IsDestroyQueued() || (objBall && child.get() == &objBall->gameObject())) continue;
+    const Ball* ball = child->GetComponent<Ball>();
+    if (!ball || !ball->IsResting()) continue;
+    const glm::vec3 d = child->transform().position() - s;
+    if (std::abs(d.x) <= TrayHalfWidth && std::abs(d.y) <= TrayHalfHeight && d.z >= -TrayBehind && d.z <= TrayAhead)
+      engine::Destroy(*child);
   }
 }
 
@@ -81,7 +100,15 @@ void Launcher::Charge() {
   }
   Ball* ball = objBall.Get();
   if (engine::Rigidbody* body = BodyOf(ball)) body->AddForce(RollForce);
-  if (ball->transform().position().z >= point->transform().position().z) state = LauncherState::Ready;
+  // Arrived: it waits right on the shot point, where every shot starts from.
+  if (BallArrived()) {
+    ball->transform().SetPosition(point->transform().position());
+    state = LauncherState::Ready;
+  }
+}
+
+bool Launcher::BallArrived() const {
+  return objBall && shotPoint && objBall->transform().position().z >= shotPoint->transform().position().z;
 }
 
 void Launcher::GrabTest() {
@@ -98,6 +125,11 @@ void Launcher::GrabTest() {
     shotPower = shotPowerMin;
     return;
   }
+  // Only movement with the button or finger down is a flick: a click that let go of the ball
+  // unmoved leaves it grabbed, the pointer passing over the court afterwards starts nothing, and
+  // the next press starts the still time anew.
+  if (input.GetMouseButtonDown()) v2TouchPos = input.mousePosition();
+  if (!input.GetMouseButton() && !input.GetMouseButtonUp()) return;
   // The flick is timed from the finger's first movement, not from the touch.
   if (input.mousePosition() == v2TouchPos) return;
   v2TouchPos.x = -1.0f;
@@ -154,6 +186,7 @@ void Launcher::Shoot(float elapsed) {
   const glm::vec3 direction =
       ShotDirection(*thisCamera, release, shotPower, shotPoint->transform().position());
   ball->gameObject().SetLayer(engine::LayerOf("Ball"));
+  ball->LetGo();
   if (engine::Rigidbody* body = BodyOf(ball)) {
     body->collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
     body->SetVelocity(direction * shotPower);
@@ -172,6 +205,7 @@ void Launcher::DropBall() {
   if (!ball) return;
   ball->gameObject().SetTag("activeball");
   ball->gameObject().SetLayer(engine::LayerOf("Ball"));
+  ball->LetGo();
   if (engine::Rigidbody* body = BodyOf(ball)) {
     body->collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
     body->AddForce(DropForce);

@@ -47,6 +47,7 @@ class Launcher : public engine::Component {
 
   void Start() override;
   void Update() override;
+  // Rolls the new ball in and holds the ready one.
   void FixedUpdate() override;
 
   void DropBall();
@@ -71,6 +72,8 @@ class Launcher : public engine::Component {
 
  private:
   void Charge();
+  void ClearDeadBallsInTray();
+  bool BallArrived() const;
   void GrabTest();
   void ReleaseTest();
   void Shoot(float elapsed);
