@@ -57,91 +57,14 @@ nlohmann::json Dump() {
   return game;
 }
 
-// Where the course's hoop is at each frame of a run in which nobody shoots: the hoop's path
-// depends only on the time since play started, so a second run can look ahead in it.
-class HoopTrack {
- public:
-  HoopTrack(const AutomationStart& start, int fps, double seconds) : fps_(fps) {
-    StageHarness h;
-    h.engine().FixFrameRate(fps);
-    if (!h.Play(start)) return;
-    t0_ = engine::Time::time();
-    const int frames = static_cast<int>(seconds * fps);
-    for (int i = 0; i < frames && h.controller(); ++i) {
-      ring_.push_back(h.ringCenter());
-      h.Frames(1);
-    }
-  }
-  glm::vec3 At(double t) const {
-    if (ring_.empty()) return glm::vec3(0.0f);
-    const long i = std::lround((t - t0_) * fps_);
-    return ring_[static_cast<std::size_t>(std::clamp<long>(i, 0, static_cast<long>(ring_.size()) - 1))];
-  }
-
- private:
-  int fps_;
-  double t0_ = 0.0;
-  std::vector<glm::vec3> ring_;
-};
-
-// One person at the launcher.
-class Player {
- public:
-  Player(StageHarness& h, const human::Hand& hand, std::uint32_t seed)
-      : h_(h), pointer_(h), hand_(hand), rng_(seed) {}
-
-  // Waits for the ready ball, takes a moment, and flicks it at the ring `aheadOf(releaseTime)`
-  // says. Returns the ball shot (null when none got ready).
-  engine::Ref<Ball> Shoot(const std::function<glm::vec3(double)>& ringAt) {
-    Launcher* l = h_.launcher();
-    if (!h_.Until([l] { return l->state == LauncherState::Ready && l->objBall; }, 400)) return {};
-    std::uniform_real_distribution<double> react(0.15, 0.45);
-    const double start = engine::Time::time() + react(rng_);
-    const human::Flick f = human::Draw(hand_, rng_);
-    const glm::vec2 aim = h_.ScreenOf(ringAt(human::ReleaseTime(f, start)));
-    const glm::vec2 press = h_.ScreenOf(l->objBall->transform().position());
-    pointer_.Add(human::Stroke(f, press, aim + f.spread, start));
-    const int before = l->cntShot;
-    while (!pointer_.idle()) pointer_.Frame();
-    pointer_.Frame();
-    if (l->cntShot == before && l->state == LauncherState::Charging) return {};
-    for (const auto& c : l->tfBalls->children())
-      if (Ball* b = c->GetComponent<Ball>(); b && b->gameObject().CompareTag("activeball") && !b->gameObject().IsDestroyQueued() &&
-                                             (!l->objBall || b != l->objBall.Get()))
-        if (b->iSiriNo == before) return engine::Ref<Ball>(b);
-    return {};
-  }
-
-  // Steps until the ball went through a ring or is plainly not going to: rolling on the floor,
-  // or falling below `ringY` well past its height.
-  void Follow(engine::Ref<Ball> ball, float ringY, const std::function<bool()>& scored) {
-    for (int i = 0; i < h_.engine().frameRate() * 6 && ball; ++i) {
-      h_.Frames(1);
-      if (scored()) break;
-      if (!ball) break;
-      const glm::vec3 p = ball->transform().position();
-      const auto* body = ball->GetComponent<engine::Rigidbody>();
-      if (p.y < 1.0f || (p.y < ringY - 1.5f && body && body->velocity().y < 0.0f)) break;
-    }
-    if (ball) engine::Destroy(ball->gameObject());
-    h_.Frames(1);
-  }
-
- private:
-  StageHarness& h_;
-  human::Pointer pointer_;
-  human::Hand hand_;
-  std::mt19937 rng_;
-};
-
 double Percent(int made, int shots) { return shots ? 100.0 * made / shots : 0.0; }
 
 // Goal rate of `hand` on a training stage of `type`, aimed `lead` seconds ahead of the hoop.
-double StageRate(int type, int fps, const human::Hand& hand, double lead, int shots, const HoopTrack& track) {
+double StageRate(int type, int fps, const human::Hand& hand, double lead, int shots, const human::HoopTrack& track) {
   StageHarness h;
   h.engine().FixFrameRate(fps);
   if (!h.Play(Training(type))) return -1.0;
-  Player p(h, hand, 1000u + static_cast<std::uint32_t>(type));
+  human::Player p(h, hand, 1000u + static_cast<std::uint32_t>(type));
   int made = 0;
   for (int i = 0; i < shots; ++i) {
     const int goals = Dump()["stage"]["numGoal"].get<int>();
@@ -159,7 +82,7 @@ void BM_PerType(benchmark::State& state) {
     std::printf("\n%d fps, %d flicks a cell: goal rate %%\n", fps, shots);
     std::printf("  type   careful aimed   careful led %.1f s   casual led %.1f s\n", Lead, Lead);
     for (int type = 1; type <= 6; ++type) {
-      const HoopTrack track(Training(type), fps, shots * 4.0 + 20.0);
+      const human::HoopTrack track(Training(type), fps, shots * 4.0 + 20.0);
       const double aimed = StageRate(type, fps, human::Careful, 0.0, shots, track);
       const double led = type <= 2 ? aimed : StageRate(type, fps, human::Careful, Lead, shots, track);
       const double casual = StageRate(type, fps, human::Casual, type <= 2 ? 0.0 : Lead, shots, track);
@@ -195,7 +118,7 @@ void BM_PerHoop(benchmark::State& state) {
     }
     GameHoopsController& game = *h.hoops();
     const auto hoops = HoopsByNumber(game);
-    Player p(h, human::Careful, 99u);
+    human::Player p(h, human::Careful, 99u);
     std::printf("\n%d fps, HOOP-9, careful hand, %d flicks a hoop: goal rate %% (and %% into a neighbour)\n",
                 fps, shots);
     for (int n = 1; n <= 9; ++n) {
@@ -236,7 +159,7 @@ void BM_HoopsGames(benchmark::State& state) {
       }
       GameHoopsController& game = *h.hoops();
       const auto hoops = HoopsByNumber(game);
-      Player p(h, human::Careful, 500u + static_cast<std::uint32_t>(g));
+      human::Player p(h, human::Careful, 500u + static_cast<std::uint32_t>(g));
       // Round 1: the lit hoops in number order, one ball after the other.
       while (true) {
         const nlohmann::json dump = Dump();
@@ -268,7 +191,7 @@ void BM_Course4(benchmark::State& state) {
   const int runs = static_cast<int>(state.range(1));
   int passed = 0;
   for (auto _ : state) {
-    const HoopTrack track(Course(4), fps, 40.0);
+    const human::HoopTrack track(Course(4), fps, 40.0);
     std::printf("\n%d fps, course 4 stage 1 (type E), careful hand led by %.1f s:", fps, Lead);
     for (int r = 0; r < runs; ++r) {
       StageHarness h;
@@ -277,7 +200,7 @@ void BM_Course4(benchmark::State& state) {
         state.SkipWithError("course 4 did not start");
         return;
       }
-      Player p(h, human::Careful, 700u + static_cast<std::uint32_t>(r));
+      human::Player p(h, human::Careful, 700u + static_cast<std::uint32_t>(r));
       // A player keeps shooting while the clock runs, without waiting for each ball to land.
       while (h.controller() && h.controller()->state == GameController::GameState::PLAYING)
         p.Shoot([&](double t) { return track.At(t + Lead); });

@@ -14,6 +14,7 @@
 #include "My/Script/UIParts/EffectTextFixed.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "StageHarness.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/AnimatedText.h"
@@ -202,6 +203,78 @@ TEST_F(HoopsTest, ABallAsleepUpHighDoesNotHoldTheEndButAMovingOneDoes) {
   EXPECT_TRUE(result.canvGp->gameObject().activeInHierarchy()) << "the result comes 1.8 s after the end";
   EXPECT_EQ(result.textSwishRate->text, "0%");
   EXPECT_EQ(result.textSwishNum->text, "0/0");
+}
+
+// A ball that came down between two neighbouring boards: whether it drops through or stays
+// caught there, the last ball's game ends within two seconds.
+TEST(HoopsBoards, ABallDroppedBetweenAnyTwoNeighbouringBoardsEndsTheGameWithinTwoSeconds) {
+  struct Gap {
+    glm::vec3 at;  // just above the lower of the two boards, halfway between their edges
+    std::string between;
+  };
+  std::vector<Gap> gaps;
+  {
+    StageHarness h;
+    ASSERT_TRUE(h.Play(Hoops()));
+    struct Board {
+      glm::vec3 left, right;  // the middle of each side edge
+      float top;
+      int id;
+    };
+    std::vector<Board> boards;
+    for (GoalHoops* hoop : h.hoops()->objGoal->GetComponentsInChildren<GoalHoops>(true)) {
+      const engine::Transform* t = hoop->transform().Find("BackBoard");
+      ASSERT_NE(t, nullptr);
+      const glm::vec3 size = t->gameObject().GetComponent<engine::BoxCollider>()->size;
+      const glm::vec3 side = t->rotation() * glm::vec3(size.x / 2.0f, 0.0f, 0.0f);
+      boards.push_back({t->position() - side, t->position() + side, t->position().y + size.y / 2.0f, hoop->goalID});
+    }
+    for (const Board& l : boards)
+      for (const Board& r : boards) {
+        if (&l == &r || l.right.x > r.left.x) continue;
+        // Only boards whose edges face each other across less than a ball and a half.
+        if (glm::length(glm::vec2(l.right.x - r.left.x, l.right.z - r.left.z)) > 3.0f * stage_layout::BallRadius ||
+            std::abs(l.right.y - r.left.y) > 1.5f)
+          continue;
+        const glm::vec3 mid = 0.5f * (l.right + r.left);
+        gaps.push_back({{mid.x, std::min(l.top, r.top) + 0.6f, mid.z},
+                        std::to_string(l.id) + "|" + std::to_string(r.id)});
+      }
+  }
+  EXPECT_GE(gaps.size(), 4u) << "the rows have boards side by side";
+  for (const Gap& gap : gaps) {
+    SCOPED_TRACE("between hoops " + gap.between);
+    StageHarness h;
+    ASSERT_TRUE(h.Play(Hoops()));
+    GameHoopsController& game = *h.hoops();
+    game.ballLeft = 0;
+    Launcher& l = *h.launcher();
+    engine::GameObject& ball = engine::Instantiate(l.ballTemplate, "wedged", &l.tfBalls->transform());
+    ball.SetLayer(engine::LayerOf("Ball"));
+    ball.SetTag("activeball");
+    ball.transform().SetPosition(gap.at);
+    h.Frames(60);
+    EXPECT_EQ(game.state, GameHoopsController::GameState::RESULT);
+  }
+}
+
+// However a ball is held up high (between boards, on a rim's edge), once it has stayed put for
+// a second it no longer holds the end, though its body never falls asleep.
+TEST_F(HoopsTest, ABallTremblingInPlaceUpHighEndsTheGameAfterASecond) {
+  game().ballLeft = 0;
+  engine::GameObject& ball = Drop(7, false, 8.0f);
+  auto* body = ball.GetComponent<engine::Rigidbody>();
+  body->useGravity = false;
+  const glm::vec3 at = ball.transform().position();
+  for (int i = 0; i < 45 && game().state == GameHoopsController::GameState::PLAYING; ++i) {
+    // Nudged to and fro a few hundredths, as a wedged ball trembles: never asleep.
+    ball.transform().SetPosition(at + glm::vec3(0.0f, 0.0f, (i % 2) * 0.03f));
+    body->SetVelocity(glm::vec3(0.0f, (i % 2) ? 0.5f : -0.5f, 0.0f));
+    h.Frames(1);
+    ASSERT_FALSE(body->IsSleeping());
+    if (i < 25) EXPECT_EQ(game().state, GameHoopsController::GameState::PLAYING) << i;
+  }
+  EXPECT_EQ(game().state, GameHoopsController::GameState::RESULT);
 }
 
 TEST_F(HoopsTest, TheReplayButtonShowsFromRoundTwoAndTakesInputOnlyWithATicketAndReplaysLeft) {

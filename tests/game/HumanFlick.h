@@ -6,6 +6,7 @@
 // events due by its end, as a real pointer's would. Shared by the gameplay tests and the
 // hand-play benchmark.
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <glm/glm.hpp>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "StageHarness.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/input/Input.h"
 
 namespace human {
@@ -96,6 +98,83 @@ class Pointer {
  private:
   StageHarness& h_;
   std::vector<TimedEvent> pending_;
+};
+
+// Where the course's hoop is at each frame of a run in which nobody shoots: the hoop's path
+// depends only on the time since play started, so a second run can look ahead in it.
+class HoopTrack {
+ public:
+  HoopTrack(const AutomationStart& start, int fps, double seconds) : fps_(fps) {
+    StageHarness h;
+    h.engine().FixFrameRate(fps);
+    if (!h.Play(start)) return;
+    t0_ = engine::Time::time();
+    const int frames = static_cast<int>(seconds * fps);
+    for (int i = 0; i < frames && h.controller(); ++i) {
+      ring_.push_back(h.ringCenter());
+      h.Frames(1);
+    }
+  }
+  glm::vec3 At(double t) const {
+    if (ring_.empty()) return glm::vec3(0.0f);
+    const long i = std::lround((t - t0_) * fps_);
+    return ring_[static_cast<std::size_t>(std::clamp<long>(i, 0, static_cast<long>(ring_.size()) - 1))];
+  }
+
+ private:
+  int fps_;
+  double t0_ = 0.0;
+  std::vector<glm::vec3> ring_;
+};
+
+// One person at the launcher.
+class Player {
+ public:
+  Player(StageHarness& h, const human::Hand& hand, std::uint32_t seed)
+      : h_(h), pointer_(h), hand_(hand), rng_(seed) {}
+
+  // Waits for the ready ball, takes a moment, and flicks it at the ring `aheadOf(releaseTime)`
+  // says. Returns the ball shot (null when none got ready).
+  engine::Ref<Ball> Shoot(const std::function<glm::vec3(double)>& ringAt) {
+    Launcher* l = h_.launcher();
+    if (!h_.Until([l] { return l->state == LauncherState::Ready && l->objBall; }, 400)) return {};
+    std::uniform_real_distribution<double> react(0.15, 0.45);
+    const double start = engine::Time::time() + react(rng_);
+    const human::Flick f = human::Draw(hand_, rng_);
+    const glm::vec2 aim = h_.ScreenOf(ringAt(human::ReleaseTime(f, start)));
+    const glm::vec2 press = h_.ScreenOf(l->objBall->transform().position());
+    pointer_.Add(human::Stroke(f, press, aim + f.spread, start));
+    const int before = l->cntShot;
+    while (!pointer_.idle()) pointer_.Frame();
+    pointer_.Frame();
+    if (l->cntShot == before && l->state == LauncherState::Charging) return {};
+    for (const auto& c : l->tfBalls->children())
+      if (Ball* b = c->GetComponent<Ball>(); b && b->gameObject().CompareTag("activeball") && !b->gameObject().IsDestroyQueued() &&
+                                             (!l->objBall || b != l->objBall.Get()))
+        if (b->iSiriNo == before) return engine::Ref<Ball>(b);
+    return {};
+  }
+
+  // Steps until the ball went through a ring or is plainly not going to: rolling on the floor,
+  // or falling below `ringY` well past its height.
+  void Follow(engine::Ref<Ball> ball, float ringY, const std::function<bool()>& scored) {
+    for (int i = 0; i < h_.engine().frameRate() * 6 && ball; ++i) {
+      h_.Frames(1);
+      if (scored()) break;
+      if (!ball) break;
+      const glm::vec3 p = ball->transform().position();
+      const auto* body = ball->GetComponent<engine::Rigidbody>();
+      if (p.y < 1.0f || (p.y < ringY - 1.5f && body && body->velocity().y < 0.0f)) break;
+    }
+    if (ball) engine::Destroy(ball->gameObject());
+    h_.Frames(1);
+  }
+
+ private:
+  StageHarness& h_;
+  human::Pointer pointer_;
+  human::Hand hand_;
+  std::mt19937 rng_;
 };
 
 }  // namespace human
