@@ -272,7 +272,9 @@ TEST_F(HoopsTest, ABallTremblingInPlaceUpHighEndsTheGameAfterASecond) {
     body->SetVelocity(glm::vec3(0.0f, (i % 2) ? 0.5f : -0.5f, 0.0f));
     h.Frames(1);
     ASSERT_FALSE(body->IsSleeping());
-    if (i < 25) EXPECT_EQ(game().state, GameHoopsController::GameState::PLAYING) << i;
+    if (i < 25) {
+      EXPECT_EQ(game().state, GameHoopsController::GameState::PLAYING) << i;
+    }
   }
   EXPECT_EQ(game().state, GameHoopsController::GameState::RESULT);
 }
