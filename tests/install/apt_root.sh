@@ -18,7 +18,8 @@ root="$work/root"
 upper="$work/upper"
 mkdir -p "$root" "$upper" "$work/overlay-work"
 mount --make-rprivate /
-mount -t overlay overlay -o "lowerdir=/,upperdir=$upper,workdir=$work/overlay-work" "$root"
+# Exit 77 says that this system cannot make the throwaway root.
+mount -t overlay overlay -o "lowerdir=/,upperdir=$upper,workdir=$work/overlay-work" "$root" 2>/dev/null || exit 77
 mount --rbind /dev "$root/dev"
 mount -t proc proc "$root/proc"
 mount -t tmpfs tmpfs "$root/run"

@@ -97,11 +97,13 @@ for package in adduser libsqlite3-0 libpq5 libssl3; do
 done
 
 # Install, upgrade, remove and purge in a throwaway root: an overlay on this system, in a mount
-# namespace of its own. That needs root and overlayfs.
+# namespace of its own. That needs root, mount namespaces and overlayfs.
+status=77
 if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
-  unshare -m bash "$here/apt_root.sh" "$work" "$game" "$server"
-else
-  echo "no throwaway root here (needs root and mount namespaces): checking the scripts' text only;"
+  unshare -m bash "$here/apt_root.sh" "$work" "$game" "$server" && status=0 || status=$?
+fi
+if [ "$status" -eq 77 ]; then
+  echo "no throwaway root here (needs root, mount namespaces and overlayfs): checking the scripts' text only;"
   echo "not checked: apt install, upgrade, remove and purge, systemd-analyze verify"
   dpkg-deb -e "$server" "$work/control"
   c="$work/control"
@@ -110,5 +112,7 @@ else
   grep -q 'deb-systemd-invoke "$action"' "$c/postinst" || fail "postinst does not start the unit"
   grep -q 'deb-systemd-invoke stop' "$c/prerm" || fail "prerm does not stop the unit"
   grep -q 'deluser' "$c/postrm" || fail "postrm does not remove the user"
+elif [ "$status" -ne 0 ]; then
+  exit "$status"
 fi
-echo "both packages pass lintian, appstream, desktop-file and unit checks and install and purge cleanly"
+echo "both packages pass lintian, appstream, desktop-file and unit checks"
