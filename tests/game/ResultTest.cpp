@@ -2,6 +2,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "PauseResultFixture.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -184,6 +185,24 @@ TEST_F(ResultTest, AFailedAnswerLeavesThePositionEmpty) {
   for (int i = 0; i < 60; ++i) engine.StepFrame();
   EXPECT_EQ(result->textRankingRank->text, "");
   EXPECT_TRUE(server.Forms("getrank").empty());
+}
+
+TEST_F(ResultTest, AReplayWithoutANewBestStillShowsTheWorldRankAndFlushesNothing) {
+  Boot("4711");
+  data->dicCourseBestScore["1"] = 12000;
+  engine::PrefsStore& prefs = engine::PlatformServices::Current()->prefs;
+  prefs.SetInt(StoredKeys::StageBest(1, 1), 6000);
+  data->appearedStageType = 6;
+  prefs.SetInt(StoredKeys::PlayCnt, 77);  // not yet flushed
+  Finish({.course = 1, .stage = 1, .stageType = 1, .score1 = 5000, .completed = true});
+  EXPECT_FALSE(data->isBestScore);
+  ASSERT_TRUE(FramesUntilAnswered([&] { return result->textRankingRank->text == "1,234"; }))
+      << result->textRankingRank->text;
+  const auto forms = server.Forms("entryrank");
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0].find("scores1")->second, "6000");  // the bests, not this run's score
+  EXPECT_EQ(forms[0].find("scorec")->second, "12000");
+  EXPECT_NE(Flushed(StoredKeys::PlayCnt), 77) << "nothing was improved, so nothing is flushed";
 }
 
 TEST_F(ResultTest, FirstSSSAfterAnAPaysNineteenTicketsOnTheBonusTimeline) {

@@ -261,12 +261,11 @@ void Result::ShowResult() {
   if (data->appearedStageType < data->stageType) {
     data->appearedStageType = data->stageType;
     data->SaveAppearedStageType();
-    SendScore();
-    data->SaveDataToDisk();
-  } else if (save || stageBest) {
-    SendScore();
-    data->SaveDataToDisk();
+    save = true;
   }
+  // Every stage is sent, a new best or not: the answer is what shows the player's world rank.
+  SendScore();
+  if (save || stageBest) data->SaveDataToDisk();
 
   // 19. Show what follows.
   if (stage == 3 && numOfRankBonus > 0) {
