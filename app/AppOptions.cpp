@@ -155,6 +155,19 @@ const std::vector<Option>& Options() {
          o.region = v;
          return std::string();
        }},
+      {"--log-level", "error|warning|info|debug",
+       "what the log file keeps (default info); stderr shows warnings and errors",
+       [](AppOptions& o, const std::string& v) {
+         if (v != "error" && v != "warning" && v != "info" && v != "debug")
+           return std::string("--log-level takes error, warning, info or debug");
+         o.logLevel = v;
+         return std::string();
+       }},
+      {"--version", nullptr, "show the version and exit",
+       [](AppOptions& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
       {"--help", nullptr, "show this help",
        [](AppOptions& o, const std::string&) {
          o.help = true;

@@ -40,7 +40,9 @@ struct AppOptions {
   bool bot = false;            // a bot plays the stages through the pointer
   std::string adsFile;         // --ads: how the ad and consent SDKs behave
   std::string region;          // --region: "eea" or "other", for this run
+  std::string logLevel;         // --log-level: error, warning, info (default) or debug
   bool help = false;
+  bool version = false;
 
   // The manual clock drives headless and virtual-clock runs.
   bool manualClock() const { return headless || virtualClock; }

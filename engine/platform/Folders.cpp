@@ -20,8 +20,10 @@ std::string Env(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// XDG says a relative value is invalid and must be ignored.
-std::string XdgBase(const char* variable, const char* homeRelative) {
+}  // namespace
+
+std::string Folders::XdgBase(const char* variable, const char* homeRelative) {
+  // XDG says a relative value is invalid and must be ignored.
   std::string value = Env(variable);
   if (!value.empty() && value.front() == '/') return value;
   std::string home = Env("HOME");
@@ -29,7 +31,9 @@ std::string XdgBase(const char* variable, const char* homeRelative) {
   return Files::Join(home, homeRelative);
 }
 
-}  // namespace
+std::string Folders::LogFile() {
+  return Files::Join(Files::Join(XdgBase("XDG_STATE_HOME", ".local/state"), kAppFolder), "brondel.log");
+}
 
 std::string Folders::ExecutableDir() {
   char buffer[PATH_MAX];

@@ -16,6 +16,10 @@ class Folders {
   static Folders Detect(const std::optional<std::string>& dataDirOverride = std::nullopt);
   // Everything under one root: root, root/cache, assets as given. For tests and headless runs.
   static Folders Under(const std::string& root, const std::string& assets);
+  // An XDG base folder: the variable when it holds an absolute path, else ~/homeRelative.
+  static std::string XdgBase(const char* variable, const char* homeRelative);
+  // The desktop game's log: XDG_STATE_HOME/brondel/brondel.log or ~/.local/state/brondel/brondel.log.
+  static std::string LogFile();
   // The folder of the running binary ("" when the system does not say).
   static std::string ExecutableDir();
 

@@ -1,5 +1,8 @@
 #include "My/Script/Manager/BuildSettings.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/JsonReader.h"
@@ -50,15 +53,28 @@ void BuildSettings::Set(BuildSettings settings) {
 }
 
 bool BuildSettings::Load(const std::string& file) {
-  auto text = engine::Files::ReadText(file);
-  std::optional<BuildSettings> settings = text ? Parse(*text) : std::nullopt;
+  std::string error;
+  std::optional<BuildSettings> settings = Read(file, error);
   if (!settings) {
-    engine::Log::Error("build settings '" + file +
-                       "' missing or not a JSON object; the server and pages are off");
+    engine::Log::Error(error + "; the server and pages are off");
     return false;
   }
   Set(std::move(*settings));
   return true;
+}
+
+std::optional<BuildSettings> BuildSettings::Read(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in || engine::Files::IsDirectory(file)) {
+    error = "cannot read the settings file '" + file + "': " +
+            (engine::Files::Exists(file) ? "not a readable file" : "no such file");
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::optional<BuildSettings> settings = Parse(text.str());
+  if (!settings) error = "the settings file '" + file + "' is not a JSON object";
+  return settings;
 }
 
 std::optional<BuildSettings> BuildSettings::Parse(std::string_view text) {

@@ -52,6 +52,8 @@ struct BuildSettings {
   static const BuildSettings& Current();
   // Reads the file; on failure keeps empty values, logs one line and returns false.
   static bool Load(const std::string& file);
+  // The settings of a file, or nullopt with `error` naming the file and what is wrong with it.
+  static std::optional<BuildSettings> Read(const std::string& file, std::string& error);
   // The settings a JSON object gives, or nullopt when the text is not one.
   static std::optional<BuildSettings> Parse(std::string_view text);
   static void Set(BuildSettings settings);
