@@ -74,7 +74,7 @@ class Peer {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Peer peer;
   static engine::JobRunner jobs;
-  static engine::HttpClient http((engine::Log::SetEnabled(false), jobs));
+  static engine::HttpClient http((engine::Log::SetMuted(true), jobs));
   std::thread server = peer.Serve(std::string(AsText(data, size)));
   bool done = false;
   const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/ap/brondel/api/getrank.php";

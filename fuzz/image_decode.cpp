@@ -6,7 +6,7 @@
 #include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (engine::Log::SetEnabled(false), true);
+  static const bool quiet = (engine::Log::SetMuted(true), true);
   (void)quiet;
   const auto image = engine::ImageCodec::Decode(std::vector<std::uint8_t>(data, data + size));
   if (!image) return 0;

@@ -24,7 +24,7 @@ const engine::AesKey kKey = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
 // One folder for the whole run, with the key in it; removed at exit.
 struct StoreFolder {
   StoreFolder() {
-    engine::Log::SetEnabled(false);
+    engine::Log::SetMuted(true);
     std::string pattern = (std::filesystem::temp_directory_path() / "brondel-fuzz-store-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     path = pattern;

@@ -1,5 +1,7 @@
 #include "engine/audio/SdlMixerBackend.h"
 
+#include "engine/audio/AlsaMessages.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@ class SdlMixerBackend::Device {
  public:
   static std::unique_ptr<Device> Open(std::string& error) {
     if (!mixer::Load(error)) return nullptr;
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("SDL audio: ") + SDL_GetError();
       return nullptr;

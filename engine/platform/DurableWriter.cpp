@@ -42,18 +42,20 @@ void DurableWriter::Enqueue(Task task) {
   }
   {
     std::lock_guard lock(mutex_);
-    if (!task.path.empty()) {
-      // The older content of the same file never reaches the disk; the newer one goes at the end,
-      // after everything handed over before it.
-      auto older =
-          std::find_if(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.path == task.path; });
-      if (older != tasks_.end()) {
-        task.done.insert(task.done.begin(), std::make_move_iterator(older->done.begin()),
-                         std::make_move_iterator(older->done.end()));
-        tasks_.erase(older);
-      }
+    // The older content of the same file never reaches the disk: the newer one takes its place
+    // in the queue. It must not go later than the older one would have, or a job handed over
+    // after the older save (a play-log row) would reach the disk before the file it follows.
+    auto older = task.path.empty() ? tasks_.end()
+                                   : std::find_if(tasks_.begin(), tasks_.end(),
+                                                  [&](const Task& t) { return t.path == task.path; });
+    if (older != tasks_.end()) {
+      older->bytes = std::move(task.bytes);
+      older->mode = task.mode;
+      older->done.insert(older->done.end(), std::make_move_iterator(task.done.begin()),
+                         std::make_move_iterator(task.done.end()));
+    } else {
+      tasks_.push_back(std::move(task));
     }
-    tasks_.push_back(std::move(task));
   }
   handedOver_.notify_one();
 }

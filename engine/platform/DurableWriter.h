@@ -17,7 +17,8 @@ namespace engine {
 // writer runs everything it is handed on one thread of its own, one after another in the order
 // it was handed over: a file replaced through it is atomic and durable as Files::WriteAtomic
 // makes it (temporary, fsync, rename, fsync of the folder), and a newer content of a file that
-// is still waiting takes the place of the older one, so a burst of saves costs one write.
+// is still waiting takes the place of the older one in the queue, so a burst of saves costs one
+// write and what was handed over after a save still finds the file at least that new.
 // Drain waits until everything handed over so far is on disk; the writer drains before it goes
 // and when the application goes to the background. An inline writer (headless runs) does
 // every write at once, in the caller.
@@ -35,7 +36,7 @@ class DurableWriter : public EngineSystem {
   bool inBackground() const { return thread_.joinable(); }
 
   // Replaces the file's content with `bytes` (mode applies to a new file). A write of the same
-  // file that is still waiting is dropped, and its done hears the outcome of this one.
+  // file that is still waiting gets these bytes in its place, and both dones hear the outcome.
   void WriteFile(std::string path, std::vector<std::uint8_t> bytes, unsigned mode = 0644, Done done = {});
   // Runs `job` after everything handed over before it. A job must not wait for the writer.
   void Post(std::function<void()> job);

@@ -52,7 +52,7 @@ TEST(ClipLoadingTest, OggLengthIsKnownWithoutAnAudioDevice) {
 
 TEST(ClipLoadingTest, UnusableFilesGiveNoClip) {
   TempDir dir;
-  engine::Log::SetEnabled(false);
+  engine::Log::SetMuted(true);
   audiotest::WriteBytes(dir.Path() / "empty.wav", "");
   audiotest::WriteBytes(dir.Path() / "text.wav", "this is not a sound file at all");
   audiotest::WriteBytes(dir.Path() / "nodata.wav",
@@ -60,7 +60,7 @@ TEST(ClipLoadingTest, UnusableFilesGiveNoClip) {
   audiotest::WriteBytes(dir.Path() / "fake.ogg", std::string("OggS") + std::string(60, '\0'));
   for (const char* name : {"missing.wav", "empty.wav", "text.wav", "nodata.wav", "fake.ogg"})
     EXPECT_EQ(AudioClip::Load(dir.Path() / name), nullptr) << name;
-  engine::Log::SetEnabled(true);
+  engine::Log::SetMuted(false);
 }
 
 }  // namespace

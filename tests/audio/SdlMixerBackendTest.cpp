@@ -179,14 +179,14 @@ TEST_F(SdlMixerBackendTest, MoreOneShotsThanChannelsReplaceTheOldest) {
 
 TEST(SdlMixerFallbackTest, NoAudioDeviceRunsSilentOnTheRecordingBackend) {
   setenv("SDL_AUDIODRIVER", "brondel-no-such-driver", 1);
-  engine::Log::SetEnabled(false);
+  engine::Log::SetMuted(true);
   auto audio = AudioSystem::CreateForDevice();
   ASSERT_NE(audio, nullptr);
   auto* deferred = dynamic_cast<engine::DeferredBackend*>(&audio->Backend());
   ASSERT_NE(deferred, nullptr);
   deferred->WaitForOpening();
   audio->BeginFrame(1, 0.0);
-  engine::Log::SetEnabled(true);
+  engine::Log::SetMuted(false);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_EQ(audio->Backend().Name(), "silent");
   EXPECT_FALSE(deferred->open());

@@ -152,9 +152,9 @@ TEST_F(EngineTest, AFailingComponentDoesNotStopTheFrame) {
   };
   scene->CreateObject("bad").AddComponent<Thrower>();
   scene->CreateObject("good").AddComponent<Recorder>(&log, "g");
-  engine::Log::SetEnabled(false);
+  engine::Log::SetMuted(true);
   Frames(1);
-  engine::Log::SetEnabled(true);
+  engine::Log::SetMuted(false);
   EXPECT_NE(std::find(log.begin(), log.end(), "g:Update"), log.end());
 }
 

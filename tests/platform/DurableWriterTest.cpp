@@ -71,9 +71,9 @@ TEST(DurableWriterTest, KeepsTheOrderAndTheNewestContentOfAFileWins) {
   writer.Post([&] { events.Add("job sees " + Content(dir / "prefs.bin")); });
   gate.Open();
   writer.Drain();
-  // The first content never reached the disk: the job after it still found no file, and the
-  // newer content went after that job, in the place of the last save.
-  EXPECT_EQ(events.Get(), (std::vector<std::string>{"job sees <none>", "prefs first ok", "prefs second ok",
+  // The first content never reached the disk: the newer one took its place in the queue, so a
+  // job handed over after the first save (a play-log row) finds the file at least that new.
+  EXPECT_EQ(events.Get(), (std::vector<std::string>{"prefs first ok", "prefs second ok", "job sees second",
                                                     "other ok", "job sees second"}));
   EXPECT_EQ(Content(dir / "prefs.bin"), "second");
   EXPECT_EQ(Content(dir / "other.json"), "other");

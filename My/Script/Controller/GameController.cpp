@@ -262,7 +262,6 @@ void GameController::StageEnd() {
 void GameController::BallOutTest() {
   if (play_balls::AnyBallUpHigh(scriptLauncher.Get())) return;
   AppManager::currentGamePhase = GamePhase::GameResult;
-  WriteStageLog(false, false);
   DataManager* data = DataManager::Instance();
   if (data) {
     switch (data->stage) {
@@ -291,6 +290,8 @@ void GameController::BallOutTest() {
   } else {
     engine::Log::Info("stage over with " + std::to_string(score) + " points; no result screen in this scene");
   }
+  // After the result has kept its records: the row never reaches the log before the bests it shows.
+  WriteStageLog(false, false);
   if (data && data->isEndCourse && data->LogMng)
     data->LogMng->InsertOrUpdateCourseRecord(data->currentCourse, true, data->numOfRetry);
   StartCoroutine(AfterResultShown());

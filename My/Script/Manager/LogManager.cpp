@@ -45,11 +45,17 @@ void LogManager::Flush() {
 }
 
 void LogManager::Write(const char* what, std::function<void()> write) {
-  // Every statement commits and syncs the file: through the platform's writer, no frame waits on it.
-  if (engine::PlatformServices* platform = engine::PlatformServices::Current())
-    platform->writer.Post([what, write = std::move(write)] { Guarded(what, write); });
-  else
+  engine::PlatformServices* platform = engine::PlatformServices::Current();
+  if (!platform) {
     Guarded(what, write);
+    return;
+  }
+  // What a row records (a counted play, tickets, a best) is in the store by the time the row is
+  // written: the store's save goes to the same writer first, so a crash right after the row
+  // never leaves the log ahead of the store.
+  platform->prefs.Save();
+  // Every statement commits and syncs the file: through the platform's writer, no frame waits on it.
+  platform->writer.Post([what, write = std::move(write)] { Guarded(what, write); });
 }
 
 int LogManager::EncodeYmd(engine::DateTime t) {
