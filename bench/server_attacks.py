@@ -2,8 +2,8 @@
 """What an attacker's traffic does to a real brondel-server, in figures:
 
   downloads     N connections ask for a 20 MB file and never read; the server's peak memory.
-  descriptors   under a soft open-files limit of 1,024 (a systemd default), 1,100 idle
-                connections; how long a new request then waits, and the server's CPU meanwhile.
+  descriptors   under an open-files limit of 1,024 (systemd's usual soft one; then soft and hard),
+                1,100 idle connections; how long a new request then waits, and the server's CPU.
   carrier       130 players register from one address, then that address opens a leaderboard;
                 the statuses the board and the sign-ups got.
 
@@ -36,7 +36,7 @@ def free_port():
 
 
 class Server:
-    def __init__(self, build, folder, extra, nofile=None):
+    def __init__(self, build, folder, extra, nofile=None, hard=False):
         self.port = free_port()
         static = os.path.join(folder, "static")
         os.makedirs(os.path.join(static, "video"), exist_ok=True)
@@ -46,7 +46,8 @@ class Server:
                 os.path.join(folder, "server.db"), "--static", static] + extra
         def limit():
             if nofile:
-                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+                top = nofile if hard else resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, top))
         self.log = open(os.path.join(folder, "server.log"), "w")
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit)
         for _ in range(100):
@@ -142,9 +143,9 @@ def downloads(build, extra, count):
           f"peak {peak // 1024} MiB, alive {alive}, a player's request {answered}")
 
 
-def descriptors(build, extra):
+def descriptors(build, extra, hard):
     folder = tempfile.mkdtemp(prefix="brondel-attack-")
-    server = Server(build, folder, extra, nofile=1024)
+    server = Server(build, folder, extra, nofile=1024, hard=hard)
     idle = []
     addresses = [f"127.0.0.{n}" for n in range(2, 12)]
     for i in range(1100):
@@ -170,7 +171,8 @@ def descriptors(build, extra):
     with open(os.path.join(folder, "server.log")) as f:
         said = [line.strip() for line in f if "descriptor" in line or "open files" in line]
     shutil.rmtree(folder, ignore_errors=True)
-    print(f"descriptors  1,100 idle connections under 1,024 files: server CPU {cpu * 100:.0f}% of a core, "
+    limit = "soft and hard limit" if hard else "soft limit"
+    print(f"descriptors  1,100 idle connections, {limit} of 1,024 files: server CPU {cpu * 100:.0f}% of a core, "
           f"a new request waited {waited * 1000:.0f} ms for status {status_of(answer)}; log: {said[:2]}")
 
 
@@ -198,7 +200,8 @@ def main():
     if "downloads" in which:
         downloads(a.build, a.extra, a.downloads)
     if "descriptors" in which:
-        descriptors(a.build, a.extra)
+        descriptors(a.build, a.extra, hard=False)
+        descriptors(a.build, a.extra, hard=True)
     if "carrier" in which:
         carrier(a.build, a.extra)
 

@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,7 @@ HttpResponse GameServer::ServeFile(const HttpRequest& request, const std::string
   // so that a pipe put in the folder holds up nothing before it is refused as no regular file.
   OpenedFile opened{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   const int fd = opened.fd;
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return Json(503, kServerFailure, "busy, try again");
   if (fd < 0) return Json(404, kBadField, "not found");
   struct stat facts {};
   if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || static_cast<std::uintmax_t>(facts.st_size) > kMaxServedFile)

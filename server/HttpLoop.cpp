@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "server/ConnectionTally.h"
+#include "server/ErrorLog.h"
 #include "server/HttpWorkers.h"
 
 namespace server {
@@ -34,11 +35,13 @@ bool SaysClose(const std::string& connection) {
 
 }  // namespace
 
-HttpLoop::HttpLoop(HttpLimits limits, HttpServer::Admission admit, HttpWorkers& workers, ConnectionTally& tally)
+HttpLoop::HttpLoop(HttpLimits limits, HttpServer::Admission admit, HttpWorkers& workers, ConnectionTally& tally,
+                   ErrorLog& log)
     : limits_(limits),
       admit_(std::move(admit)),
       workers_(workers),
       tally_(tally),
+      log_(log),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
       wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -113,6 +116,10 @@ void HttpLoop::Serve(int listener) {
         OnReady(tag, events[i].events);
       }
     }
+    if (acceptPaused_ && !draining_ && Clock::now() >= acceptAgainAt_) {
+      acceptPaused_ = false;
+      Watch(listener_, EPOLLIN | EPOLLEXCLUSIVE, kListenerTag);
+    }
     if (n == 0 || Clock::now() - lastSweep_ > std::chrono::milliseconds(100)) Sweep();
   }
 }
@@ -156,7 +163,12 @@ void HttpLoop::Accept() {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN, or out of descriptors: the next round tries again
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      if (OutOfDescriptors()) continue;
+      return;
+    }
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return;  // nothing waiting (or a connection that went before it was taken)
     int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     char text[INET6_ADDRSTRLEN] = "";
@@ -186,6 +198,30 @@ void HttpLoop::Accept() {
     added.deadline = Clock::now() + std::chrono::milliseconds(limits_.idleMs);
     SetInterest(added, EPOLLIN);
   }
+}
+
+bool HttpLoop::OutOfDescriptors() {
+  // The connection waiting longest for a request (the earliest idle deadline) goes: a phone
+  // opens a new one when it next asks, while a new player would otherwise wait until idle
+  // connections time out, and a listener that stays ready makes the loop spin.
+  auto idlest = connections_.end();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    const Connection& c = it->second;
+    if (c.phase != Phase::Head || c.headStarted || !c.in.empty()) continue;
+    if (idlest == connections_.end() || c.deadline < idlest->second.deadline) idlest = it;
+  }
+  log_.Report("out of file descriptors",
+              std::string(std::strerror(errno)) + "; ending idle connections to take new ones (raise the open-files "
+                                                  "limit, LimitNOFILE in the unit)");
+  if (idlest != connections_.end()) {
+    Close(idlest->first);
+    return true;
+  }
+  // Nothing to end here: stop accepting for a moment instead of waking for the same connection.
+  acceptPaused_ = true;
+  acceptAgainAt_ = Clock::now() + std::chrono::milliseconds(100);
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+  return false;
 }
 
 void HttpLoop::SetInterest(Connection& c, std::uint32_t events) {

@@ -16,6 +16,7 @@
 namespace server {
 
 class ConnectionTally;
+class ErrorLog;
 class HttpWorkers;
 
 // One thread multiplexing its share of the connections: it reads what they send, has
@@ -25,7 +26,8 @@ class HttpWorkers;
 class HttpLoop {
  public:
   // The wake-up is made here, before any thread can call Stop.
-  HttpLoop(HttpLimits limits, HttpServer::Admission admit, HttpWorkers& workers, ConnectionTally& tally);
+  HttpLoop(HttpLimits limits, HttpServer::Admission admit, HttpWorkers& workers, ConnectionTally& tally,
+           ErrorLog& log);
   ~HttpLoop();
   HttpLoop(const HttpLoop&) = delete;
   HttpLoop& operator=(const HttpLoop&) = delete;
@@ -73,6 +75,9 @@ class HttpLoop {
   std::size_t Busy() const;
   void BeginDrain();
   void Accept();
+  // accept found no descriptor left: makes room by ending the connection idle the longest, or
+  // stops accepting for a moment when none is idle. True when accepting may go on now.
+  bool OutOfDescriptors();
   void SetInterest(Connection& c, std::uint32_t events);
   void Close(std::uint64_t id);
   void OnReady(std::uint64_t id, std::uint32_t events);
@@ -91,6 +96,7 @@ class HttpLoop {
   HttpServer::Admission admit_;
   HttpWorkers& workers_;
   ConnectionTally& tally_;
+  ErrorLog& log_;
   int listener_ = -1;  // shared with the other loops; owned by the server
   const int epoll_;
   const int wake_;
@@ -100,6 +106,8 @@ class HttpLoop {
   Clock::time_point drainUntil_;
   std::atomic<bool> stopping_{false};
   bool draining_ = false;
+  bool acceptPaused_ = false;  // out of descriptors with nothing idle to end
+  Clock::time_point acceptAgainAt_;
 
   std::mutex doneMutex_;
   std::deque<std::pair<std::uint64_t, HttpResponse>> done_;

@@ -19,7 +19,7 @@ HttpServer::HttpServer(HttpLimits limits, Admission admit, Handler handle, Error
     : workers_(std::make_unique<HttpWorkers>(limits.workers, std::move(handle), log)),
       tally_(std::make_unique<ConnectionTally>(limits.maxConnections, limits.maxConnectionsPerAddress)) {
   for (int i = 0; i < std::max(1, limits.loops); ++i)
-    loops_.push_back(std::make_unique<HttpLoop>(limits, admit, *workers_, *tally_));
+    loops_.push_back(std::make_unique<HttpLoop>(limits, admit, *workers_, *tally_, log));
 }
 
 HttpServer::HttpServer(HttpLimits limits, Admission admit, Handler handle)

@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::cout << server::ServerHelpText();
     return 0;
+  }
+
+  // Every connection is a descriptor, and the usual soft limit of 1,024 is a few hundred phones:
+  // take all the system allows this process (the unit sets it; the server cannot raise the hard one).
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // Signals are taken by one waiting thread, not by a handler, so stopping can use the server.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -366,6 +368,46 @@ TEST_F(HttpEdgeTest, ATricklingHeadIsCutOffAtItsDeadline) {
   }
   EXPECT_TRUE(cut);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+// CPU seconds a process has used so far.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(DescriptorTest, OutOfDescriptorsIdleConnectionsMakeRoomAndTheServerRests) {
+  const auto folder = std::filesystem::temp_directory_path() / ("brondel-files-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  // A small limit, so that a few hundred connections use it up (1,024 is systemd's usual one).
+  ServerProcess server({"--db", (folder / "server.db").string()}, {}, 256);
+  ASSERT_GT(server.port(), 0) << server.ErrorOutput();
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  const char* from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<RawConnection>(server.port(), from[i % 3]));
+  // A player's request is taken and answered although every descriptor was in use.
+  RawConnection player(server.port(), "127.0.0.9");
+  ASSERT_TRUE(player.Send("GET /ap/adorder/none.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(StatusOf(player.Receive()), 404);
+  // And the full server does not spin: a quarter of a second costs it little CPU.
+  const double before = CpuSeconds(server.pid());
+  pollfd none{-1, 0, 0};
+  poll(&none, 1, 250);
+  EXPECT_LT(CpuSeconds(server.pid()) - before, 0.1);
+  idle.clear();
+  EXPECT_EQ(server.Stop(), 0);
+  const std::string said = server.ErrorOutput();
+  const auto first = said.find("out of file descriptors");
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("out of file descriptors", first + 1), std::string::npos) << "said once: " << said;
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(HttpEdgeTest, ASecondServerOnTheSamePortCannotBind) {

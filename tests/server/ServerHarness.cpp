@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -213,7 +214,8 @@ RunningServer::~RunningServer() {
   api_.reset();
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                             int openFiles) {
   const std::string binary = "bin/brondel-server";
   if (!fs::exists(binary)) throw std::runtime_error("run from the build folder: no " + binary);
   std::string pattern = (fs::temp_directory_path() / "brondel-process-XXXXXX").string();
@@ -232,6 +234,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::ve
     int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) dup2(fd, 2);
     for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (openFiles > 0) {
+      const rlimit files{static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::vector<char*> words;
     for (auto& a : argv) words.push_back(a.data());
     words.push_back(nullptr);

@@ -122,8 +122,11 @@ class RunningServer {
 // its stderr kept in a file.
 class ServerProcess {
  public:
-  // `args` follow "--port 0"; `env` are "NAME=value" words added to the environment.
-  explicit ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // `args` follow "--port 0"; `env` are "NAME=value" words added to the environment;
+  // `openFiles` above 0 is its limit of open files (soft and hard).
+  explicit ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                         int openFiles = 0);
+  pid_t pid() const { return pid_; }
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
