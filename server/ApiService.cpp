@@ -39,8 +39,13 @@ struct ApiService::Script {
 // One request being answered: its checked values and the admission steps.
 class ApiService::Call {
  public:
-  Call(ApiService& service, std::vector<FormPair> fields, std::string_view authorization, bool writes)
-      : service_(service), fields_(std::move(fields)), authorization_(authorization), writes_(writes) {}
+  Call(ApiService& service, std::vector<FormPair> fields, std::string_view authorization, std::string_view address,
+       bool writes)
+      : service_(service),
+        fields_(std::move(fields)),
+        authorization_(authorization),
+        address_(address),
+        writes_(writes) {}
 
   const std::string& Text(std::string_view key) const {
     for (const auto& f : fields_) {
@@ -95,6 +100,13 @@ class ApiService::Call {
     return std::nullopt;
   }
 
+  // A new id from this address is within its bucket (else the answer is 429).
+  bool AllowNewId() {
+    if (service_.perAddressNewIds_.Allow(std::string(address_))) return true;
+    rateLimited_ = true;
+    return false;
+  }
+
   bool rateLimited() const { return rateLimited_; }
   std::string_view authorization() const { return authorization_; }
   std::int64_t now() const { return service_.clock_.NowMs(); }
@@ -103,6 +115,7 @@ class ApiService::Call {
   ApiService& service_;
   std::vector<FormPair> fields_;
   std::string_view authorization_;
+  std::string_view address_;
   bool writes_;
   std::optional<std::string> badField_;
   bool rateLimited_ = false;
@@ -119,7 +132,8 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
       leaderboard_(storage),
       perAddress_(clock, limits.perAddress),
       perAddressDownloads_(clock, limits.perAddressDownloads),
-      perUser_(clock, limits.perUser) {
+      perUser_(clock, limits.perUser),
+      perAddressNewIds_(clock, limits.perAddressNewIds) {
   pruner_ = std::thread([this] {
     std::unique_lock lock(pruneMutex_);
     while (!pruneWake_.wait_for(lock, std::chrono::seconds(std::max(1, limits_.pruneEverySeconds)),
@@ -171,7 +185,7 @@ std::vector<std::string> ApiService::ScriptNames() {
 }
 
 ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
-                            std::string_view authorization) {
+                            std::string_view authorization, std::string_view address) {
   auto started = std::chrono::steady_clock::now();
   const Script* script = nullptr;
   for (const auto& s : Scripts()) {
@@ -198,7 +212,7 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
     } else if (!IsUuidText((*form)[expected - 2].value)) {
       answer = Refused(kBadField, "bad field rand");
     } else {
-      Call call(*this, std::move(*form), authorization, script->writes);
+      Call call(*this, std::move(*form), authorization, address, script->writes);
       // A rand held for a write that never came is not carried into this thread's next request.
       struct Release {
         Storage& storage;
@@ -233,6 +247,8 @@ Answer ApiService::NewUid(Call& c) {
   user.os = c.Plain("os");
   user.device = c.Plain("dvname");
   user.langJp = c.Int("lang_jp", 0, 1) == 1;
+  // Before the rand is taken: a refused sign-up may be sent again as it was.
+  if (!c.AllowNewId()) return Refused(kTooManyRequests, "too many new players from this address");
   if (auto refused = c.Admit(std::nullopt)) return *refused;
   std::string secret = NewPlayerSecret();
   user.secretHash = SecretHash(secret);

@@ -18,12 +18,22 @@
 
 namespace server {
 
+// The rate limits, sized so that 5,000 players behind one carrier address play normally. A
+// player in a game sends about one request per 10 s (a login at start; per stage result a
+// score post and two to four rank and page reads, every 60-90 s), so 5,000 of them send some
+// 500 per second, and a tenth of them reaching a result screen at once send 2,500 within a
+// second or two. Each player's own bucket (10/s, 30 at once) is the real limit on what one
+// game, or one stolen player, can send; the address's bucket only stops a flood from one host.
+// New ids cost a row each and are rare (an install), so they have a bucket of their own per
+// address: 200 at once (a class or a stand at an event installing together), then one per
+// second (3,600 an hour).
 struct ApiLimits {
-  RateLimit perAddress{20, 60};
+  RateLimit perAddress{500, 2500};
   // Configuration and media downloads: every phone fetches them at start, and whole carriers
-  // share one address, so they have a bucket of their own, far larger than the API's.
+  // share one address, so they have a bucket of their own.
   RateLimit perAddressDownloads{200, 1000};
   RateLimit perUser{10, 30};
+  RateLimit perAddressNewIds{1, 200};
   std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
   std::size_t maxTextBytes = 256;                  // device texts and names before cutting
   int maxPageRows = 100;
@@ -61,7 +71,9 @@ class ApiService {
 
   // status 404 for an unknown script. `authorization` is the request's "Authorization" header
   // ("" when it has none).
-  ApiReply Handle(std::string_view script, std::string_view body, std::string_view authorization = {});
+  // `address` is the client's, for the bucket of new ids.
+  ApiReply Handle(std::string_view script, std::string_view body, std::string_view authorization = {},
+                  std::string_view address = {});
   // The per-address buckets, asked by the HTTP layer for every request it receives: one for
   // the API, one for downloads (configuration files and media).
   bool AllowAddress(const std::string& address, bool download = false) {
@@ -98,6 +110,7 @@ class ApiService {
   RateLimiter perAddress_;
   RateLimiter perAddressDownloads_;
   RateLimiter perUser_;
+  RateLimiter perAddressNewIds_;
   // Expired rands go in the background, not on the request path.
   std::mutex pruneMutex_;
   std::condition_variable pruneWake_;

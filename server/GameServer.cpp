@@ -93,7 +93,8 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
       return Json(415, kBadField, "body must be application/x-www-form-urlencoded");
     }
     ApiReply reply =
-        api_.Handle(request.path.substr(apiPath.size()), request.body, request.Header("authorization"));
+        api_.Handle(request.path.substr(apiPath.size()), request.body, request.Header("authorization"),
+                    request.remoteAddress);
     HttpResponse r;
     r.status = reply.status;
     r.contentType = "application/json; charset=utf-8";

@@ -27,7 +27,7 @@ struct HttpOptions {
   int idleSeconds = 5;          // waiting for the (next) request of a connection
   int headDeadlineSeconds = 5;  // from a request's first byte to the end of its head
   int bodyDeadlineSeconds = 5;  // for the whole body
-  int maxConnectionsPerAddress = 256;
+  int maxConnectionsPerAddress = 4096;
 };
 
 // The HTTP face of the server: the API scripts as form POSTs, the configuration files and the

@@ -27,7 +27,7 @@ struct HttpLimits {
   int maxConnections = 20000;
   // From one address: generous, as whole carriers reach us through one, but one host cannot
   // hold every slot.
-  int maxConnectionsPerAddress = 256;
+  int maxConnectionsPerAddress = 4096;
   int maxRequestsPerConnection = 1000;
 };
 

@@ -34,6 +34,21 @@ ServerOptions DefaultServerOptions() {
   return o;
 }
 
+std::optional<RateLimit> ParseRateLimit(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  auto number = [](const std::string& part) -> std::optional<double> {
+    if (part.empty() || part.size() > 12 || part.find_first_not_of("0123456789.") != std::string::npos ||
+        part.front() == '.' || part.back() == '.' || part.find('.') != part.rfind('.'))
+      return std::nullopt;
+    return std::stod(part);
+  };
+  auto rate = number(text.substr(0, slash));
+  auto burst = number(text.substr(slash + 1));
+  if (!rate || !burst || *rate <= 0 || *burst < 1) return std::nullopt;
+  return RateLimit{*rate, *burst};
+}
+
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
   ServerOptions o = DefaultServerOptions();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,7 +63,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       int min, max;
     };
     std::optional<Number> number;
-    if (a == "--port")
+    RateLimit* limit = nullptr;
+    if (a == "--limit-address")
+      limit = &o.limits.perAddress;
+    else if (a == "--limit-player")
+      limit = &o.limits.perUser;
+    else if (a == "--limit-newuid")
+      limit = &o.limits.perAddressNewIds;
+    else if (a == "--port")
       number = Number{&o.port, 0, 65535};
     else if (a == "--connections-per-address")
       number = Number{&o.connectionsPerAddress, 1, 1'000'000};
@@ -77,6 +99,13 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     const std::string& value = args[++i];
     if (text) {
       *text = value;
+    } else if (limit) {
+      auto parsed = ParseRateLimit(value);
+      if (!parsed) {
+        error = a + " needs RATE/BURST: requests per second above 0, and at once, at least 1 (\"500/2500\")";
+        return std::nullopt;
+      }
+      *limit = *parsed;
     } else {
       auto n = ParseDecimal(value, number->min, number->max);
       if (!n) {
@@ -93,6 +122,20 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   }
   return o;
 }
+
+namespace {
+
+std::string Rate(const RateLimit& limit) {
+  auto text = [](double v) {
+    std::string t = std::to_string(v);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+    return t;
+  };
+  return text(limit.perSecond) + "/" + text(limit.burst);
+}
+
+}  // namespace
 
 std::string ServerHelpText() {
   ServerOptions d = DefaultServerOptions();
@@ -125,8 +168,16 @@ std::string ServerHelpText() {
          "                    in the served configuration (default http://BIND:PORT; set it\n"
          "                    when binding 0.0.0.0 or serving behind a proxy)\n"
          "  --connections-per-address N\n"
-         "                    open connections one address may hold (default 256; phones behind\n"
+         "                    open connections one address may hold (default 4096; phones behind\n"
          "                    one carrier address share it)\n"
+         "  --limit-address RATE/BURST\n"
+         "                    API requests per second one address may send, and at once\n"
+         "                    (default " + Rate(d.limits.perAddress) + ": 5,000 players behind one address)\n"
+         "  --limit-player RATE/BURST\n"
+         "                    API requests per second for one player, and at once (default " + Rate(d.limits.perUser) + ")\n"
+         "  --limit-newuid RATE/BURST\n"
+         "                    new player ids per second one address may make, and at once\n"
+         "                    (default " + Rate(d.limits.perAddressNewIds) + ")\n"
          "  --redis HOST:PORT keep the rands of requests in this Redis instead of the database,\n"
          "                    shared by every server that names it; a password (and user) come\n"
          "                    from BRONDEL_REDIS_PASSWORD (and BRONDEL_REDIS_USER)\n"

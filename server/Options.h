@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "server/ApiService.h"
+
 namespace server {
 
 struct ServerOptions {
@@ -14,13 +16,18 @@ struct ServerOptions {
   std::string configDir;
   std::string staticDir;
   std::string publicUrl;
-  int connectionsPerAddress = 256;
+  // Sized for 5,000 players behind one carrier address (see ApiLimits): each holds a connection
+  // for the idle time (5 s) after a request, and half of them ask within any 5 s.
+  int connectionsPerAddress = 4096;
+  ApiLimits limits;
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   bool help = false;
 };
 
 // Defaults for the folders point into the build and source tree this binary came from.
 ServerOptions DefaultServerOptions();
+// "RATE/BURST" (requests per second, and at once): "500/2500", "0.5/20".
+std::optional<RateLimit> ParseRateLimit(const std::string& text);
 // nullopt with `error` filled on a bad command line.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
 std::string ServerHelpText();

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       // Serves even when Redis is not up yet: the store says so and tries again as requests come.
       if (redis->Check()) std::cerr << "brondel-server: rands are kept in " << redis->Describe() << "\n";
     }
-    server::ApiService api(settings, *storage, clock, {}, redis.get());
+    server::ApiService api(settings, *storage, clock, options->limits, redis.get());
     server::HttpOptions http;
     http.bind = options->bind;
     http.port = options->port;

@@ -161,15 +161,48 @@ TEST(ServerOptionsTest, CommandLine) {
   EXPECT_EQ(o->db, "host=/tmp dbname=x");
   EXPECT_EQ(ParseServerOptions({}, error)->port, 8765);
   EXPECT_EQ(ParseServerOptions({}, error)->bind, "127.0.0.1");
-  EXPECT_EQ(ParseServerOptions({}, error)->connectionsPerAddress, 256);
+  EXPECT_EQ(ParseServerOptions({}, error)->connectionsPerAddress, 4096);
   EXPECT_EQ(ParseServerOptions({"--connections-per-address", "4000"}, error)->connectionsPerAddress, 4000);
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
                                               {"--port"},
                                               {"--port", "80x"},
                                               {"--verbose"},
-                                              {"--connections-per-address", "0"}}) {
-    EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0];
+                                              {"--connections-per-address", "0"},
+                                              {"--limit-address", "500"},
+                                              {"--limit-address", "0/10"},
+                                              {"--limit-player", "10/0.5"},
+                                              {"--limit-newuid", "-1/5"},
+                                              {"--limit-newuid", "1..5/5"},
+                                              {"--limit-newuid", "1/5/7"}}) {
+    EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
   }
+  auto limits = ParseServerOptions(
+      {"--limit-address", "2000/9000", "--limit-player", "0.5/20", "--limit-newuid", "3/400"}, error);
+  ASSERT_TRUE(limits) << error;
+  EXPECT_EQ(limits->limits.perAddress.perSecond, 2000);
+  EXPECT_EQ(limits->limits.perAddress.burst, 9000);
+  EXPECT_EQ(limits->limits.perUser.perSecond, 0.5);
+  EXPECT_EQ(limits->limits.perUser.burst, 20);
+  EXPECT_EQ(limits->limits.perAddressNewIds.perSecond, 3);
+  EXPECT_EQ(limits->limits.perAddressNewIds.burst, 400);
+}
+
+// Whole carriers reach the server through one address: with the shipped limits, a crowd of
+// players signing up there leaves the boards open to everyone behind it.
+TEST(ServerBinaryTest, PlayersBehindOneAddressSignUpAndOpenTheBoardUnderTheDefaultLimits) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  ServerProcess server({"--db", db->target() + ".bin"});
+  ASSERT_GT(server.port(), 0) << server.ErrorOutput();
+  GameClient client(server.port(), LoadClientSettings());
+  for (int i = 0; i < 130; ++i) {
+    Reply made = client.Call("newuid.php", {{"os", "Android"}, {"dvname", "phone"}, {"lang_jp", "0"}});
+    ASSERT_EQ(made.status, 200) << i << ": " << made.body;
+  }
+  Reply board = client.Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  EXPECT_EQ(board.status, 200) << board.body;
+  EXPECT_EQ(board.errcd, 0);
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 }  // namespace

@@ -293,6 +293,7 @@ class RateLimitTest : public BackendTest {
     limits.perAddress = {5, 10};
     limits.perAddressDownloads = {1, 3};
     limits.perUser = {1, 3};
+    limits.perAddressNewIds = {1, 2};
     return limits;
   }
 };
@@ -329,6 +330,23 @@ TEST_P(RateLimitTest, FloodsAreRefusedUntilTheBucketRefills) {
   clock().AdvanceMs(1000);
   EXPECT_EQ(rank().status, 200);
   EXPECT_EQ(rank().status, 429);  // one token per second for the user
+}
+
+TEST_P(RateLimitTest, NewIdsHaveABucketOfTheirOwnAndARefusedSignUpMaySendTheSameRandAgain) {
+  const Fields signUp = {{"os", "Android"}, {"dvname", "phone"}, {"lang_jp", "0"}};
+  EXPECT_EQ(client().Call("newuid.php", signUp).status, 200);
+  EXPECT_EQ(client().Call("newuid.php", signUp).status, 200);
+  const std::string rand = "0f0e8a52-3a40-4a8e-9d3c-0a1b2c3d4e5f";
+  Reply refused = client().CallWithRand("newuid.php", signUp, rand);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.errcd, kTooManyRequests);
+  // The address itself is not used up by it: the board still opens.
+  EXPECT_EQ(client().Call("getranklist.php", {{"diu", "0"}, {"limit", "10"}, {"course", "0"}, {"stage", "0"}}).status,
+            200);
+  clock().AdvanceMs(1000);
+  Reply again = client().CallWithRand("newuid.php", signUp, rand);
+  EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_FALSE(again.userid.empty());
 }
 
 BRONDEL_ON_EVERY_BACKEND(RateLimitTest);
