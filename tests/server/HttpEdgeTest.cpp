@@ -395,12 +395,13 @@ TEST(DescriptorTest, OutOfDescriptorsIdleConnectionsMakeRoomAndTheServerRests) {
   // A player's request is taken and answered although every descriptor was in use.
   RawConnection player(server.port(), "127.0.0.9");
   ASSERT_TRUE(player.Send("GET /ap/adorder/none.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-  EXPECT_EQ(StatusOf(player.Receive()), 404);
-  // And the full server does not spin: a quarter of a second costs it little CPU.
+  EXPECT_EQ(StatusOf(player.Receive(5000)), 404);
+  // And the full server does not spin: its four loops would burn a second of CPU in a quarter of
+  // a second; resting, it takes next to nothing (the bound leaves room for a busy machine).
   const double before = CpuSeconds(server.pid());
   pollfd none{-1, 0, 0};
   poll(&none, 1, 250);
-  EXPECT_LT(CpuSeconds(server.pid()) - before, 0.1);
+  EXPECT_LT(CpuSeconds(server.pid()) - before, 0.2);
   idle.clear();
   EXPECT_EQ(server.Stop(), 0);
   const std::string said = server.ErrorOutput();
