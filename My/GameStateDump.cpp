@@ -212,7 +212,7 @@ nlohmann::json AdsState(const AdsManager& ads, const DataManager* d) {
           {"CountAdReward", d ? d->CountAdReward : 0},
           {"networks", networks},
           {"launchAd",
-           {{"held", launch.launchAd != nullptr},
+           {{"held", launch.IsAdAvailable()},  // an ad past its 4 h is held no more
             {"showing", launch.isShowingAd},
             {"loadTime", launch.loadTime.ticks ? nlohmann::json(launch.loadTime.ToIsoString()) : nullptr},
             {"lastShownTime",

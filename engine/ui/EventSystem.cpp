@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/HierarchyVersion.h"
@@ -270,12 +271,25 @@ void EventSystem::EndFrame() {
   if (!FrameStillHolds()) frame_.Invalidate();
 }
 
-std::vector<std::string> EventSystem::ActiveButtonNames() const {
+std::vector<std::string> EventSystem::ActiveButtonNames() {
+  EnsureFrame();
+  // Where a press on each laid-out object would land.
+  std::unordered_map<const GameObject*, glm::vec2> centres;
+  for (const UiFrame::Node& n : frame_.nodes()) centres[n.object] = Apply(n.world, n.rect.center());
+  auto covered = [&](GameObject& button) {
+    auto it = centres.find(&button);
+    if (it == centres.end()) return false;
+    GameObject* hit = RaycastAt(it->second);
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+      if (&t->gameObject() == &button) return false;
+    return hit != nullptr;  // something else catches the press
+  };
   std::vector<std::string> names;
   for (Scene* scene : engine_.scenes().RunningScenes())
     for (GameObject* root : scene->GetRootGameObjects())
       for (Button* b : root->GetComponentsInChildren<Button>())
-        if (b->IsActiveAndEnabled() && b->IsInteractable()) names.push_back(b->gameObject().name());
+        if (b->IsActiveAndEnabled() && b->IsInteractable() && !covered(b->gameObject()))
+          names.push_back(b->gameObject().name());
   return names;
 }
 

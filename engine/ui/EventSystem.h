@@ -59,8 +59,9 @@ class EventSystem final : public EngineSystem {
   void SetSelectedGameObject(GameObject* object);
 
   // For the state dump: names of buttons a player could press now (active, enabled,
-  // interactable, no non-interactable canvas group above), in hierarchy order.
-  std::vector<std::string> ActiveButtonNames() const;
+  // interactable, no non-interactable canvas group above, not covered where a press would land
+  // by another graphic, such as a full-screen ad), in hierarchy order.
+  std::vector<std::string> ActiveButtonNames();
   // For script taps: centre in screen pixels of the top-most active UI object with that name.
   std::optional<glm::vec2> LocateActiveUi(std::string_view name);
 

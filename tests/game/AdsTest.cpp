@@ -1,8 +1,10 @@
 // The ad manager over the three networks and the SDK stand-ins: the network order, the gates,
 // pacing, the adapters' own rules, the launch ad and the rewarded offers that pay tickets.
 #include <climits>
+#include <nlohmann/json.hpp>
 #include <optional>
 
+#include "My/Brondel.h"
 #include "My/Script/AdsMng/LaunchAdManager.h"
 #include "My/Script/Manager/ConsentManager.h"
 #include "AdsFixture.h"
@@ -307,10 +309,17 @@ TEST_F(AdsTest, AHeldLaunchAdCountsForFourHours) {
   RunRealSeconds(0.3);
   ASSERT_TRUE(launch.launchAd);
   const engine::DateTime firstLoad = launch.loadTime;
+  auto dumpedHeld = [] {
+    nlohmann::json game;
+    DumpGameState(game);
+    return game["ads"]["launchAd"]["held"];
+  };
   Jump((3 * 60 + 59) * 60.0);
   EXPECT_TRUE(launch.IsAdAvailable());
+  EXPECT_EQ(dumpedHeld(), true);
   Jump(60.0);
   EXPECT_FALSE(launch.IsAdAvailable());
+  EXPECT_EQ(dumpedHeld(), false) << "the dump does not call an ad past its four hours held";
   ads->LoadLaunchAd();
   RunRealSeconds(0.3);
   ASSERT_TRUE(launch.launchAd);
@@ -359,6 +368,8 @@ TEST_F(RewardOfferTest, AWatchedVideoPaysTheExtraTicketsOnce) {
   ASSERT_TRUE(offer);
   ASSERT_NE(events.RaycastAt(*offer), nullptr);
   EXPECT_EQ(events.RaycastAt(*offer)->name(), "AdFullScreen");
+  // The dump lists only what a player could press: the ad's own button, none of the panel's.
+  EXPECT_EQ(events.ActiveButtonNames(), std::vector<std::string>{"OnClickAdSkip"});
   RunRealSeconds(2.0);
   ASSERT_TRUE(Press("OnClickAdClose"));
   RunRealSeconds(0.5);

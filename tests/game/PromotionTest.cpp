@@ -1,11 +1,16 @@
 // The maker's own promotion: video slots and the sign board, their cache, downloads and taps,
 // against media the real server serves.
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "DialogHarness.h"
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/MyAdVideoManager.h"
+#include "My/Script/Manager/PromotionCache.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Objects/SignBoardMyAd.h"
 #include "My/Script/UiKit/MyAdVideoSlot.h"
@@ -134,11 +139,52 @@ TEST_F(VideoSlots, AVideoThatDoesNotDecodeOrNeverArrivesStaysHidden) {
   ASSERT_TRUE(UntilAnswered([&] { return std::string(broken.state()) == "failed"; })) << broken.state();
   EXPECT_FALSE(broken.rectTfVideoArea->gameObject().activeSelf());
   EXPECT_FALSE(broken.objSpinner->activeSelf());
+  ASSERT_TRUE(UntilAnswered([&] { return std::string(missing.state()) == "failed"; })) << missing.state();
   game->Frames(90);  // three more looks for a file that never comes
-  EXPECT_STREQ(missing.state(), "downloading");
+  EXPECT_STREQ(missing.state(), "failed") << "the download failed; it is not still going";
   EXPECT_FALSE(missing.rectTfVideoArea->gameObject().activeSelf());
   EXPECT_STREQ(beyond.state(), "none");
   EXPECT_FALSE(beyond.rectTfVideoArea->gameObject().activeSelf());
+}
+
+TEST_F(VideoSlots, ACachedVideoThatDoesNotDecodeMakesWayForACorrectedOne) {
+  ASSERT_TRUE(ConfigLoaded());
+  const std::string cached = game->platform().folders.temporaryCache() + "/MyAdVideo/broken.mp4";
+  MyAdVideoManager& first = Slot(true, 2);
+  ASSERT_TRUE(UntilAnswered([&] { return std::string(first.state()) == "failed"; })) << first.state();
+  EXPECT_FALSE(fs::exists(cached)) << "a damaged copy would stand in the way for ever";
+  // The server's file is mended; the next screen with the slot fetches and plays it.
+  fs::copy_file(serverFiles + "/media/video/brondel_promo.mp4", serverFiles + "/media/video/broken.mp4",
+                fs::copy_options::overwrite_existing);
+  MyAdVideoManager& second = Slot(true, 2);
+  ASSERT_TRUE(Playing(second));
+  EXPECT_EQ(ReadFile(cached), ReadFile(serverFiles + "/media/video/brondel_promo.mp4"));
+}
+
+TEST(PromotionCache, KeepsAFolderUnderItsCapOldestFirstAndNeverTheNewFile) {
+  const fs::path dir = fs::temp_directory_path() / ("brondel_promo_cache_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto now = fs::file_time_type::clock::now();
+  auto file = [&](const char* name, std::size_t size, int minutesAgo) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(size, 'x');
+    fs::last_write_time(dir / name, now - std::chrono::minutes(minutesAgo));
+  };
+  file("old.mp4", 400, 30);
+  file("middle.mp4", 400, 20);
+  file("recent.mp4", 400, 10);
+  file("new.mp4", 400, 40);  // just fetched, though the server dated it back
+  fs::create_directories(dir / "sub");
+  EXPECT_EQ(PromotionCache::Trim(dir.string(), 1000, (dir / "new.mp4").string()), 2);
+  EXPECT_FALSE(fs::exists(dir / "old.mp4"));
+  EXPECT_FALSE(fs::exists(dir / "middle.mp4"));
+  EXPECT_TRUE(fs::exists(dir / "recent.mp4"));
+  EXPECT_TRUE(fs::exists(dir / "new.mp4"));
+  EXPECT_EQ(PromotionCache::Trim(dir.string(), 1000, ""), 0) << "under the cap: nothing goes";
+  EXPECT_FALSE(PromotionCache::Discard(dir.string(), "/etc/passwd")) << "only files of the folder";
+  EXPECT_TRUE(PromotionCache::Discard(dir.string(), (dir / "recent.mp4").string()));
+  EXPECT_EQ(PromotionCache::Trim((dir / "missing").string(), 0, ""), 0);
+  fs::remove_all(dir);
 }
 
 TEST_F(VideoSlots, ACachedVideoPlaysWithoutADownloadAndSlidesInAfterItsDelay) {

@@ -57,7 +57,8 @@ TEST_F(PointerTest, CanvasGroupsGateThePointer) {
   Tap(At({0, 0}));
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(events.IsPointerOverGameObject());
-  EXPECT_EQ(events.ActiveButtonNames(), std::vector<std::string>{"Beneath"});
+  // Neither can be pressed: the dialog's button is not interactable, and it covers "Beneath".
+  EXPECT_EQ(events.ActiveButtonNames(), std::vector<std::string>{});
 
   group.interactable = true;
   Tap(At({0, 0}));

@@ -94,8 +94,10 @@ class AppManager : public engine::Component {
   // ==== end of rank texts ====
 
   // ==== Own promotion media (AppManagerMyAd.cpp) ====
-  // Fetches a promotion video into the cache; reports nothing (the slot polls for the file).
-  void DownloadAndSaveCacheMyAdVideo(const std::string& url, const std::string& savePath);
+  // Fetches a promotion video into the cache (the slot polls for the file); `done`, when given,
+  // hears whether it came. The cache folder is kept under its cap afterwards.
+  void DownloadAndSaveCacheMyAdVideo(const std::string& url, const std::string& savePath,
+                                     std::function<void(bool)> done = nullptr);
   // Fetches a sign-board image into the cache, then reports the stored path, or "" on failure.
   void DownloadAndSaveCacheMySignBoardImage(const std::string& url, const std::string& savePath,
                                             std::function<void(const std::string&)> callback);

@@ -4,6 +4,7 @@
 
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/MyAdJump.h"
+#include "My/Script/Manager/PromotionCache.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -69,7 +70,13 @@ void MyAdVideoManager::PrepareVideo() {
   if (!isRequestedDownload) {
     isRequestedDownload = true;
     state_ = "downloading";
-    if (AppManager* app = AppManager::Instance()) app->DownloadAndSaveCacheMyAdVideo(url, savePath);
+    if (AppManager* app = AppManager::Instance())
+      app->DownloadAndSaveCacheMyAdVideo(url, savePath, engine::BindToLife<bool>(*this, [this](bool ok) {
+                                           if (ok) return;
+                                           // Nothing came: the slot stays hidden, and says why.
+                                           state_ = "failed";
+                                           if (objSpinner) objSpinner->SetActive(false);
+                                         }));
   }
   // A video that had to be fetched slides in at once when it is there.
   delayTime = 0.0f;
@@ -103,8 +110,10 @@ void MyAdVideoManager::OnVideoStarted() {
 }
 
 void MyAdVideoManager::OnVideoError() {
-  // A file that does not decode never shows; the game goes on without it.
+  // A file that does not decode never shows; the game goes on without it, and the cached copy
+  // goes so that the next look fetches the file anew (perhaps corrected by then).
   state_ = "failed";
+  if (PromotionCache::Discard(GetMyAdSavePath(), file_)) file_.clear();
   HideVideoArea();
   if (objSpinner) objSpinner->SetActive(false);
 }

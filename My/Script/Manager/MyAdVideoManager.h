@@ -50,7 +50,7 @@ class MyAdVideoManager : public engine::Component {
   void HideVideoArea();
 
   // For the state dump and tests: "waiting", "downloading", "preparing", "playing", "none"
-  // (no usable address) or "failed" (the file does not decode).
+  // (no usable address) or "failed" (the download failed or the file does not decode).
   const char* state() const { return state_; }
   // The cached file the slot plays, "" before it has one.
   const std::string& file() const { return file_; }

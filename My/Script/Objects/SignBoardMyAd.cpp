@@ -4,6 +4,7 @@
 
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/MyAdJump.h"
+#include "My/Script/Manager/PromotionCache.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Files.h"
@@ -48,7 +49,9 @@ bool SignBoardMyAd::SetSignBoardTexture(const std::string& filePath) {
   auto* renderer = GetComponent<engine::MeshRenderer>();
   std::optional<engine::Image> image = engine::ImageCodec::DecodeFile(filePath);
   if (!renderer || !image || image->Empty()) {
-    // A file that is no picture must not leave a blank board standing.
+    // A file that is no picture must not leave a blank board standing, nor stay in the cache
+    // in the way of a corrected one.
+    if (!image || image->Empty()) PromotionCache::Discard(GetMyAdSignBoardImageSavePath(), filePath);
     HideBoard();
     return false;
   }
