@@ -35,7 +35,7 @@ TEST(HttpFramingTest, HeadsThatOtherPeersCouldReadDifferentlyAreRefused) {
       {"a bare line feed between fields", "GET /a HTTP/1.1\r\nHost: x\nX-B: y\r\n\r\n", 400},
       {"a bare line feed after the request line", "GET /a HTTP/1.1\nHost: x\r\n\r\n", 400},
       {"a bare carriage return in a value", "GET /a HTTP/1.1\r\nHost: x\rX-B: y\r\n\r\n", 400},
-      {"a NUL in a value", std::string("GET /a HTTP/1.1\r\nHost: x\r\nX-B: a\0b\r\n\r\n", 40), 400},
+      {"a NUL in a value", std::string("GET /a HTTP/1.1\r\nHost: x\r\nX-B: a\0b\r\n\r\n", 38), 400},
       {"no Host", "GET /a HTTP/1.1\r\nAccept: */*\r\n\r\n", 400},
       {"two Hosts", "GET /a HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400},
       {"two Hosts on HTTP/1.0", "GET /a HTTP/1.0\r\nHost: x\r\nHost: y\r\n\r\n", 400},
