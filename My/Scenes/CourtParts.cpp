@@ -154,7 +154,7 @@ HoopParts BuildHoop(engine::Scene& scene, const std::string& name, glm::vec3 pos
   const float boardY = ringHeight + 0.9f;
 
   // The pole stands behind the board; its foot is the base the swinging hoop watches.
-  engine::GameObject& base = Object(scene, "GoalBase", {0.0f, 0.0f, 2.0f}, t);
+  engine::GameObject& base = Object(scene, "GoalBase", {0.0f, 0.0f, shape.poleBehind}, t);
   base.AddComponent<engine::MeshRenderer>(engine::MakeBox({1.6f, 0.3f, 1.6f}), Paint(colors.accent * 0.5f));
   engine::GameObject& pole = Object(scene, "Pole", {0.0f, boardY / 2.0f, 0.0f}, &base.transform());
   pole.AddComponent<engine::MeshRenderer>(engine::MakeCylinder(0.22f, boardY),

@@ -52,6 +52,7 @@ struct HoopShape {
   std::string underZoneName = "GoalUnderSquare";
   engine::Transform* parent = nullptr;  // the hoop's root hangs under this, or at the scene's top
   float yawDegrees = 0.0f;              // turned about its foot; positive turns +z towards +x
+  float poleBehind = 2.0f;              // how far behind the board the pole stands
 };
 // What a hoop is made of, for the scene to put its goal components on.
 struct HoopParts {

@@ -64,6 +64,8 @@ engine::GameObject& BuildHoops(engine::Scene& scene, const stage_art::CourtColor
     shape.upperZoneName = "GoalUpperHoopSquare";
     shape.underZoneName = "GoalUnderHoopSquare";
     shape.parent = &root.transform();
+    // Right behind its board: further back, a front hoop's pole would stand before a back one.
+    shape.poleBehind = H::PoleBehind;
     const glm::vec3 toHoop = place.root - stage_layout::ShotPoint;
     shape.yawDegrees = glm::degrees(std::atan2(toHoop.x, toHoop.z));
     court::HoopParts parts =

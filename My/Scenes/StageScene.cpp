@@ -42,9 +42,11 @@ namespace {
 using namespace court;
 
 // The course's one hoop: its id and its two goal zones.
-GoalUnderSquare& BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors,
+GoalUnderSquare& BuildGoal(engine::Scene& scene, const stage_art::CourtColors& colors, int stageType,
                            engine::GameObject*& root) {
-  HoopParts hoop = BuildHoop(scene, "Goal", L::GoalRoot, colors, HoopShape{});
+  HoopShape shape;
+  if (stageType == 5) shape.ringHeight = L::CirclingRingHeight;
+  HoopParts hoop = BuildHoop(scene, "Goal", L::GoalRoot, colors, shape);
   hoop.root->AddComponent<Goal>();
   hoop.upperZone->AddComponent<GoalUpperSquare>();
   auto& under = hoop.underZone->AddComponent<GoalUnderSquare>();
@@ -149,7 +151,7 @@ void BuildStageScene(engine::Scene& scene, int stageType) {
   auto& ctrl = controllerObject.AddComponent<GameController>();
   const Court court = BuildCourt(scene, colors);
   engine::GameObject* goalRoot = nullptr;
-  GoalUnderSquare& under = BuildGoal(scene, colors, goalRoot);
+  GoalUnderSquare& under = BuildGoal(scene, colors, stageType, goalRoot);
 
   auto& launcher = court.cameraObject->AddComponent<Launcher>();
   SetUpLauncher(launcher, court, true);

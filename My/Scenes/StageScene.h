@@ -18,6 +18,10 @@ inline constexpr float CameraFov = 60.0f;
 inline constexpr glm::vec3 ShotPoint{0.0f, 2.6f, 5.5f};  // the ball rests on the launch pad
 inline constexpr glm::vec3 GoalRoot{0.0f, 0.0f, 23.9f};
 inline constexpr float RingHeight = 6.5f;
+// The hoop of type E circles up to ten units nearer and back. Hung higher, it climbs on the
+// screen as it comes near, so a flick let go on it carries shorter then, and its ball falls
+// more steeply into it.
+inline constexpr float CirclingRingHeight = 8.0f;
 // The ring's centre relative to the goal root, in the root's frame.
 inline constexpr glm::vec3 RingCenterLocal{0.0f, RingHeight, -1.109f};
 inline constexpr float BallRadius = 0.55f;

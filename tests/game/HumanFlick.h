@@ -144,15 +144,14 @@ class Player {
     const glm::vec2 aim = h_.ScreenOf(ringAt(human::ReleaseTime(f, start)));
     const glm::vec2 press = h_.ScreenOf(l->objBall->transform().position());
     pointer_.Add(human::Stroke(f, press, aim + f.spread, start));
-    const int before = l->cntShot;
+    engine::Ref<Ball> ball = l->objBall;
     while (!pointer_.idle()) pointer_.Frame();
     pointer_.Frame();
-    if (l->cntShot == before && l->state == LauncherState::Charging) return {};
-    for (const auto& c : l->tfBalls->children())
-      if (Ball* b = c->GetComponent<Ball>(); b && b->gameObject().CompareTag("activeball") && !b->gameObject().IsDestroyQueued() &&
-                                             (!l->objBall || b != l->objBall.Get()))
-        if (b->iSiriNo == before) return engine::Ref<Ball>(b);
-    return {};
+    // Shot: the launcher let go of it, and it flies on the layer of the balls in play.
+    if (!ball || ball.Get() == l->objBall.Get() || ball->gameObject().IsDestroyQueued() ||
+        ball->gameObject().layer() != engine::LayerOf("Ball"))
+      return {};
+    return ball;
   }
 
   // Steps until the ball went through a ring or is plainly not going to: rolling on the floor,
