@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "usage: brondel-server admin gift add --user ID --code CODE --tickets N [--db DB]\n"
     "       brondel-server admin gift list [--user ID] [--db DB]\n"
     "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
+    "       brondel-server admin check [--db DB]\n"
     "         BOARD: total, course:C, stage:C:S or hoop9; ROWS (default: standard input):\n"
     "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made\n";
 
@@ -101,11 +102,37 @@ int Import(const std::vector<std::string>& args, const std::string& defaultDb, s
   return 0;
 }
 
+// The database's layout and every page of it; 0 when sound, 1 with each problem named.
+int Check(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
+          std::ostream& err) {
+  std::string db = defaultDb;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    if (args[i] != "--db") return Usage(err, "unknown option " + args[i]);
+    if (i + 1 >= args.size()) return Usage(err, "--db needs a value");
+    db = args[i + 1];
+  }
+  if (!IsPostgresTarget(db) && !std::filesystem::is_regular_file(db)) {
+    err << "brondel-server admin: no database at " << db << "\n";
+    return 1;
+  }
+  try {
+    const auto problems = CheckStorage(db);
+    for (const auto& problem : problems) err << "brondel-server admin: " << problem << "\n";
+    if (!problems.empty()) return 1;
+  } catch (const std::exception& e) {
+    err << "brondel-server admin: " << e.what() << "\n";
+    return 1;
+  }
+  out << "ok\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
                     std::ostream& err) {
   if (!args.empty() && args[0] == "import") return Import(args, defaultDb, out, err);
+  if (!args.empty() && args[0] == "check") return Check(args, defaultDb, out, err);
   if (args.size() < 2 || args[0] != "gift" || (args[1] != "add" && args[1] != "list")) {
     return Usage(err, "unknown command");
   }

@@ -172,7 +172,8 @@ HttpResponse GameServer::ServeFile(const HttpRequest& request, const std::string
 }
 
 int GameServer::Bind() {
-  int port = http_->Bind(options_.bind, options_.port, bindError_);
+  int port = options_.listener >= 0 ? http_->Adopt(std::exchange(options_.listener, -1))
+                                    : http_->Bind(options_.bind, options_.port, bindError_);
   if (port > 0 && options_.publicUrl.empty()) {
     // A wildcard address is no address to give out; loopback is right at least on this host.
     std::string host = options_.bind == "0.0.0.0" || options_.bind.empty() ? "127.0.0.1"

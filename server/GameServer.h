@@ -28,6 +28,7 @@ struct HttpOptions {
   int headDeadlineSeconds = 5;  // from a request's first byte to the end of its head
   int bodyDeadlineSeconds = 5;  // for the whole body
   int maxConnectionsPerAddress = 4096;
+  int listener = -1;  // a socket from HttpServer::Listen to serve on instead of binding one
 };
 
 // The HTTP face of the server: the API scripts as form POSTs, the configuration files and the

@@ -29,9 +29,18 @@ HttpServer::~HttpServer() {
   if (listener_ >= 0) ::close(listener_);
 }
 
+int HttpServer::Listen(const std::string& address, int port, std::string& error) {
+  return HttpLoop::Bind(address, port, error);
+}
+
 int HttpServer::Bind(const std::string& address, int port, std::string& error) {
-  listener_ = HttpLoop::Bind(address, port, error);
-  if (listener_ < 0) return -1;
+  const int listener = Listen(address, port, error);
+  return listener < 0 ? -1 : Adopt(listener);
+}
+
+int HttpServer::Adopt(int listener) {
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = listener;
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);

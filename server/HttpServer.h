@@ -53,6 +53,11 @@ class HttpServer {
 
   // Binds exclusively (no SO_REUSEPORT): the port, or -1 with `error` set.
   int Bind(const std::string& address, int port, std::string& error);
+  // A listening socket of its own (exclusive), or -1 with `error` set: made before anything
+  // else, so that a server that cannot listen leaves nothing behind.
+  static int Listen(const std::string& address, int port, std::string& error);
+  // Serves on a socket from Listen, which it now owns; its port.
+  int Adopt(int listener);
   // Serves until Stop (blocks). Bind first.
   void Serve();
   // Stops accepting, lets the requests being handled answer, closes the rest; any thread.

@@ -143,6 +143,7 @@ std::string ServerHelpText() {
          "       brondel-server admin gift add --user ID --code CODE --tickets N [--db DB]\n"
          "       brondel-server admin gift list [--user ID] [--db DB]\n"
          "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
+         "       brondel-server admin check [--db DB]\n"
          "\n"
          "The Brondel game server: leaderboard API, remote configuration and promotion media.\n"
          "\n"

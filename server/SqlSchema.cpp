@@ -1,6 +1,9 @@
 #include "server/SqlSchema.h"
 
 #include <string>
+#include <vector>
+
+#include "server/Storage.h"
 
 #include "server/RankCounts.h"
 
@@ -73,7 +76,85 @@ CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
 COMMIT;
 )";
 
+// Marks a SQLite file as this server's ("Brnd"), and the layout it holds.
+constexpr std::int64_t kApplicationId = 0x42726e64;
+constexpr std::int64_t kSchemaVersion = 1;
+
+// The columns the server reads and writes, by table.
+struct Table {
+  const char* name;
+  std::vector<const char*> columns;
+};
+const std::vector<Table> kTables = {
+    {"users", {"id", "os", "device", "lang_jp", "name", "created_at", "last_login_at", "play_cnt", "tickets",
+               "login_count"}},
+    {"scores", {"board", "user_id", "score", "reached_at"}},
+    {"rank_counts", {"board", "lvl", "bucket", "shard", "a1", "a15"}},
+    {"gifts", {"id", "user_id", "code", "tickets", "created_at", "taken_at"}},
+    {"seen_rands", {"rand", "seen_at"}},
+};
+
+std::vector<std::string> LayoutProblems(SqlConnection& db, SqlDialect dialect) {
+  std::vector<std::string> problems;
+  for (const Table& table : kTables) {
+    const SqlResult found =
+        dialect == SqlDialect::Sqlite
+            ? db.Exec("SELECT name FROM pragma_table_info($1)", {std::string(table.name)})
+            : db.Exec("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                      "AND table_name = $1",
+                      {std::string(table.name)});
+    if (found.rows.empty()) continue;  // made at the first start
+    for (const char* column : table.columns) {
+      bool has = false;
+      for (const auto& row : found.rows) has = has || SqlText(row[0]) == column;
+      if (!has) problems.push_back("its table " + std::string(table.name) + " has no column " + column);
+    }
+  }
+  return problems;
+}
+
 }  // namespace
+
+void CheckSchema(SqlConnection& db, SqlDialect dialect) {
+  if (dialect == SqlDialect::Sqlite) {
+    const std::int64_t application = SqlInt(db.Exec("PRAGMA application_id").rows.at(0).at(0));
+    if (application != 0 && application != kApplicationId)
+      throw StorageError("another program's database (application id " + std::to_string(application) + ")");
+    const std::int64_t version = SqlInt(db.Exec("PRAGMA user_version").rows.at(0).at(0));
+    if (application == kApplicationId && version > kSchemaVersion)
+      throw StorageError("made by a newer server (layout " + std::to_string(version) + ")");
+    if (application == 0) {
+      // A file of ours from before the mark holds our tables; one that holds others but none of
+      // ours is another program's.
+      const SqlResult tables = db.Exec("SELECT name FROM sqlite_schema WHERE type = 'table'");
+      bool ours = false;
+      for (const auto& row : tables.rows) {
+        for (const Table& table : kTables) ours = ours || SqlText(row[0]) == table.name;
+      }
+      if (!tables.rows.empty() && !ours) throw StorageError("another program's database (no table of the server's)");
+    }
+    const SqlResult quick = db.Exec("PRAGMA quick_check(1)");
+    if (quick.rows.empty() || SqlText(quick.rows[0][0]) != "ok")
+      throw StorageError("damaged: " + (quick.rows.empty() ? std::string("no answer") : SqlText(quick.rows[0][0])));
+  }
+  const auto problems = LayoutProblems(db, dialect);
+  if (!problems.empty()) throw StorageError("not a brondel-server database: " + problems.front());
+}
+
+std::vector<std::string> CheckDatabase(SqlConnection& db, SqlDialect dialect) {
+  try {
+    CheckSchema(db, dialect);
+  } catch (const StorageError& e) {
+    return {e.what()};
+  }
+  std::vector<std::string> problems;
+  if (dialect == SqlDialect::Sqlite) {
+    for (const auto& row : db.Exec("PRAGMA integrity_check(100)").rows) {
+      if (SqlText(row[0]) != "ok") problems.push_back(SqlText(row[0]));
+    }
+  }
+  return problems;
+}
 
 void CreateSchema(SqlConnection& db, SqlDialect dialect, int shards) {
   db.ExecScript(dialect == SqlDialect::Sqlite ? kSqliteSchema : kPostgresSchema);
@@ -112,6 +193,10 @@ void CreateSchema(SqlConnection& db, SqlDialect dialect, int shards) {
     throw;
   }
   if (sqlite) db.ExecScript("PRAGMA foreign_keys=ON");
+  if (sqlite) {
+    db.ExecScript("PRAGMA application_id=" + std::to_string(kApplicationId) +
+                  "; PRAGMA user_version=" + std::to_string(kSchemaVersion));
+  }
 }
 
 }  // namespace server

@@ -50,6 +50,7 @@ std::optional<HeldRand> TakeHeldRand(const void* owner) {
 std::vector<std::unique_ptr<SqlConnection>> SetUp(SqlDialect dialect,
                                                  std::vector<std::unique_ptr<SqlConnection>> sessions) {
   if (sessions.empty()) throw StorageError("no database sessions");
+  CheckSchema(*sessions.front(), dialect);
   CreateSchema(*sessions.front(), dialect, dialect == SqlDialect::Postgres ? 8 : 1);
   if (dialect != SqlDialect::Sqlite) return sessions;
   // With a checkpointer beside them, the sessions keep a far threshold of their own as a fallback.

@@ -1,5 +1,7 @@
 #include "server/StorageFactory.h"
 
+#include <sstream>
+
 #include "server/SqlStorage.h"
 #include "server/SqliteConnection.h"
 #ifdef BRONDEL_SERVER_WITH_POSTGRES
@@ -13,7 +15,9 @@ bool IsPostgresTarget(const std::string& db) {
          db.starts_with("dbname=");
 }
 
-std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions) {
+namespace {
+
+std::unique_ptr<Storage> Open(const std::string& db, int sessions) {
   std::vector<std::unique_ptr<SqlConnection>> pool;
   if (IsPostgresTarget(db)) {
 #ifdef BRONDEL_SERVER_WITH_POSTGRES
@@ -30,6 +34,52 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions) {
   const int opened = sessions > 1 ? sessions + 1 : sessions;
   for (int i = 1; i < opened; ++i) pool.push_back(std::make_unique<SqliteConnection>(db));
   return std::make_unique<SqlStorage>(SqlDialect::Sqlite, std::move(pool));
+}
+
+}  // namespace
+
+std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions) {
+  try {
+    return Open(db, sessions);
+  } catch (const StorageError& e) {
+    // Named, so the operator knows which file; a PostgreSQL address may hold a password.
+    const std::string what = e.what();
+    if (IsPostgresTarget(db) || what.find(db) != std::string::npos) throw;
+    throw StorageError(db + ": " + what);
+  }
+}
+
+std::string DescribeStorage(const std::string& db) {
+  if (!IsPostgresTarget(db)) return "SQLite " + db;
+  // postgresql://user:password@host/db: the part after the last '@'; key=value words: host and
+  // dbname only.
+  if (db.starts_with("postgres")) {
+    const std::string address = db.substr(0, db.find('?'));
+    const std::size_t at = address.rfind('@');
+    return "PostgreSQL " + (at == std::string::npos ? address : address.substr(at + 1));
+  }
+  std::string shown;
+  std::istringstream words(db);
+  for (std::string word; words >> word;) {
+    if (word.starts_with("host=") || word.starts_with("dbname=") || word.starts_with("port="))
+      shown += (shown.empty() ? "" : " ") + word;
+  }
+  return "PostgreSQL " + shown;
+}
+
+std::vector<std::string> CheckStorage(const std::string& db) {
+  if (IsPostgresTarget(db)) {
+#ifdef BRONDEL_SERVER_WITH_POSTGRES
+    PgConnection session(db);
+    return CheckDatabase(session, SqlDialect::Postgres);
+#else
+    throw StorageError("this build has no PostgreSQL support");
+#endif
+  }
+  SqliteConnection session(db);
+  auto problems = CheckDatabase(session, SqlDialect::Sqlite);
+  for (auto& p : problems) p = db + ": " + p;
+  return problems;
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/Storage.h"
 
@@ -15,7 +16,14 @@ bool IsPostgresTarget(const std::string& db);
 // number 32). SQLite writes all go through a session of their own beside these.
 inline constexpr int kDefaultSessions = 16;
 
-// Opens (and sets up) the storage named by --db; throws StorageError.
+// Opens (and sets up) the storage named by --db; throws StorageError, whose text names the file.
+// A database that is not the server's, or damaged, is refused.
 std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions = kDefaultSessions);
+
+// What the log may say of --db: the SQLite file, or a PostgreSQL address without its password.
+std::string DescribeStorage(const std::string& db);
+
+// `admin check`: what is wrong with the database (none when it is sound), each naming the file.
+std::vector<std::string> CheckStorage(const std::string& db);
 
 }  // namespace server

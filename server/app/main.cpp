@@ -50,7 +50,16 @@ int main(int argc, char** argv) {
 
   try {
     server::GameSettings settings = server::LoadGameSettings(options->settingsFile);
+    // The port first: a server that cannot listen makes no database file.
+    std::string bindError;
+    const int listener = server::HttpServer::Listen(options->bind, options->port, bindError);
+    if (listener < 0) {
+      std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << ": "
+                << bindError << "\n";
+      return 1;
+    }
     auto storage = server::OpenStorage(options->db);
+    std::cerr << "brondel-server: database " << server::DescribeStorage(options->db) << "\n";
     server::SystemClock clock;
     std::unique_ptr<server::RedisReplayStore> redis;
     if (!options->redis.empty()) {
@@ -69,13 +78,9 @@ int main(int argc, char** argv) {
     http.staticDir = options->staticDir;
     http.publicUrl = options->publicUrl;
     http.maxConnectionsPerAddress = options->connectionsPerAddress;
+    http.listener = listener;
     server::GameServer game(api, http);
-    int port = game.Bind();
-    if (port < 0) {
-      std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << ": "
-                << game.bindError() << "\n";
-      return 1;
-    }
+    const int port = game.Bind();
     std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath
               << std::endl;
 

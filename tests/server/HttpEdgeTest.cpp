@@ -434,6 +434,7 @@ TEST_F(HttpEdgeTest, ASecondServerOnTheSamePortCannotBind) {
   std::ifstream said(log);
   std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("cannot listen"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(db_->target() + ".second")) << "a server that cannot listen makes no file";
   // The first one still answers everything.
   EXPECT_EQ(
       client_->Call("getranklist.php", {{"diu", "0"}, {"limit", "1"}, {"course", "0"}, {"stage", "0"}}).errcd,

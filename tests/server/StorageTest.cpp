@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "engine/platform/Crypto.h"
+#include "server/AdminCommand.h"
 #include "server/SqliteConnection.h"
 #include "server/StorageFactory.h"
 #include "tests/server/ServerHarness.h"
@@ -189,6 +192,53 @@ BRONDEL_ON_EVERY_BACKEND(StorageTest);
 
 // A server killed outright while it stores score posts loses none it answered, and its file
 // opens again with every count matching the scores.
+TEST(StorageOpen, AFileThatIsNotTheServersOrIsDamagedIsRefusedByName) {
+  auto folder = std::filesystem::temp_directory_path() / ("brondel-open-" + engine::RandomHex(6));
+  std::filesystem::create_directories(folder);
+  auto refusal = [](const std::string& file) -> std::string {
+    try {
+      OpenStorage(file);
+    } catch (const StorageError& e) {
+      return e.what();
+    }
+    return "";
+  };
+  auto check = [](const std::string& file) {
+    std::ostringstream out, err;
+    const int code = RunAdminCommand({"check", "--db", file}, "", out, err);
+    return std::make_pair(code, out.str() + err.str());
+  };
+  // Another program's file: a users table of its own, and one with tables of its own only.
+  const std::string other = (folder / "other.db").string();
+  SqliteConnection(other).ExecScript("CREATE TABLE users(id INTEGER PRIMARY KEY, email TEXT)");
+  const std::string alien = (folder / "alien.db").string();
+  SqliteConnection(alien).ExecScript("CREATE TABLE invoices(id INTEGER PRIMARY KEY)");
+  // One of ours with a page overwritten.
+  const std::string damaged = (folder / "damaged.db").string();
+  const std::string sound = (folder / "sound.db").string();
+  for (const std::string& file : {damaged, sound}) {
+    auto storage = OpenStorage(file);
+    for (int i = 0; i < 300; ++i) storage->EnterScores(storage->CreateUser({"os", "device", false, ""}, i), {{0, i}}, i);
+  }
+  {
+    std::fstream bytes(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(4096 * 3 + 16);
+    const std::string junk(2000, '\xa5');
+    bytes.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  for (const std::string& file : {other, alien, damaged}) {
+    const std::string why = refusal(file);
+    EXPECT_NE(why.find(file), std::string::npos) << file << ": " << why;
+    const auto [code, said] = check(file);
+    EXPECT_EQ(code, 1) << file;
+    EXPECT_NE(said.find(file), std::string::npos) << said;
+  }
+  EXPECT_NE(refusal(other).find("no column"), std::string::npos) << refusal(other);
+  EXPECT_EQ(refusal(sound), "");
+  EXPECT_EQ(check(sound), std::make_pair(0, std::string("ok\n")));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(StorageCrash, KilledWhileWritingKeepsEveryAnsweredPostAndExactCounts) {
   auto folder = std::filesystem::temp_directory_path() / ("brondel-crash-" + engine::RandomHex(6));
   std::filesystem::create_directories(folder);
