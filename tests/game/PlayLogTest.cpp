@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -233,7 +234,7 @@ TEST_F(PlayLogTest, WithoutThePackagedFileTheLogStaysOff) {
   EXPECT_EQ(d.numOfTicketFree, 13);
 }
 
-TEST_F(PlayLogTest, AnUnwritableFolderOrACorruptFileNeverStopsTheGame) {
+TEST_F(PlayLogTest, AnUnwritableFolderNeverStopsTheGame) {
   ShipPackagedLog();
   // A data folder that cannot hold files (a plain file stands where the folder should be); this
   // holds even for a test run as root, which ignores permission bits.
@@ -252,19 +253,41 @@ TEST_F(PlayLogTest, AnUnwritableFolderOrACorruptFileNeverStopsTheGame) {
     Frames(1);
   }
 
-  StartPlatform();
-  std::ofstream(LogPath(), std::ios::binary) << std::string(4096, '\x5a');
-  DataManager& d = Load();
-  d.currentCourse = 1;
-  d.LogMng->InsertOrUpdateCourseRecord(1, false, 0);
-  d.LogMng->UpdateCourseRecoreClearEndDt();
-  d.LogMng->InsertTicketLog(3, 1);
-  d.InitializeData();
-  EXPECT_EQ(d.LogMng->courseSeq, 0);
-  d.AddTicketFree(2);
-  EXPECT_EQ(d.numOfTicketFree, 12);
   Frames(3);  // the frame loop goes on
-  EXPECT_EQ(DataManager::Instance(), &d);
+}
+
+TEST_F(PlayLogTest, ADamagedLogIsKeptAsideOnceAndANewOneRecordsFromThen) {
+  ShipPackagedLog();
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string truncated;
+  {
+    // A real log cut short in the middle of its pages.
+    Load().LogMng->InsertTicketLog(1, 1);
+    truncated = engine::Files::ReadText(LogPath()).value();
+    truncated.resize(truncated.size() * 3 / 4);
+    std::memset(truncated.data() + 100, 0x5a, 2000);
+  }
+  const Case cases[] = {{"not a database", std::string(4096, '\x5a')}, {"damaged pages", truncated}};
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().starts_with("ldata")) fs::remove(entry.path());
+    std::ofstream(LogPath(), std::ios::binary) << c.bytes;
+    DataManager& d = Restart();
+    d.currentCourse = 1;
+    d.LogMng->InsertOrUpdateCourseRecord(1, false, 0);
+    d.LogMng->InsertTicketLog(3, 1);
+    d.LogMng->Flush();
+    EXPECT_EQ(engine::Files::ReadText(LogPath() + ".bad-1").value_or(""), c.bytes) << c.name;
+    EXPECT_FALSE(fs::exists(LogPath() + ".bad-2")) << c.name << ": set aside more than once";
+    LogFile log = Open();
+    EXPECT_EQ(log.Tables(), AllTables) << c.name;
+    EXPECT_EQ(log.Rows("SELECT num_tickets, kind FROM t_ticket_log;"), (std::vector<std::vector<long long>>{{3, 1}}))
+        << c.name;
+    EXPECT_EQ(d.LogMng->courseSeq, 1) << c.name;
+  }
 }
 
 TEST_F(PlayLogTest, DatabaseLayerTypesAndNamedParameters) {

@@ -13,11 +13,30 @@ engine::DateTime LocalNow() {
   return engine::Engine::Current().clock().LocalNow();
 }
 
+// A damaged log is kept aside and a new one started with the same tables, once; the write that
+// found it then goes to the new file.
+bool StartNewLogInPlaceOfDamaged() {
+  SqliteDatabase db(LogManager::LogDataFilename);
+  const std::string aside = db.SetAside();
+  if (aside.empty()) return false;
+  engine::Log::Warning("Play log " + db.path() + " is damaged; kept it as " + aside + " and started a new one");
+  for (const char* create : {LogSql::CreateCourseRecord, LogSql::CreateStageRecord, LogSql::CreateTicketLog}) {
+    SqliteDatabase fresh(LogManager::LogDataFilename);
+    fresh.ExecuteNonQuery(create);
+  }
+  return true;
+}
+
 // The log must never stop the game: whatever goes wrong is written to the console and dropped.
 template <class F>
 void Guarded(const char* what, F&& f) {
   try {
-    f();
+    try {
+      f();
+    } catch (const SqliteException& e) {
+      if (!e.damaged() || !StartNewLogInPlaceOfDamaged()) throw;
+      f();
+    }
   } catch (const std::exception& e) {
     engine::Log::Warning(std::string("Play log (") + what + "): " + e.what());
   } catch (...) {

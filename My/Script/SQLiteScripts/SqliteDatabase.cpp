@@ -22,6 +22,11 @@ const char* TypeName(const SqliteValue& value) {
   }
 }
 
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // SQLite wants the prefix as part of the name; the log's callers may leave it out.
 std::string ParameterName(const std::string& name) {
   if (!name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$')) return name;
@@ -33,11 +38,12 @@ std::string ParameterName(const std::string& name) {
 class SqliteDatabase::Statement {
  public:
   Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK || !stmt_) {
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK || !stmt_) {
       const std::string reason = sqlite3_errmsg(db);
       sqlite3_finalize(stmt_);
       stmt_ = nullptr;
-      throw SqliteException("Could not prepare SQL statement: " + reason);
+      throw SqliteException("Could not prepare SQL statement: " + reason, IsDamage(rc));
     }
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -126,8 +132,9 @@ void SqliteDatabase::ExecuteNonQuery(const std::string& sql, const SqliteParams&
   try {
     Statement statement(connection_, sql);
     statement.Bind(params);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
-      throw SqliteException(std::string("Could not execute SQL statement. ") + sqlite3_errmsg(connection_));
+    if (const int rc = sqlite3_step(statement.get()); rc != SQLITE_DONE)
+      throw SqliteException(std::string("Could not execute SQL statement. ") + sqlite3_errmsg(connection_),
+                            IsDamage(rc));
   } catch (...) {
     Close();
     throw;
@@ -182,11 +189,25 @@ DataTable SqliteDatabase::ExecuteQuery(const std::string& sql, const SqliteParam
       table.Rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-      throw SqliteException(std::string("Could not execute SQL statement. ") + sqlite3_errmsg(connection_));
+      throw SqliteException(std::string("Could not execute SQL statement. ") + sqlite3_errmsg(connection_),
+                            IsDamage(rc));
   } catch (...) {
     Close();
     throw;
   }
   Close();
   return table;
+}
+
+std::string SqliteDatabase::SetAside() {
+  Close();
+  if (path_.empty()) return {};
+  for (int n = 1;; ++n) {
+    const std::string aside = path_ + ".bad-" + std::to_string(n);
+    if (engine::Files::Exists(aside)) continue;
+    // A journal left beside the damaged file belongs to it.
+    if (!engine::Files::Rename(path_, aside)) return {};
+    if (engine::Files::Exists(path_ + "-journal")) engine::Files::Rename(path_ + "-journal", aside + "-journal");
+    return aside;
+  }
 }

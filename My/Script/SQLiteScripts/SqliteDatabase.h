@@ -29,6 +29,11 @@ class SqliteDatabase {
   bool CanExQuery() const { return canExQuery_; }
   const std::string& path() const { return path_; }
 
+  // Moves a damaged file out of the way as "<file>.bad-<n>" (the first n not taken), so that the
+  // next statement starts a new one; the old one stays for a bug report. The name it got, or ""
+  // when it could not be moved.
+  std::string SetAside();
+
  private:
   class Statement;
   void Open();
