@@ -31,6 +31,9 @@ nlohmann::json Title(const TitleController& title) {
   return {{"rank", TextOf(title.textRank)},
           {"rankHoops", TextOf(title.textRankHoops)},
           {"version", TextOf(title.textVersion)},
+          {"notSaved", title.textNotSaved && title.textNotSaved->gameObject().activeInHierarchy()
+                           ? TextOf(title.textNotSaved)
+                           : nlohmann::json(nullptr)},
           {"tickets", data ? data->numOfTicketFree : 0},
           {"giftShown", title.timeGiftButton && title.timeGiftButton->gameObject().activeInHierarchy()}};
 }

@@ -131,6 +131,10 @@ int Check(const std::vector<std::string>& args, const std::string& defaultDb, st
 
 int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
                     std::ostream& err) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
+    out << kUsage;
+    return 0;
+  }
   if (!args.empty() && args[0] == "import") return Import(args, defaultDb, out, err);
   if (!args.empty() && args[0] == "check") return Check(args, defaultDb, out, err);
   if (args.size() < 2 || args[0] != "gift" || (args[1] != "add" && args[1] != "list")) {

@@ -187,6 +187,9 @@ void BuildTitleScene(engine::Scene& scene) {
 
   title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::Row(0.0f, 60, 60, 40),
                                 ui::colors::Grey, engine::TextAnchor::MiddleRight);
+  title.textNotSaved = ui::Outlined(ui::Label(canvas, "TextNotSaved", "", 30, Layout::Row(0.0f, 132, 84, 40),
+                                              {1.0f, 0.84f, 0.30f, 1.0f}),
+                                    3.0f);
 
   // Everything but the shade lives inside the safe area: clear of a notch at the top and of the
   // home bar at the bottom.

@@ -59,6 +59,16 @@ bool Files::CreateDirectories(const std::string& path) {
   return false;
 }
 
+bool Files::CanWriteIn(const std::string& folder) {
+  // Permission bits do not tell (root ignores them, a read-only mount overrides them): try it.
+  const std::string probe = Join(folder, ".write-probe-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 std::optional<std::vector<std::uint8_t>> Files::ReadBytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

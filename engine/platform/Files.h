@@ -31,6 +31,8 @@ class Files {
   static bool Copy(const std::string& from, const std::string& to);
   static bool Remove(const std::string& path);
   static bool Rename(const std::string& from, const std::string& to);
+  // Whether a file can be made in the folder (tried with a probe file that is removed again).
+  static bool CanWriteIn(const std::string& folder);
   // fsync of a folder, so a rename inside it survives a power cut.
   static bool SyncDirectory(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "engine/platform/PlatformServices.h"
 
+#include "engine/platform/Files.h"
+
 namespace engine {
 namespace {
 PlatformServices* currentPlatform = nullptr;
@@ -19,6 +21,7 @@ PlatformServices::PlatformServices(Device d, Folders f, JobRunner& jobs, Durable
       legacyPrefs(LegacyPrefs::LoadFrom(folders.persistentData())),
       http(jobs, {}, &writer),
       share(folders) {
+  persistentDataWritable = Files::CanWriteIn(folders.persistentData()) && prefs.HasKeyMaterial();
   currentPlatform = this;
 }
 

@@ -30,6 +30,9 @@ class PlatformServices {
 
   Device device;
   Folders folders;
+  // Whether the persistent data folder took a file at start: without it nothing the player does
+  // is kept past the run (the store lives in memory only), and the game says so.
+  bool persistentDataWritable = false;
   // Settings, play log, the SDKs' preferences and downloads reach the disk through it. Made
   // before everything that saves through it, so that it goes after them.
   DurableWriter writer;

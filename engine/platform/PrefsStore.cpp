@@ -347,7 +347,9 @@ void PrefsStore::DeleteAll() {
 
 std::optional<std::vector<std::uint8_t>> PrefsStore::SealedFile() const {
   if (!key_) {
-    Log::Error("settings not saved: the store has no key");
+    // Said once: every later save would say the same.
+    if (!toldNoKey_) Log::Error("settings not saved: the store has no key; they last until the game ends");
+    toldNoKey_ = true;
     return std::nullopt;
   }
   std::vector<std::uint8_t> file(kCipherOffset);

@@ -99,6 +99,7 @@ class PrefsStore {
   std::map<std::string, Value, std::less<>> values_;
   DurableWriter* writer_ = nullptr;
   bool dirty_ = false;
+  mutable bool toldNoKey_ = false;
   // Told by the writer's thread: saves on their way to the disk, and whether the disk refused one.
   std::atomic<int> writing_{0};
   std::atomic<bool> refused_{false};

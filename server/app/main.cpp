@@ -18,6 +18,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << "brondel-server " BRONDEL_VERSION "\n";
+    return 0;
+  }
   if (!args.empty() && args[0] == "admin") {
     return server::RunAdminCommand({args.begin() + 1, args.end()}, server::DefaultServerOptions().db,
                                    std::cout, std::cerr);

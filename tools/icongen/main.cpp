@@ -2,6 +2,7 @@
 // tile. The same shapes become a scalable SVG and PNGs at each size asked for (the window's icon
 // and the desktop's fixed-size icons), so they never drift apart.
 //   brondel-icongen OUT.svg OUT.png SIZE [OUT.png SIZE]...
+#include "ToolOptions.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +179,7 @@ engine::Image ToImage(const std::vector<Shape>& shapes, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int answered = AnswerToolOptions(argc, argv, "brondel-icongen", "OUT.svg OUT.png SIZE [OUT.png SIZE]..."); answered >= 0) return answered;
   if (argc < 4 || argc % 2 != 0) {
     std::fprintf(stderr, "usage: brondel-icongen OUT.svg OUT.png SIZE [OUT.png SIZE]...\n");
     return 2;

@@ -1,6 +1,7 @@
 // imagediff A.png B.png: how far two screenshots of the same moment are apart. Prints the
 // largest difference of one channel (0-255), how many pixels differ at all and how many by more
 // than 8, and exits 0 when the pictures are identical, 1 when they differ, 2 on bad input.
+#include "ToolOptions.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "engine/platform/ImageCodec.h"
 
 int main(int argc, char** argv) {
+  if (const int answered = AnswerToolOptions(argc, argv, "imagediff", "A.png B.png"); answered >= 0) return answered;
   if (argc != 3) {
     std::fprintf(stderr, "usage: imagediff A.png B.png\n");
     return 2;

@@ -1,5 +1,6 @@
 // Makes the packaged play-log database: an empty SQLite file holding the game's three log tables,
 // created with the same statements the game runs, so a first start finds the tables in place.
+#include "ToolOptions.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "My/Script/Manager/LogManager.h"
 
 int main(int argc, char** argv) {
+  if (const int answered = AnswerToolOptions(argc, argv, "brondel-ldata", "OUTPUT_FILE"); answered >= 0) return answered;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT_FILE\n", argv[0]);
     return 2;

@@ -2,6 +2,7 @@
 // Writes OUTPUT_DIR/se/<EffectName>.wav for the twenty effects and OUTPUT_DIR/bgm/bgm_main.ogg.
 // Each file is written under a temporary name and renamed, so an interrupted build never
 // leaves a half-written clip that looks up to date.
+#include "ToolOptions.h"
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,7 @@ bool Publish(const fs::path& tmp, const fs::path& final, const std::string& erro
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int answered = AnswerToolOptions(argc, argv, "brondel-soundgen", "OUTPUT_DIR"); answered >= 0) return answered;
   if (argc != 2) {
     std::fprintf(stderr, "usage: brondel-soundgen OUTPUT_DIR\n");
     return 2;

@@ -46,9 +46,16 @@ void TitleController::AwakeController() {
     app->SetHoopsRankText(*this, textRankHoops);
   }
   if (timeEventDialog) timeEventDialog->gameObject().SetActive(false);
-  if (textVersion) {
-    const engine::PlatformServices* platform = engine::PlatformServices::Current();
-    textVersion->text = "ver. " + (platform ? platform->device.appVersion() : std::string("?"));
+  const engine::PlatformServices* platform = engine::PlatformServices::Current();
+  if (textVersion) textVersion->text = "ver. " + (platform ? platform->device.appVersion() : std::string("?"));
+  if (textNotSaved) {
+    const bool lost = platform && !platform->persistentDataWritable;
+    textNotSaved->gameObject().SetActive(lost);
+    if (lost) {
+      const std::string& folder = platform->folders.persistentData();
+      textNotSaved->text = AppManager::IsJP() ? "進行状況を保存できません:\n" + folder + " に書き込めません"
+                                              : "Progress can't be saved:\n" + folder + " is not writable";
+    }
   }
   if (AdsManager* ads = AdsManager::Instance()) ads->LoadBanner();
 }

@@ -29,6 +29,8 @@ class TitleController : public ControllerBase {
   engine::Ref<TimeEventDialog> timeEventDialog;
   engine::Ref<TimeGiftButton> timeGiftButton;
   engine::Ref<engine::Text> textVersion;
+  // Shown only when the data folder cannot be written: nothing of this run will be kept.
+  engine::Ref<engine::Text> textNotSaved;
 
   void EndFadeIn() override;
 
