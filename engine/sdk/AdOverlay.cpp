@@ -263,6 +263,7 @@ void AdOverlay::SetInBackground(bool background, double realSeconds) {
 
 void AdOverlay::Tick(double realSeconds) {
   now_ = realSeconds;
+  if (consentForm_ && consentForm_->showing()) consentForm_->Fit();
   if (!current_) return;
   if (backgroundSince_ && !current_->ad.countsInBackground) return;
   Current& c = *current_;

@@ -1,13 +1,16 @@
 #include "engine/sdk/ConsentFormView.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/sdk/AdOverlay.h"
 #include "engine/sdk/OverlayWidgets.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -137,6 +140,18 @@ ConsentFormView::~ConsentFormView() {
   if (Engine::TryCurrent() && canvas_) engine_.DestroyImmediate(*canvas_);
 }
 
+float ConsentFormView::FitScale() {
+  // The whole 1080×1920 sheet on any screen: the smaller of the two scales.
+  const float w = static_cast<float>(Screen::width()) / 1080.0f;
+  const float h = static_cast<float>(Screen::height()) / 1920.0f;
+  const float scale = std::min(w, h);
+  return scale > 0.0f ? scale : 1.0f;
+}
+
+void ConsentFormView::Fit() {
+  if (canvas_) canvas_->GetComponent<Canvas>()->scaleFactor = FitScale();
+}
+
 bool ConsentFormView::showing() const {
   return canvas_ && canvas_->activeSelf();
 }
@@ -153,6 +168,7 @@ bool ConsentFormView::Show(const ConsentChoice& start, std::function<void(const 
   // A switch that is on before the player touched it would be no consent: the page shows what
   // the player chose last, or nothing on.
   draft_ = start;
+  Fit();
   canvas_->SetActive(true);
   ShowPage(1);
   return true;
@@ -160,7 +176,7 @@ bool ConsentFormView::Show(const ConsentChoice& start, std::function<void(const 
 
 void ConsentFormView::Build() {
   GameObject& canvas = widgets::Canvas(engine_.scenes().persistentScene(), "ConsentFormCanvas",
-                                       AdOverlay::ConsentSortingOrder, 0);
+                                       AdOverlay::ConsentSortingOrder, FitScale());
   canvas_ = canvas;
   widgets::Panel(canvas, "Shade", Box::Fill(), {0.0f, 0.0f, 0.0f, 0.7f});
 
@@ -205,7 +221,7 @@ void ConsentFormView::Build() {
     const float y = -245.0f - row * 104.0f;
     const std::string label = vendorRow ? t.vendor : std::to_string(purpose) + ". " + t.purposes[row];
     widgets::Label(second, vendorRow ? "Vendor" : "Purpose" + std::to_string(purpose), label, 29,
-                   Box::At({0.0f, 1.0f}, {330, y}, {600, 100}), Ink, TextAnchor::MiddleLeft);
+                   Box::At({0.0f, 1.0f}, {315, y}, {550, 100}), Ink, TextAnchor::MiddleLeft);
     const std::string consentName = vendorRow ? "OnClickConsentVendor" + std::to_string(VendorId)
                                               : "OnClickConsentPurpose" + std::to_string(purpose);
     auto& consent = widgets::PushButton(

@@ -62,8 +62,11 @@ class ConsentFormView {
   bool showing() const;
   // Which page is up: 0 none, 1 the first, 2 the switches.
   int page() const;
+  // Keeps the whole form on the screen as its size changes (the overlay calls it every frame).
+  void Fit();
 
  private:
+  static float FitScale();
   void Build();
   void ShowPage(int page);
   // A switch: consent (column 0) or legitimate interest (column 1) of row 0..10 (the purposes)
