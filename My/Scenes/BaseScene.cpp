@@ -4,6 +4,7 @@
 #include "My/Script/AdsMng/AdsNetworkA.h"
 #include "My/Script/AdsMng/AdsNetworkB.h"
 #include "My/Script/AdsMng/AdsNetworkC.h"
+#include "My/Script/Controller/StageFlow.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/CommonMessageDialog.h"
 #include "My/Script/Manager/ConsentManager.h"
@@ -95,6 +96,7 @@ void BuildBaseScene(engine::Scene& scene) {
   engine::GameObject& data = scene.CreateObject("DataManager");
   data.AddComponent<LogManager>();
   data.AddComponent<DataManager>();
+  data.AddComponent<StageFlow>();
 
   scene.CreateObject("SoundManager").AddComponent<SoundManager>();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/ThreadAffinity.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextRasterizer.h"
 
@@ -103,8 +104,10 @@ engine::TexturePtr InBackground(Make make) {
 // picture a frame.
 template <class Make>
 engine::TexturePtr OnFirstUse(Make make) {
-  return engine::Texture::PaintOnFirstUse(
-      [make = std::move(make)] { return engine::Image(make()->image()); });
+  return engine::Texture::PaintOnFirstUse([make = std::move(make)] {
+    engine::CheckMainThread("a court picture with text");
+    return engine::Image(make()->image());
+  });
 }
 
 // Cheap repeatable grain for wood and plates.

@@ -92,13 +92,13 @@ TEST_F(PlayLogTest, FirstStartCreatesTheTablesAndASecondStartAppends) {
   EXPECT_EQ(Open().Tables(), AllTables);
   d.LogMng->InsertTicketLog(3, LogManager::TicketKindTimeGift);
   d.LogMng->InsertOrUpdateCourseRecord(1, false, 0);
-  EXPECT_EQ(d.LogMng->courseSeq, 1);
+  EXPECT_EQ(d.LogMng->courseSeq(), 1);
 
   DataManager& again = Restart();
-  EXPECT_EQ(again.LogMng->courseSeq, 0);  // not stored: the next run writes its own row
+  EXPECT_EQ(again.LogMng->courseSeq(), 0);  // not stored: the next run writes its own row
   again.LogMng->InsertTicketLog(3, LogManager::TicketKindCourseRankBonus);
   again.LogMng->InsertOrUpdateCourseRecord(4, false, 0);
-  EXPECT_EQ(again.LogMng->courseSeq, 2);
+  EXPECT_EQ(again.LogMng->courseSeq(), 2);
   LogFile log = Open();
   EXPECT_EQ(log.Rows("SELECT seq, course_number FROM t_course_record ORDER BY seq;"),
             (std::vector<std::vector<long long>>{{1, 1}, {2, 4}}));
@@ -139,7 +139,7 @@ TEST_F(PlayLogTest, ACourseRunThatFailsInStageOne) {
             (std::vector<std::vector<long long>>{{1, 0, 0}}));
   // Retrying the whole run is a new run with its own row.
   log.InsertOrUpdateCourseRecord(2, false, 0);
-  EXPECT_EQ(log.courseSeq, 2);
+  EXPECT_EQ(log.courseSeq(), 2);
   EXPECT_EQ(Open().Rows("SELECT COUNT(*) FROM t_course_record;"), (std::vector<std::vector<long long>>{{2}}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(PlayLogTest, WritesInTheBackgroundKeepTheirOrderAndReachTheFile) {
   }
   d.LogMng->InsertTicketLog(2, LogManager::TicketKindTimeGift);
   d.LogMng->Flush();
-  EXPECT_EQ(d.LogMng->courseSeq, 3);
+  EXPECT_EQ(d.LogMng->courseSeq(), 3);
   LogFile log = Open();
   EXPECT_EQ(log.Rows("SELECT seq, retry_cnt, end_hms FROM t_course_record ORDER BY seq;"),
             (std::vector<std::vector<long long>>{{1, 0, 90507}, {2, 1, 90507}, {3, 2, 90507}}));
@@ -229,7 +229,7 @@ TEST_F(PlayLogTest, WithoutThePackagedFileTheLogStaysOff) {
   d.LogMng->InsertOrUpdateCourseRecord(1, false, 0);
   d.LogMng->InsertTicketLog(3, 1);
   EXPECT_FALSE(fs::exists(LogPath()));
-  EXPECT_EQ(d.LogMng->courseSeq, 0);
+  EXPECT_EQ(d.LogMng->courseSeq(), 0);
   d.AddTicketFree(3);
   EXPECT_EQ(d.numOfTicketFree, 13);
 }
@@ -248,7 +248,7 @@ TEST_F(PlayLogTest, AnUnwritableFolderNeverStopsTheGame) {
     d.LogMng->InsertOrUpdateCourseRecord(1, true, 0);
     d.LogMng->InsertTicketLog(3, 1);
     d.InitializeData();
-    EXPECT_EQ(d.LogMng->courseSeq, 0);
+    EXPECT_EQ(d.LogMng->courseSeq(), 0);
     engine::Destroy(d.gameObject());
     Frames(1);
   }
@@ -286,7 +286,7 @@ TEST_F(PlayLogTest, ADamagedLogIsKeptAsideOnceAndANewOneRecordsFromThen) {
     EXPECT_EQ(log.Tables(), AllTables) << c.name;
     EXPECT_EQ(log.Rows("SELECT num_tickets, kind FROM t_ticket_log;"), (std::vector<std::vector<long long>>{{3, 1}}))
         << c.name;
-    EXPECT_EQ(d.LogMng->courseSeq, 1) << c.name;
+    EXPECT_EQ(d.LogMng->courseSeq(), 1) << c.name;
   }
 }
 

@@ -8,17 +8,17 @@
 
 #include "My/Script/DataClass/WebRequestData.h"
 #include "My/Script/Manager/RankGrades.h"
+#include "My/Script/Manager/RunInProgress.h"
 #include "engine/core/Component.h"
 #include "engine/core/DateTime.h"
 
 class LogManager;
 
 // Everything the game remembers about the player (the stored settings, read into typed fields
-// and written through at once), and the state of the run being played.
+// and written through at once), and beside it the run being played (RunInProgress).
 class DataManager : public engine::Component {
  public:
-  // The player data's view of the game in progress.
-  enum class GameState { TITLE = 0, INFO = 1, PLAYING = 2, PAUSE = 3, GAMEEND = 4 };
+  using GameState = RunInProgress::GameState;
 
   // Shared constant tables.
   static constexpr std::array<int, 4> TimeLimitValues{30, 40, 50, 9999};
@@ -76,31 +76,47 @@ class DataManager : public engine::Component {
   // A custom course from the training dialog clears it.
   bool isHelpAndStart = false;
   std::function<void()> CallWallMatChange;
+  // Where a chosen stage's scene goes (new scene, the one left): the stage flow fills it. Without
+  // it a chosen stage is only recorded.
+  std::function<void(const std::string& newScene, const std::string& oldScene)> onStageSceneChosen;
 
-  // ---- The run being played ----
-  int currentCourse = 0;
-  int stage1Type = 0, stage2Type = 0, stage3Type = 0;
-  int stage = 1;
-  int stageType = 0;
-  bool isTraining = false;
-  bool isCustomCourse = false;
-  int limitTimeSec = 0;
-  int baseScore = 0;
-  int score1 = 0, score2 = 0, score3 = 0;
-  int totalScore = 0;
-  int rankNow = 0;
-  bool isBestScore = false;
-  int numOfShot = 0, numOfGoal = 0, numOfSwish = 0;
-  int numOfMaxCombo = 0;
-  bool isStageCompleted = false;
-  int numOfRetry = 0;
-  bool isEndCourse = false;
-  std::string stageSceneName;
-  int currentHoopsType = 1;
-  int hoopsStartBalls = 0, hoopsBaseScore = 0;
-  int hoopsTmpRound = 0, hoopsTmpScore = 0, hoopsTmpBallLeft = 0, hoopsTmpShots = 0, hoopsTmpGoals = 0,
-      hoopsTmpSwishes = 0;
-  GameState gmstate = GameState::TITLE;
+  // ---- The run being played: a value of its own (RunInProgress), read and written under the
+  // same names as the stored fields above ----
+  RunInProgress run;
+  int& currentCourse = run.currentCourse;
+  int& stage1Type = run.stage1Type;
+  int& stage2Type = run.stage2Type;
+  int& stage3Type = run.stage3Type;
+  int& stage = run.stage;
+  int& stageType = run.stageType;
+  bool& isTraining = run.isTraining;
+  bool& isCustomCourse = run.isCustomCourse;
+  int& limitTimeSec = run.limitTimeSec;
+  int& baseScore = run.baseScore;
+  int& score1 = run.score1;
+  int& score2 = run.score2;
+  int& score3 = run.score3;
+  int& totalScore = run.totalScore;
+  int& rankNow = run.rankNow;
+  bool& isBestScore = run.isBestScore;
+  int& numOfShot = run.numOfShot;
+  int& numOfGoal = run.numOfGoal;
+  int& numOfSwish = run.numOfSwish;
+  int& numOfMaxCombo = run.numOfMaxCombo;
+  bool& isStageCompleted = run.isStageCompleted;
+  int& numOfRetry = run.numOfRetry;
+  bool& isEndCourse = run.isEndCourse;
+  std::string& stageSceneName = run.stageSceneName;
+  int& currentHoopsType = run.currentHoopsType;
+  int& hoopsStartBalls = run.hoopsStartBalls;
+  int& hoopsBaseScore = run.hoopsBaseScore;
+  int& hoopsTmpRound = run.hoopsTmpRound;
+  int& hoopsTmpScore = run.hoopsTmpScore;
+  int& hoopsTmpBallLeft = run.hoopsTmpBallLeft;
+  int& hoopsTmpShots = run.hoopsTmpShots;
+  int& hoopsTmpGoals = run.hoopsTmpGoals;
+  int& hoopsTmpSwishes = run.hoopsTmpSwishes;
+  GameState& gmstate = run.gmstate;
 
   void Awake() override;
   void OnDestroy() override;

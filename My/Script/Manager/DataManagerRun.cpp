@@ -1,30 +1,33 @@
-// The run being played: its state, and the step that turns a chosen stage into a scene change.
+// The run being played: its state, and the chosen stage recorded for the stage flow to show.
+#include <utility>
+
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 
 void DataManager::ResetData() {
-  stage = 1;
-  score1 = score2 = score3 = 0;
-  totalScore = 0;
-  rankNow = 0;
-  isBestScore = false;
-  numOfShot = numOfGoal = numOfSwish = numOfMaxCombo = 0;
-  isStageCompleted = false;
-  isTraining = false;
-  stageType = 0;
-  isCustomCourse = false;
-  numOfRetry = 0;
-  isEndCourse = false;
-  limitTimeSec = 0;
-  baseScore = 0;
-  hoopsStartBalls = 0;
-  hoopsBaseScore = 0;
+  RunInProgress fresh;
+  // The course and stages chosen, the stage scene shown, HOOP-9's type and saved round and the
+  // game state outlive a reset: the choice of the run set them.
+  fresh.currentCourse = run.currentCourse;
+  fresh.stage1Type = run.stage1Type;
+  fresh.stage2Type = run.stage2Type;
+  fresh.stage3Type = run.stage3Type;
+  fresh.stageSceneName = run.stageSceneName;
+  fresh.currentHoopsType = run.currentHoopsType;
+  fresh.hoopsTmpRound = run.hoopsTmpRound;
+  fresh.hoopsTmpScore = run.hoopsTmpScore;
+  fresh.hoopsTmpBallLeft = run.hoopsTmpBallLeft;
+  fresh.hoopsTmpShots = run.hoopsTmpShots;
+  fresh.hoopsTmpGoals = run.hoopsTmpGoals;
+  fresh.hoopsTmpSwishes = run.hoopsTmpSwishes;
+  fresh.gmstate = run.gmstate;
+  run = std::move(fresh);
 }
 
 void DataManager::ChangeToScene(const std::string& newScene) {
   const std::string oldScene = stageSceneName.empty() ? "Title" : stageSceneName;
   stageSceneName = newScene;
-  if (AppManager* app = AppManager::Instance()) app->MoveScene(newScene, oldScene, true, nullptr, 0.0f);
+  if (onStageSceneChosen) onStageSceneChosen(newScene, oldScene);
 }
 
 void DataManager::SetStageInfoAndMoveScene(bool training, int limitTime, int base, int type) {

@@ -1,11 +1,14 @@
 #include "My/Script/Manager/LogManager.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/SQLiteScripts/SqliteDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ThreadAffinity.h"
 #include "engine/platform/PlatformServices.h"
 
 namespace {
@@ -49,14 +52,31 @@ void Run(const char* sql, const SqliteParams& params = {}) {
   db.ExecuteNonQuery(sql, params);
 }
 
+// courseSeq_ belongs to the writes: with a background writer, a touch from the main thread would
+// race the writer's thread.
+void CheckOnWriter(const char* what) {
+  const engine::PlatformServices* platform = engine::PlatformServices::Current();
+  if (platform && platform->writer.inBackground() && engine::OnMainThread()) {
+    std::fprintf(stderr,
+                 "brondel: %s is for the play log's writer thread and was called on the main thread\n", what);
+    std::abort();
+  }
+}
+
 std::int64_t Flag(bool on) {
   return on ? 1 : 0;
 }
 }  // namespace
 
 LogManager::~LogManager() {
-  // The writes still waiting read and set courseSeq.
+  // The writes still waiting read and set courseSeq_.
   Flush();
+}
+
+int LogManager::courseSeq() {
+  engine::CheckMainThread("LogManager::courseSeq");
+  Flush();
+  return courseSeq_;
 }
 
 void LogManager::Flush() {
@@ -96,11 +116,12 @@ void LogManager::InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int re
   const engine::DateTime now = LocalNow();
   const std::int64_t ymd = EncodeYmd(now), hms = EncodeHms(now);
   Write("course record", [this, courseNumber, isEnd, retryCnt, ymd, hms] {
+    CheckOnWriter("the course record's write");
     if (isEnd) {
       Run(LogSql::UpdateCourseRecordEnd, {{":end_ymd", ymd},
                                           {":end_hms", hms},
                                           {":retry_cnt", std::int64_t{retryCnt}},
-                                          {":seq", std::int64_t{courseSeq}}});
+                                          {":seq", std::int64_t{courseSeq_}}});
       return;
     }
     Run(LogSql::InsertCourseRecord, {{":course_number", std::int64_t{courseNumber}},
@@ -112,13 +133,14 @@ void LogManager::InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int re
     SqliteDatabase db(LogDataFilename);
     const DataTable table = db.ExecuteQuery(LogSql::SelectMaxCourseSeq);
     if (!table.Rows.empty())
-      if (const auto seq = table.Rows.front().Integer("seq")) courseSeq = static_cast<int>(*seq);
+      if (const auto seq = table.Rows.front().Integer("seq")) courseSeq_ = static_cast<int>(*seq);
   });
 }
 
 void LogManager::UpdateCourseRecoreClearEndDt() {
   Write("reopen course record", [this] {
-    Run(LogSql::UpdateCourseRecordClearEnd, {{":seq", std::int64_t{courseSeq}}});
+    CheckOnWriter("the course record's reopening");
+    Run(LogSql::UpdateCourseRecordClearEnd, {{":seq", std::int64_t{courseSeq_}}});
   });
 }
 
@@ -157,7 +179,8 @@ void LogManager::InsertStageRecord(int timeSec, int score, int shots, int goals,
                    {":is_retry_end", Flag(isRetryEnd)},
                    {":is_retire_end", Flag(isRetireEnd)}};
   Write("stage record", [this, row = std::move(row)]() mutable {
-    row[":course_seq"] = std::int64_t{courseSeq};  // the course row written before this one
+    CheckOnWriter("the stage record's write");
+    row[":course_seq"] = std::int64_t{courseSeq_};  // the course row written before this one
     Run(LogSql::InsertStageRecord, row);
   });
 }

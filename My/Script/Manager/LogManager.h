@@ -62,9 +62,9 @@ class LogManager : public engine::Component {
   static constexpr int TicketKindCourseExtraOrHoopsRankBonus = 3;
   static constexpr int TicketKindHoopsExtra = 4;
 
-  // seq of the course row of the run being played; 0 until this run of the app wrote one. Read and
-  // written by the writes themselves: read it after Flush.
-  int courseSeq = 0;
+  // seq of the course row of the run being played; 0 until this run of the app wrote one. The
+  // writes set it on the writer's thread; this waits for those asked for so far. Main thread only.
+  int courseSeq();
 
   void CreateLogDataTables();
   void InsertOrUpdateCourseRecord(int courseNumber, bool isEnd, int retryCnt);
@@ -84,4 +84,7 @@ class LogManager : public engine::Component {
   // Runs `write` (statements only: the game's state and the clock are read by the caller) now, or
   // after the writes before it on the writer's thread.
   void Write(const char* what, std::function<void()> write);
+
+  // Touched only by the writes, on the writer's thread (in the caller for an inline writer).
+  int courseSeq_ = 0;
 };
