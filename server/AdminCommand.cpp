@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
     "       brondel-server admin check [--db DB]\n"
     "         BOARD: total, course:C, stage:C:S or hoop9; ROWS (default: standard input):\n"
-    "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made\n";
+    "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made; USER is an id\n"
+    "         this server handed out, or any up to 1073741823 when it has no players yet\n";
 
 int Usage(std::ostream& err, const std::string& why) {
   err << "brondel-server admin: " << why << "\n" << kUsage;
@@ -93,7 +94,7 @@ int Import(const std::vector<std::string>& args, const std::string& defaultDb, s
     return 1;
   }
   try {
-    OpenStorage(values["--db"], 1)->Import(rows, SystemClock().NowMs());
+    OpenStorage(values["--db"], 1)->Import(rows, SystemClock().NowMs(), Storage::ImportIds::Known);
   } catch (const std::exception& e) {
     err << "brondel-server admin: " << e.what() << "\n";
     return 1;

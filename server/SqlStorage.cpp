@@ -18,6 +18,9 @@ const char* const kRememberRandSql =
     "INSERT INTO seen_rands(rand, seen_at) VALUES($1, $2) ON CONFLICT(rand) "
     "DO UPDATE SET seen_at = excluded.seen_at WHERE seen_rands.seen_at < $3";
 
+// The highest id an import into an empty database may bring: a billion new ids stay.
+constexpr std::int64_t kMaxFirstImportedId = 1'073'741'823;
+
 const char* const kImportTable =
     "CREATE TEMP TABLE IF NOT EXISTS import_rows(board INTEGER, user_id INTEGER, score INTEGER, "
     "reached_at BIGINT)";
@@ -485,7 +488,7 @@ std::int64_t SqlStorage::PruneRands(std::int64_t notBeforeMs) {
       false);
 }
 
-void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) {
+void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids) {
   if (rows.empty()) return;
   std::vector<std::vector<std::int64_t>> table;
   table.reserve(rows.size());
@@ -502,6 +505,22 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
           // finish), and new posts wait for it.
           db.ExecScript("LOCK TABLE scores, rank_counts IN SHARE ROW EXCLUSIVE MODE");
         }
+        // Ids above those handed out so far belong to the players still to come: one imported
+        // there would move new ids past it (or, near the top, leave none). Into an empty
+        // database, the import brings the players of the server before, and new ids follow
+        // them, as long as at least a billion are left.
+        const std::int64_t highest = SqlInt(db.Exec("SELECT COALESCE(MAX(id), 0) FROM users").rows.at(0).at(0));
+        const std::int64_t ceiling =
+            ids == ImportIds::Any ? INT32_MAX : highest > 0 ? highest : kMaxFirstImportedId;
+        for (const auto& r : rows) {
+          if (r.userId > ceiling) {
+            throw StorageError("user id " + std::to_string(r.userId) +
+                               (highest > 0 ? " was never handed out (new ids go on from " + std::to_string(highest) +
+                                                  ")"
+                                            : " leaves too few ids for new players (at most " +
+                                                  std::to_string(kMaxFirstImportedId) + ")"));
+          }
+        }
         db.ExecScript(kImportTable);
         db.ExecScript("DELETE FROM import_rows");
         db.CopyRows("import_rows", {"board", "user_id", "score", "reached_at"}, table);
@@ -516,7 +535,8 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) 
             "reached_at = excluded.reached_at");
         // Rebuilding the counts of the touched boards is cheaper than a delta per row.
         RebuildCounts(db, "board IN (SELECT DISTINCT board FROM import_rows)", shards_);
-        if (dialect_ == SqlDialect::Postgres) {
+        // The id sequence stays where it was, unless the import brought the first players.
+        if (dialect_ == SqlDialect::Postgres && (highest == 0 || ids == ImportIds::Any)) {
           db.ExecScript(
               "SELECT setval(pg_get_serial_sequence('users', 'id'), "
               "GREATEST((SELECT MAX(id) FROM users), 1))");

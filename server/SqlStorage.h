@@ -55,7 +55,7 @@ class SqlStorage final : public Storage {
   bool SettleRand() override;
   void DropRand() override;
   std::int64_t PruneRands(std::int64_t notBeforeMs) override;
-  void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) override;
+  void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) override;
 
   // SQLite: pages the committed writes have put into the write-ahead log so far (what load
   // runs weigh a score post by); 0 on PostgreSQL.

@@ -138,8 +138,14 @@ class Storage {
   // Forgets rands seen before `notBeforeMs`; how many went. Called in the background.
   virtual std::int64_t PruneRands(std::int64_t notBeforeMs) = 0;
 
-  // Bulk load in one transaction; replaces existing rows of the same board and user.
-  virtual void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs) = 0;
+  // What an import may bring. Known: the players of this server only (ids it handed out) or,
+  // into an empty database, those of the server before, with a billion ids left for new
+  // players; the id sequence stays where it was. Any: whatever ids the rows name (seeding
+  // boards in tests and benchmarks), new ids then go on after the highest.
+  enum class ImportIds { Known, Any };
+  // Bulk load in one transaction; replaces existing rows of the same board and user. Throws
+  // StorageError naming the first id out of bounds, and imports nothing then.
+  virtual void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) = 0;
 };
 
 }  // namespace server

@@ -286,14 +286,23 @@ TEST_P(ApiFlowTest, AdminImportLoadsABoardOrNothing) {
   const std::string rows = (folder / "rows.txt").string(), bad = (folder / "bad.txt").string();
   std::ofstream(rows) << "# user score reached\n7 500\n8 900 5\n\n9 500 1\n";
   std::ofstream(bad) << "10 100\n11 -5\n";
+  while (client().NewUser() < 9) {
+  }
+  // Ids never handed out are refused: one would move new ids past it, the last one leave none.
+  for (const char* beyond : {"2147483647 5\n", "7 500\n900001 5\n"}) {
+    const std::string file = (folder / "beyond.txt").string();
+    std::ofstream(file) << beyond;
+    std::string said;
+    EXPECT_EQ(Admin({"import", "--board", "total", "--file", file}, &said), 1) << beyond;
+  }
   EXPECT_EQ(Admin({"import", "--board", "hoop9", "--file", bad}), 1);
   EXPECT_EQ(Admin({"import", "--board", "course:9", "--file", rows}), 2);
   EXPECT_EQ(Admin({"import", "--board", "hoop9", "--file", rows}), 0);
   Reply top = client().Call("getranklisthoop9.php", {{"diu", "0"}, {"limit", "100"}});
   EXPECT_THAT(top.ids, ElementsAre(8, 7, 9));  // equal scores: who reached it first (7 at 0)
   EXPECT_THAT(top.scores, ElementsAre(900, 500, 500));
-  // Made users go on from the imported ids.
-  EXPECT_GT(client().NewUser(), 9);
+  // New ids go on where they were.
+  EXPECT_EQ(client().NewUser(), 10);
   std::filesystem::remove_all(folder);
 }
 
