@@ -1,6 +1,7 @@
 brondel_test(game_pause_result_tests LABEL game
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PauseTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ResultTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ResultRulesTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ShareImageTest.cpp
   LIBS brondel_game PkgConfig::HTTPLIB)
 # The panels play the generated sounds and write the packaged play-log database.

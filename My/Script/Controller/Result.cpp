@@ -1,28 +1,22 @@
 #include "My/Script/Controller/Result.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
 #include <vector>
 
 #include "My/Script/AdsMng/AdsManager.h"
 #include "My/Script/Controller/PaidReplay.h"
+#include "My/Script/Controller/ResultPanel.h"
+#include "My/Script/Controller/ResultRules.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/LogManager.h"
 #include "My/Script/Manager/SoundManager.h"
-#include "My/Script/Manager/WebConfig.h"
-#include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "My/Script/Util/RefVisibility.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Files.h"
-#include "engine/platform/ImageCodec.h"
 #include "engine/platform/PlatformServices.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -33,29 +27,7 @@
 #include "engine/ui/UiTween.h"
 
 namespace {
-// The rank-bonus show: the letter drops in, the badge pops, then the way on comes back.
-constexpr double RankGroupDelay = 1.0;
-constexpr double RankGroupFadeSeconds = 0.3;
-constexpr double RankGroupDropSeconds = 1.8;
-constexpr float RankGroupStartScale = 10.0f;
-constexpr double BadgeDelay = 3.0;
-constexpr double BadgePopSeconds = 0.6;
-constexpr double ButtonsBackAfterBonus = 3.8;
-constexpr double ButtonRowFadeSeconds = 0.3;
-constexpr double ShareCaptureAfterBonus = 0.3;
-constexpr int RankBonusPlusMinimum = 3;
-constexpr double OfferFadeSeconds = 0.2;
-constexpr double OfferPopSeconds = 1.0;
-constexpr double EndAdAfterReward = 0.2;
-// Without a bonus the panel is up at once and these follow it.
-constexpr double ShareCaptureDelay = 1.3;
-constexpr double StoreReviewDelay = 1.35;
-constexpr double EndAdDelay = 0.7;
-
-void PlaySE(SEID id) {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);
-}
-
+using namespace result_panel;
 using ref_ui::IsActive;
 using ref_ui::SetActive;
 using ref_ui::SetText;
@@ -67,15 +39,6 @@ std::string StageTypeLetter(int type) {
 
 std::string Grouped(int value) {
   return engine::FormatNumber("#,0", value);
-}
-
-void InsertTicketLog(int tickets, int kind) {
-  if (DataManager* data = DataManager::Instance())
-    if (data->LogMng) data->LogMng->InsertTicketLog(tickets, kind);
-}
-
-engine::TweenManager& Tweens() {
-  return engine::Engine::Current().tweens();
 }
 }  // namespace
 
@@ -103,12 +66,6 @@ std::string Result::RateCountText(int hits, int tries) {
   return std::to_string(hits) + "/" + std::to_string(tries);
 }
 
-std::string Result::GetPathForSaveShareImage() {
-  engine::PlatformServices* platform = engine::PlatformServices::Current();
-  if (!platform) return "";
-  return engine::Files::Join(platform->folders.temporaryCache(), ShareImageFileName);
-}
-
 void Result::ShowResult() {
   DataManager* data = DataManager::Instance();
   if (!data) return;
@@ -117,6 +74,8 @@ void Result::ShowResult() {
   const bool training = data->isTraining;
   const bool custom = data->isCustomCourse;
   const bool completed = data->isStageCompleted;
+  const ResultSituation situation{stage, training, custom, completed};
+  const ResultWays ways = DecideResultWays(situation);
   BeginShowing();
 
   // 1. Panel up, tickets and the stage-retry counter.
@@ -147,8 +106,8 @@ void Result::ShowResult() {
   SetActive(textCourseNumber, false);
 
   // 4. Completed or failed.
+  SetActive(objButtonBackTitle, ways.backTitle);
   if (completed) {
-    SetActive(objButtonBackTitle, false);
     if (!training && stage != 3) {
       PlaySE(SEID::Completed);
       SetActive(objTextCompleted, true);
@@ -156,7 +115,6 @@ void Result::ShowResult() {
     // Ready for the extra-ticket offer; training prepares no ads at all.
     if (!training && ads) ads->LoadReward();
   } else {
-    SetActive(objButtonBackTitle, true);
     if (!training && stage != 3) {
       PlaySE(SEID::Failed);
       SetActive(objTextFailed, true);
@@ -165,7 +123,6 @@ void Result::ShowResult() {
   }
   // 5. The end of a course or a training stage.
   if (stage == 3 || training) {
-    SetActive(objButtonBackTitle, true);
     PlaySE(SEID::Result);
     SetActive(objTextResult, true);
     SetActive(textCourseNumber, !training);
@@ -190,30 +147,17 @@ void Result::ShowResult() {
 
   // 8. Retry buttons.
   SetActive(objButtonRetry, true);
-  const bool stageRetryOffered = !training && !custom && stage == 2;
-  SetActive(buttonRetryThisStage, stageRetryOffered);
-  SetActive(ticketButtonArea, stageRetryOffered);
-  if (stageRetryOffered && buttonRetryThisStage)
+  SetActive(buttonRetryThisStage, ways.retryThisStage);
+  SetActive(ticketButtonArea, ways.retryThisStage);
+  if (ways.retryThisStage && buttonRetryThisStage)
     buttonRetryThisStage->interactable =
         data->numOfRetry < DataManager::MaxRetry && data->numOfTicketFree >= 1;
 
   // 9. The ways on.
-  bool lb = !completed;
-  bool next = completed;
-  if (stage == 3) {
-    lb = true;
-    next = false;
-  }
-  bool share = stage == 3;
-  if (training) lb = next = share = false;
-  if (custom) {
-    // A custom course has no leaderboard, but where it would have shown, the course has ended.
-    if (lb) data->isEndCourse = true;
-    lb = false;
-  }
-  SetActive(objButtonLB, lb);
-  SetActive(objButtonNext, next);
-  SetActive(objButtonShare, share);
+  SetActive(objButtonLB, ways.lb);
+  SetActive(objButtonNext, ways.next);
+  SetActive(objButtonShare, ways.share);
+  if (ways.endsCourse) data->isEndCourse = true;
 
   // 10. Filler and row layout.
   ArrangeButtonRow();
@@ -221,8 +165,7 @@ void Result::ShowResult() {
   // 11.–12. Grade.
   data->rankNow = data->DetermineRank(data->totalScore);
   numOfRankBonus = 0;
-  if (IsActive(objButtonLB)) {
-    data->isEndCourse = true;
+  if (ways.showsRank) {
     ShowRank(data->rankNow);
     numOfRankBonus = data->GetRankBonusTicketNum();
     SetText(textRankBonusNum, std::to_string(numOfRankBonus));
@@ -234,38 +177,11 @@ void Result::ShowResult() {
   // 13. Training keeps nothing: no records, no server, no ads.
   isShowStoreReview = false;
   data->isBestScore = false;
-  if (training) {
-    data->isEndCourse = true;
-    return;
-  }
+  if (training) return;
 
   // 14.–18. Records and the server.
   SetActive(canvGpButtonArea, false);
-  bool save = false;
-  if (numOfRankBonus > 0 && stage == 3) {
-    data->SetCourseBestRank(data->rankNow);
-    rankBonusDue_ = true;
-    save = true;
-  }
-  if (data->GetCourseBestScore() < data->totalScore) {
-    data->isBestScore = true;
-    data->SetCourseBestScore(data->totalScore);
-    data->SaveBestCourseScore();
-    if (stage == 3 && data->ShownReviewCourseNumber < data->currentCourse && data->rankNow >= 5) {
-      data->SetAndSaveShownReviewCourseNumber(data->currentCourse);
-      isShowStoreReview = true;
-    }
-    save = true;
-  }
-  const bool stageBest = data->CheckStageBestAndSaveStageScore();
-  if (data->appearedStageType < data->stageType) {
-    data->appearedStageType = data->stageType;
-    data->SaveAppearedStageType();
-    save = true;
-  }
-  // Every stage is sent, a new best or not: the answer is what shows the player's world rank.
-  SendScore();
-  if (save || stageBest) data->SaveDataToDisk();
+  SaveRecordsAndSendScore(situation);
 
   // 19. Show what follows.
   if (stage == 3 && numOfRankBonus > 0) {
@@ -358,137 +274,6 @@ void Result::SetButtonRowInput(bool on) {
   canvGpButtonArea->blocksRaycasts = on;
 }
 
-void Result::RunRankBonusSequence() {
-  if (canvGpTextRank) canvGpTextRank->alpha = 0.0f;
-  if (rectTextRank) rectTextRank->transform().SetLocalScale(glm::vec3(RankGroupStartScale));
-  SetActive(rectTextRank, true);
-  if (rectRankBonus) rectRankBonus->transform().SetLocalScale(glm::vec3(0.0f));
-  SetActive(rectRankBonus, true);
-  if (canvGpButtonArea) canvGpButtonArea->alpha = 0.0f;
-  SetButtonRowInput(false);
-  SetActive(canvGpButtonArea, true);
-  SetActive(ticketButtonArea, true);
-  if (ticketButtonArea) ticketButtonArea->ReDraw(0);
-
-  // Real time: the show keeps its pace whatever the game clock does.
-  if (canvGpTextRank)
-    engine::FadeAlpha(*canvGpTextRank, 1.0f, RankGroupFadeSeconds)
-        .SetDelay(RankGroupDelay)
-        .SetEase(engine::Ease::Linear)
-        .SetUpdate(true);
-  if (rectTextRank)
-    Tweens()
-        .Scale(rectTextRank->transform(), glm::vec3(1.0f), RankGroupDropSeconds)
-        .SetDelay(RankGroupDelay)
-        .SetEase(engine::Ease::OutBounce)
-        .SetUpdate(true);
-  if (rectRankBonus) {
-    Tweens()
-        .Scale(rectRankBonus->transform(), glm::vec3(1.0f), BadgePopSeconds)
-        .SetDelay(BadgeDelay)
-        .SetEase(engine::Ease::OutBack)
-        .SetUpdate(true)
-        .OnComplete(engine::BindToLife<>(*this, [this] { PayRankBonus(); }));
-  } else {
-    PayRankBonus();
-  }
-
-  AdsManager* ads = AdsManager::Instance();
-  isDispRankBonusPlus = numOfRankBonus >= RankBonusPlusMinimum && ads && ads->IsRewardAdsReady();
-  StartCoroutine(ButtonRowAfterRankBonus());
-  // With an offer on screen the end-of-game ad waits for the offer's outcome.
-  if (!isDispRankBonusPlus) StartCoroutine(EndOfGameAd(ButtonsBackAfterBonus));
-}
-
-void Result::PayRankBonus() {
-  if (!rankBonusDue_ || rankBonusPaid_) return;
-  rankBonusPaid_ = true;
-  DataManager* data = DataManager::Instance();
-  if (!data) return;
-  data->AddTicketFree(numOfRankBonus);
-  if (ticketButtonArea) ticketButtonArea->PlusTicketWithAnime();
-  InsertTicketLog(numOfRankBonus, ticketKindRankBonus_);
-}
-
-engine::Task Result::ButtonRowAfterRankBonus() {
-  co_await engine::WaitForSeconds(ButtonsBackAfterBonus);
-  StartCoroutine(CaptureShareImage(ShareCaptureAfterBonus));
-  if (canvGpButtonArea)
-    engine::FadeAlpha(*canvGpButtonArea, 1.0f, ButtonRowFadeSeconds)
-        .SetEase(engine::Ease::Linear)
-        .SetUpdate(true)
-        .OnComplete(engine::BindToLife<>(*this, [this] {
-          SetButtonRowInput(true);
-          if (isShowStoreReview) CheckAndShowStoreReview();
-        }));
-  if (isDispRankBonusPlus) ShowRankBonusPlus(numOfRankBonus);
-}
-
-void Result::ShowRankBonusPlus(int n) {
-  SetText(textNumTicketRankBonusPlus, std::to_string(n));
-  numOfBonusTickets = n;
-  isRankBonusPlusClaimed_ = false;
-  if (!canvGpRankBonusPlus) return;
-  canvGpRankBonusPlus->alpha = 0.0f;
-  canvGpRankBonusPlus->interactable = false;
-  canvGpRankBonusPlus->blocksRaycasts = false;
-  if (rectRankBonusPlus) rectRankBonusPlus->transform().SetLocalScale(glm::vec3(0.0f));
-  SetActive(canvGpRankBonusPlus, true);
-  engine::FadeAlpha(*canvGpRankBonusPlus, 1.0f, OfferFadeSeconds)
-      .SetEase(engine::Ease::Linear)
-      .SetUpdate(true);
-  auto takeInput = engine::BindToLife<>(*this, [this] {
-    if (!canvGpRankBonusPlus || isRankBonusPlusClaimed_) return;
-    canvGpRankBonusPlus->interactable = true;
-    canvGpRankBonusPlus->blocksRaycasts = true;
-  });
-  if (rectRankBonusPlus) {
-    Tweens()
-        .Scale(rectRankBonusPlus->transform(), glm::vec3(1.0f), OfferPopSeconds)
-        .SetEase(engine::Ease::OutBack)
-        .SetUpdate(true)
-        .OnComplete(std::move(takeInput));
-  } else {
-    takeInput();
-  }
-}
-
-void Result::OnClickRankBonusTicketsClaim() {
-  if (isRankBonusPlusClaimed_) return;
-  isRankBonusPlusClaimed_ = true;
-  if (canvGpRankBonusPlus) {
-    canvGpRankBonusPlus->interactable = false;
-    canvGpRankBonusPlus->blocksRaycasts = false;
-    engine::FadeAlpha(*canvGpRankBonusPlus, 0.0f, OfferFadeSeconds)
-        .SetEase(engine::Ease::Linear)
-        .SetUpdate(true);
-  }
-  PlaySE(SEID::ButtonOn);
-  isInsteHit = false;  // no interstitial after a rewarded video
-
-  // The reward belongs to the wallet, not to this panel: it is paid even if the panel has gone
-  // by the time the video reports back.
-  const int tickets = numOfBonusTickets;
-  const int kind = ticketKindRankBonusPlus_;
-  auto answered = std::make_shared<bool>(false);
-  engine::Ref<Result> self(this);
-  auto rewardEnd = [self, tickets, kind, answered](bool earned) {
-    if (*answered) return;
-    *answered = true;
-    if (earned) {
-      if (DataManager* data = DataManager::Instance()) data->AddTicketFree(tickets);
-      if (self && self->ticketButtonArea) self->ticketButtonArea->PlusTicketWithAnime();
-      PlaySE(SEID::GoalIn);
-      InsertTicketLog(tickets, kind);
-    }
-    if (self) self->StartCoroutine(self->EndOfGameAd(EndAdAfterReward));
-  };
-  AdsManager* ads = AdsManager::Instance();
-  const bool shown = ads && ads->ShowReward(rewardEnd);
-  // No video came: nothing was earned, and the end-of-game ad still follows.
-  if (!shown) rewardEnd(false);
-}
-
 engine::Task Result::EndOfGameAd(double seconds) {
   co_await engine::WaitForSeconds(seconds);
   if (AdsManager* ads = AdsManager::Instance()) ads->ShowRect();
@@ -503,85 +288,6 @@ void Result::CheckAndShowStoreReview() {
   // The platform has no review prompt; the step only moves the review date on.
   DataManager* data = DataManager::Instance();
   if (data && data->IsStoreReviewDateCheckOK()) data->SaveDtStoreReviewTime(24.0);
-}
-
-engine::Task Result::CaptureShareImage(double seconds) {
-  co_await engine::WaitForSecondsRealtime(seconds);
-  co_await engine::WaitForEndOfFrame{};
-  engine::Renderer* renderer = engine::Renderer::Current();
-  engine::Image capture;
-  if (!renderer || !renderer->Capture(capture)) {
-    engine::Log::Info("result: no picture of the screen (nothing is drawn), so there is nothing to share");
-    co_return;
-  }
-  if (!rectContentArea) co_return;
-  // Bottom-left, top-left, top-right, bottom-right in screen pixels.
-  const std::array<glm::vec2, 4> corners = rectContentArea->GetWorldCorners();
-  const int x = static_cast<int>(corners[0].x);
-  const int y = static_cast<int>(corners[0].y);
-  const int width = static_cast<int>(corners[2].x - corners[1].x);
-  const int height = static_cast<int>(corners[1].y - corners[0].y);
-  engine::Image block = engine::CopyScreenRect(capture, x, y, width, height);
-  if (block.Empty()) {
-    engine::Log::Info("result: the content area is off the screen, so there is nothing to share");
-    co_return;
-  }
-  screenShot = std::make_shared<engine::Texture>(std::move(block));
-  screenShot->keepPixels = true;  // shared as a JPEG after it was shown
-  if (rawImageShare) {
-    rawImageShare->texture = screenShot;
-    rawImageShare->gameObject().SetActive(true);
-  }
-}
-
-void Result::PushedShareButton() {
-  PlaySE(SEID::ButtonOn);
-  if (!screenShot || screenShot->image().Empty()) {
-    engine::Log::Info("share: no picture of the result yet, nothing shared");
-    return;
-  }
-  engine::PlatformServices* platform = engine::PlatformServices::Current();
-  const std::string path = GetPathForSaveShareImage();
-  if (!platform || path.empty()) return;
-  const auto jpeg = engine::ImageCodec::EncodeJpeg(screenShot->image());
-  if (!jpeg || !engine::Files::CreateDirectories(engine::Files::ParentOf(path)) ||
-      !engine::Files::WriteBytes(path, *jpeg)) {
-    engine::Log::Warning("share: cannot write " + path);
-    return;
-  }
-  std::string text;
-  AppManager* app = AppManager::Instance();
-  if (app && app->WebConfig())
-    text = app->WebConfig()->GetShareText() + " " + app->WebConfig()->GetShareURL();
-  const engine::ShareOutcome outcome = platform->share.ShareFile(path, text);
-  // The desktop has no share sheet: tell the player where the picture went.
-  if (app && !outcome.message.empty()) app->ShowCommonMessageDialog(outcome.message);
-}
-
-void Result::SendScore() {
-  DataManager* data = DataManager::Instance();
-  if (!data || data->UserID.empty()) return;
-  AppManager* app = AppManager::Instance();
-  WebRequestManager* web = app ? app->WebRequest() : nullptr;
-  if (!web) return;
-  int course = data->currentCourse;
-  int s1 = -1, s2 = -1, s3 = -1, best = -1;
-  if (data->isCustomCourse) {
-    course = 0;
-  } else {
-    s1 = data->GetStageBestScore(course, 1);
-    s2 = data->GetStageBestScore(course, 2);
-    s3 = data->GetStageBestScore(course, 3);
-    best = data->GetCourseBestScore();
-  }
-  web->SendScore(data->UserID, s1, s2, s3, best, data->GetTotalCourseBestScore(), course,
-                 engine::BindToLife<const WebRequestData*>(
-                     *this, [this](const WebRequestData* answer) { CallbackSendScore(answer); }));
-}
-
-void Result::CallbackSendScore(const WebRequestData* data) {
-  if (!data || data->errcd != 0) return;
-  if (AppManager* app = AppManager::Instance()) app->SetTotalRankText(*this, textRankingRank);
 }
 
 void Result::PushedNextButton() {

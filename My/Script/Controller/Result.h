@@ -19,11 +19,13 @@ class RectTransform;
 class Text;
 }  // namespace engine
 class TicketButtonArea;
+struct ResultSituation;
 
 // The panel over a course or training stage once its time is up: scores, shot figures and at the
 // end of a course its rank letter; it saves the records, sends the scores, pays the rank bonus,
 // prepares the share picture and leads on (next stage, retry, stage retry for a ticket,
-// leaderboard, share, title), through an interstitial when one is due.
+// leaderboard, share, title), through an interstitial when one is due. Its rules are in
+// ResultRules.h; the records, the bonus show and the share picture have files of their own.
 class Result : public engine::Component {
  public:
   static constexpr const char* ShareImageFileName = "Brondel_SS.jpg";
@@ -120,6 +122,8 @@ class Result : public engine::Component {
   bool rankBonusDue_ = false;
 
  private:
+  // The records, the score sent and the bonus owed (ResultRecords.cpp).
+  void SaveRecordsAndSendScore(const ResultSituation& situation);
   void CallbackSendScore(const WebRequestData* data);
   void LeaveNow(bool toTitle);
 
