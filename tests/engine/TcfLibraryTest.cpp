@@ -92,10 +92,31 @@ TEST_F(TcfLibraryTest, TheIabLibraryReadsWhatThePlainKeysSay) {
 
     const std::string out = Output("NODE_PATH='" + (NpmFolder() / "node_modules").string() + "' node '" +
                                 BRONDEL_TCF_DECODE_SCRIPT + "' " + text + " 2>&1");
-    std::printf("%s: %s\n  IAB library: %s", a.name, text.c_str(), out.c_str());
+    const json mine = {{"version", ours->version},
+                       {"created", ours->createdDeciseconds * 100},
+                       {"lastUpdated", ours->lastUpdatedDeciseconds * 100},
+                       {"cmpId", ours->cmpId},
+                       {"cmpVersion", ours->cmpVersion},
+                       {"consentScreen", ours->consentScreen},
+                       {"consentLanguage", ours->consentLanguage},
+                       {"vendorListVersion", ours->vendorListVersion},
+                       {"policyVersion", ours->policyVersion},
+                       {"isServiceSpecific", ours->isServiceSpecific},
+                       {"useNonStandardTexts", ours->useNonStandardTexts},
+                       {"specialFeatureOptins", SetIds(ours->specialFeatureOptIns)},
+                       {"purposeConsents", SetIds(ours->purposeConsents)},
+                       {"purposeLegitimateInterests", SetIds(ours->purposeLegitimateInterests)},
+                       {"purposeOneTreatment", ours->purposeOneTreatment},
+                       {"publisherCountryCode", ours->publisherCountry},
+                       {"vendorConsents", SetIds(ours->vendorConsents)},
+                       {"vendorLegitimateInterests", SetIds(ours->vendorLegitimateInterests)},
+                       {"publisherRestrictions", ours->publisherRestrictions}};
+    std::printf("%s: %s\n  our reader:  %s\n  IAB library: %s", a.name, text.c_str(), mine.dump().c_str(),
+                out.c_str());
     const json lib = json::parse(out, nullptr, false);
     ASSERT_TRUE(lib.is_object()) << out;
     ASSERT_FALSE(lib.contains("error")) << lib["error"];
+    EXPECT_EQ(lib, mine) << "the two readers differ";
     EXPECT_EQ(lib["version"], 2);
     EXPECT_EQ(lib["created"], ours->createdDeciseconds * 100);
     EXPECT_EQ(lib["lastUpdated"], ours->lastUpdatedDeciseconds * 100);
