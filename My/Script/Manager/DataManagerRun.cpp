@@ -1,27 +1,9 @@
 // The run being played: its state, and the chosen stage recorded for the stage flow to show.
-#include <utility>
-
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 
 void DataManager::ResetData() {
-  RunInProgress fresh;
-  // The course and stages chosen, the stage scene shown, HOOP-9's type and saved round and the
-  // game state outlive a reset: the choice of the run set them.
-  fresh.currentCourse = run.currentCourse;
-  fresh.stage1Type = run.stage1Type;
-  fresh.stage2Type = run.stage2Type;
-  fresh.stage3Type = run.stage3Type;
-  fresh.stageSceneName = run.stageSceneName;
-  fresh.currentHoopsType = run.currentHoopsType;
-  fresh.hoopsTmpRound = run.hoopsTmpRound;
-  fresh.hoopsTmpScore = run.hoopsTmpScore;
-  fresh.hoopsTmpBallLeft = run.hoopsTmpBallLeft;
-  fresh.hoopsTmpShots = run.hoopsTmpShots;
-  fresh.hoopsTmpGoals = run.hoopsTmpGoals;
-  fresh.hoopsTmpSwishes = run.hoopsTmpSwishes;
-  fresh.gmstate = run.gmstate;
-  run = std::move(fresh);
+  run.play = RunInProgress::Play{};
 }
 
 void DataManager::ChangeToScene(const std::string& newScene) {
