@@ -6,7 +6,7 @@
 
 namespace {
 
-using audiotest::TempDir;
+using test::TempDir;
 using audiotest::WavSpec;
 using engine::AudioClip;
 using engine::AudioFormat;
@@ -24,7 +24,7 @@ class WavDurationTest : public ::testing::TestWithParam<WavCase> {};
 TEST_P(WavDurationTest, LengthComesFromTheHeaderAndTheBytesPresent) {
   TempDir dir;
   const auto& c = GetParam();
-  auto clip = AudioClip::Load(audiotest::WriteWav(dir.Path() / "Swish.wav", c.spec));
+  auto clip = AudioClip::Load(audiotest::WriteWav(dir / "Swish.wav", c.spec));
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->Name(), "Swish");
   EXPECT_EQ(clip->Format(), AudioFormat::Wav);
@@ -53,13 +53,13 @@ TEST(ClipLoadingTest, OggLengthIsKnownWithoutAnAudioDevice) {
 TEST(ClipLoadingTest, UnusableFilesGiveNoClip) {
   TempDir dir;
   engine::Log::SetMuted(true);
-  audiotest::WriteBytes(dir.Path() / "empty.wav", "");
-  audiotest::WriteBytes(dir.Path() / "text.wav", "this is not a sound file at all");
-  audiotest::WriteBytes(dir.Path() / "nodata.wav",
+  audiotest::WriteBytes(dir / "empty.wav", "");
+  audiotest::WriteBytes(dir / "text.wav", "this is not a sound file at all");
+  audiotest::WriteBytes(dir / "nodata.wav",
                         std::string("RIFF\x04\x00\x00\x00WAVE", 12));
-  audiotest::WriteBytes(dir.Path() / "fake.ogg", std::string("OggS") + std::string(60, '\0'));
+  audiotest::WriteBytes(dir / "fake.ogg", std::string("OggS").append(60, '\0'));
   for (const char* name : {"missing.wav", "empty.wav", "text.wav", "nodata.wav", "fake.ogg"})
-    EXPECT_EQ(AudioClip::Load(dir.Path() / name), nullptr) << name;
+    EXPECT_EQ(AudioClip::Load(dir / name), nullptr) << name;
   engine::Log::SetMuted(false);
 }
 

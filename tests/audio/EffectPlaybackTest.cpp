@@ -16,12 +16,12 @@ class EffectPlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     audio = AudioSystem::CreateRecording();
-    goal = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "GoalIn.wav", {0.3}));
-    swish = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Swish.wav", {0.2}));
+    goal = AudioSystem::LoadClip(audiotest::WriteWav(dir / "GoalIn.wav", {0.3}));
+    swish = AudioSystem::LoadClip(audiotest::WriteWav(dir / "Swish.wav", {0.2}));
     ASSERT_NE(goal, nullptr);
     ASSERT_NE(swish, nullptr);
   }
-  audiotest::TempDir dir;
+  test::TempDir dir;
   std::unique_ptr<AudioSystem> audio;
   ClipHandle goal, swish;
 };

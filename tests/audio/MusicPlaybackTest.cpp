@@ -19,7 +19,7 @@ class MusicPlaybackTest : public ::testing::Test {
     audio = AudioSystem::CreateRecording();
     // 100 s at a low rate keeps the file small; only the header matters here.
     track = AudioSystem::LoadClip(
-        audiotest::WriteWav(dir.Path() / "bgm_main.wav", {100.0, 1000, 1}));
+        audiotest::WriteWav(dir / "bgm_main.wav", {100.0, 1000, 1}));
     ASSERT_NE(track, nullptr);
     audio->SetMusicClip(track);
   }
@@ -31,7 +31,7 @@ class MusicPlaybackTest : public ::testing::Test {
       audio->Update(kFrame);
     }
   }
-  audiotest::TempDir dir;
+  test::TempDir dir;
   std::unique_ptr<AudioSystem> audio;
   ClipHandle track;
   std::uint64_t frame = 0;
@@ -98,7 +98,7 @@ TEST_F(MusicPlaybackTest, ANewClipStopsAndRewinds) {
   audio->SetMusicTime(45.25);
   audio->PlayMusic();
   Frames(5);
-  auto other = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "jingle.wav", {3.0, 1000}));
+  auto other = AudioSystem::LoadClip(audiotest::WriteWav(dir / "jingle.wav", {3.0, 1000}));
   audio->SetMusicClip(other);
   EXPECT_FALSE(audio->IsMusicPlaying());
   EXPECT_DOUBLE_EQ(audio->MusicTime(), 0.0);

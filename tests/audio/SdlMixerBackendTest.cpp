@@ -50,7 +50,7 @@ class SdlMixerBackendTest : public ::testing::Test {
     return false;
   }
 
-  audiotest::TempDir dir;
+  test::TempDir dir;
   std::unique_ptr<AudioSystem> audio;
 };
 
@@ -60,12 +60,12 @@ TEST_F(SdlMixerBackendTest, AnEffectKeepsOnlyTheSamplesItPlays) {
     SCOPED_TRACE(preloaded ? "preloaded" : "decoded at its first play");
     audio->StopAllEffects();
     auto effect = AudioSystem::LoadClip(
-        audiotest::WriteWav(dir.Path() / (preloaded ? "GoalIn.wav" : "Swish.wav"), {0.5}));
+        audiotest::WriteWav(dir / (preloaded ? "GoalIn.wav" : "Swish.wav"), {0.5}));
     ASSERT_NE(effect, nullptr);
     if (preloaded) {
       audio->PreloadEffect(effect);
       // One whose clip is gone before it was ever played is let go with it.
-      auto gone = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Gone.wav", {0.5}));
+      auto gone = AudioSystem::LoadClip(audiotest::WriteWav(dir / "Gone.wav", {0.5}));
       audio->PreloadEffect(gone);
       gone.reset();
       audio->Update(0.0);
@@ -91,10 +91,10 @@ TEST(SdlMixerIdleEffectsTest, IdleEffectsGiveTheirSamplesBackAndDecodeAgainWhenP
   ASSERT_NE(owned, nullptr) << error;
   SdlMixerBackend& backend = *owned;
   AudioSystem audio(std::move(owned));
-  audiotest::TempDir dir;
-  auto played = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "GoalIn.wav", {0.2}));
-  auto unplayed = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Unlock.wav", {0.2}));
-  auto longOne = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Result.wav", {30.0}));
+  test::TempDir dir;
+  auto played = AudioSystem::LoadClip(audiotest::WriteWav(dir / "GoalIn.wav", {0.2}));
+  auto unplayed = AudioSystem::LoadClip(audiotest::WriteWav(dir / "Unlock.wav", {0.2}));
+  auto longOne = AudioSystem::LoadClip(audiotest::WriteWav(dir / "Result.wav", {30.0}));
   ASSERT_TRUE(played && unplayed && longOne);
   audio.PreloadEffect(played);
   audio.PreloadEffect(unplayed);
@@ -132,7 +132,7 @@ TEST(SdlMixerIdleEffectsTest, IdleEffectsGiveTheirSamplesBackAndDecodeAgainWhenP
 }
 
 TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
-  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "BallDon.wav", {0.5}));
+  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir / "BallDon.wav", {0.5}));
   ASSERT_NE(effect, nullptr);
   audio->PreloadEffect(effect);
   audio->PlayOneShot(effect, 0.8f);
@@ -170,7 +170,7 @@ TEST_F(SdlMixerBackendTest, PlaysEffectsAndSeeksMusicExactly) {
 }
 
 TEST_F(SdlMixerBackendTest, MoreOneShotsThanChannelsReplaceTheOldest) {
-  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir.Path() / "Swish.wav", {2.0}));
+  auto effect = AudioSystem::LoadClip(audiotest::WriteWav(dir / "Swish.wav", {2.0}));
   ASSERT_NE(effect, nullptr);
   for (int i = 0; i < SdlMixerBackend::kEffectChannels + 8; ++i) audio->PlayOneShot(effect, 0.3f);
   EXPECT_EQ(Mix_Playing(-1), SdlMixerBackend::kEffectChannels);

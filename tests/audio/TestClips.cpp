@@ -1,8 +1,6 @@
 #include "tests/audio/TestClips.h"
 
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -21,18 +19,6 @@ void Put32(std::string& out, std::uint32_t v) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("brondel-audio-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 std::filesystem::path WriteWav(const std::filesystem::path& path, const WavSpec& spec) {
   const auto frames = static_cast<std::uint32_t>(std::llround(spec.seconds * spec.rate));

@@ -4,20 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/common/TempDir.h"
+
 namespace audiotest {
-
-// A fresh folder under the system's temporary folder, removed again with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct WavSpec {
   double seconds = 1.0;

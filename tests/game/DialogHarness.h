@@ -32,7 +32,6 @@ class DialogTest : public ::testing::Test {
     std::string why;
     db = server::test::ScratchDatabase::Create(server::test::Backend::Sqlite, why);
     ASSERT_TRUE(db) << why;
-    serverFiles = MakeTestDir("brondel_served");
     std::filesystem::create_directories(serverFiles + "/config");
     std::filesystem::create_directories(serverFiles + "/media");
     server::HttpOptions http;
@@ -55,14 +54,13 @@ class DialogTest : public ::testing::Test {
     game.reset();
     board.reset();
     db.reset();
-    std::filesystem::remove_all(serverFiles);
   }
 
   // What the server serves before the game starts: by default the shipped configuration and
   // no media.
   virtual void ServeFiles() {
     for (const char* name : {"1301.txt", "1301A.txt"}) {
-      std::ifstream in(std::string(BRONDEL_SERVER_CONFIG) + "/" + name);
+      std::ifstream in(std::filesystem::path(BRONDEL_SERVER_CONFIG) / name);
       std::stringstream text;
       text << in.rdbuf();
       WriteServed("config/" + std::string(name), text.str());
@@ -143,7 +141,8 @@ class DialogTest : public ::testing::Test {
     return names;
   }
 
-  std::string serverFiles, host;
+  test::TempDir served{"brondel-served"};
+  std::string serverFiles = served.path(), host;
   std::vector<std::string> opened;
   std::unique_ptr<server::test::ScratchDatabase> db;
   std::unique_ptr<server::test::RunningServer> board;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "TestDir.h"
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
 #include "tests/common/RefusedPort.h"
+#include "tests/common/TempDir.h"
 
 // A fresh data folder, the engine on the manual clock and the platform services over that
 // folder, with the game's build settings pointing at `serverBase` (by default, like the
@@ -25,8 +24,7 @@
 class GameTest : public ::testing::Test {
  protected:
   explicit GameTest(std::string serverBase = {})
-      : dir(MakeTestDir("brondel_game")),
-        engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
+      : engine(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))) {
     BuildSettings s;
     s.DefaultAppSVURL = serverBase.empty() ? refused.Url("/ap/brondel/api/") : serverBase;
     s.URLBase = refused.Url("/ap/adorder/");
@@ -39,7 +37,6 @@ class GameTest : public ::testing::Test {
   }
   ~GameTest() override {
     platform.reset();
-    std::filesystem::remove_all(dir);
   }
 
   // Restarting the platform is how a test sees what a later start of the game would read.
@@ -85,7 +82,8 @@ class GameTest : public ::testing::Test {
   }
 
   RefusedPort refused;
-  std::string dir;
+  test::TempDir folder{"brondel-game"};
+  std::string dir = folder.path();
   // How the platform of the next StartPlatform makes its synced writes (as a headless run does).
   engine::DurableWriter::Mode writes = engine::DurableWriter::Mode::Inline;
   engine::Engine engine;

@@ -17,7 +17,6 @@
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Objects/Ball.h"
 #include "My/Script/Objects/Launcher.h"
-#include "TestDir.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -29,12 +28,12 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "tests/common/RefusedPort.h"
+#include "tests/common/TempDir.h"
 
 class StageHarness {
  public:
   explicit StageHarness(const std::string& serverHost = "")
-      : dir_{MakeTestDir("brondel_stage")},
-        engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
+      : engine_(std::make_unique<engine::ManualClock>(engine::DateTime::FromCivil(2026, 12, 18, 9, 0, 0))),
         ui_(engine_),
         audio_(engine_, engine::AudioSystem::CreateRecording()) {
     engine::Screen::Set(540, 960);
@@ -52,7 +51,7 @@ class StageHarness {
     // The engine ends the platform after its scenes, whose last steps (a result paying its
     // bonus, the last save) still write to the store.
     platform_ = &engine_.Adopt(std::make_unique<engine::PlatformServices>(
-        engine::Device(), engine::Folders::Under(dir_.path, dir_.path + "/assets"), engine_.jobs()));
+        engine::Device(), engine::Folders::Under(dir_.path(), dir_ / "assets"), engine_.jobs()));
     if (const char* assets = std::getenv("BRONDEL_ASSET_DIR")) platform_->folders.SetAssets(assets);
     engine::Layers::Define(8, "Ball");
     engine::Layers::Define(9, "NewBall");
@@ -149,19 +148,12 @@ class StageHarness {
     for (const auto& e : audio().PlayedEffects()) n += e.name == name;
     return n;
   }
-  const std::string& dataDir() const { return dir_.path; }
+  const std::string& dataDir() const { return dir_.path(); }
 
  private:
   RefusedPort refused_;
   // Removed once everything else, the engine's last save included, has gone.
-  struct Folder {
-    std::string path;
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  Folder dir_;
+  test::TempDir dir_{"brondel-stage"};
   engine::Engine engine_;
   engine::PhysicsWorld physics_;
   engine::EventSystem ui_;

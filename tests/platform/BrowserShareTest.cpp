@@ -5,7 +5,7 @@
 #include "engine/platform/Browser.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Share.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/PrefsStore.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Folders.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

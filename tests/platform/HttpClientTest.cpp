@@ -20,7 +20,7 @@
 #include "engine/platform/DurableWriter.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/HttpClient.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/ImageCodec.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

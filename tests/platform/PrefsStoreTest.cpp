@@ -8,7 +8,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/LegacyPrefs.h"
 #include "engine/platform/PrefsStore.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@ extern "C" {
 #include "engine/platform/FfmpegVideoPlayer.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/VideoPlayer.h"
-#include "tests/platform/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {
