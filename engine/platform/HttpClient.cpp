@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CurlLibrary.h"
 #include "engine/platform/DurableWriter.h"
@@ -38,6 +41,12 @@ const char* HttpResultName(HttpResult result) {
 
 namespace {
 
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
+}
+
 HttpResult Classify(CURLcode code) {
   switch (code) {
     case CURLE_WRITE_ERROR:
@@ -61,6 +70,7 @@ struct HttpClient::Core {
   CURLM* multi = nullptr;
   bool closed = false;
   DurableWriter* writer = nullptr;  // where downloads are made durable; null: at once
+  const Clock* clock = nullptr;     // what time-outs count on; null: the steady clock
   std::uint64_t generation = 0;
   std::unordered_set<Transfer*> live;
 
@@ -68,6 +78,12 @@ struct HttpClient::Core {
   bool Open();
   void Poll();
   void Shutdown();
+  std::int64_t NowNanos() const {
+    if (clock) return clock->NowNanos();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
 };
 
 // One request's curl state. Owned by its job; the core only lists it while it holds a connection.
@@ -91,6 +107,9 @@ struct Transfer {
   bool finished = false;
   CURLcode code = CURLE_OK;
   std::uint64_t lastGeneration = 0;
+  // When the request gives up, on the core's clock; 0: never.
+  std::int64_t deadlineNanos = 0;
+  double timeoutSeconds = 0;
 
   ~Transfer() { Release(); }
 
@@ -274,7 +293,16 @@ class HttpJob final : public AsyncJob {
       core_->Poll();
     }
     transfer_->lastGeneration = core_->generation;
-    if (!transfer_->finished) return false;
+    if (!transfer_->finished) {
+      // An answer that came in this step still counts; time runs out only for one still missing.
+      if (!transfer_->deadlineNanos || core_->NowNanos() < transfer_->deadlineNanos) return false;
+      HttpResponse response;
+      response.result = HttpResult::ConnectionError;
+      response.error = "no answer within " + FormatSeconds(transfer_->timeoutSeconds);
+      transfer_->Release();
+      Finish(response);
+      return true;
+    }
     HttpResponse response = Complete();
     if (storing_) return Step();  // done at once without a writer, else in a later frame
     Finish(response);
@@ -362,7 +390,8 @@ std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string
   // count what actually arrives (chunked answers declare nothing, and compressed ones grow).
   setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   if (timeoutSeconds > 0) {
-    setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000.0)));
+    t->timeoutSeconds = timeoutSeconds;
+    t->deadlineNanos = core->NowNanos() + static_cast<std::int64_t>(std::ceil(timeoutSeconds * 1e9));
   }
   setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::WriteToMemory);
   setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -379,6 +408,10 @@ std::string TempDownloadName(const std::string& path) {
 HttpClient::HttpClient(JobRunner& runner, HttpLimits limits, DurableWriter* writer)
     : runner_(runner), limits_(limits), core_(std::make_shared<Core>()) {
   core_->writer = writer;
+}
+
+void HttpClient::SetClock(const Clock& clock) {
+  core_->clock = &clock;
 }
 
 void HttpClient::LoadInBackground() {

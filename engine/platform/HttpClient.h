@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Clock;
 class DurableWriter;
 
 enum class HttpResult {
@@ -54,6 +55,11 @@ class HttpClient {
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+
+  // Time-outs count on this clock's real time (the steady clock until told otherwise), checked
+  // at every step of a request: a test on the manual clock sees one fall due on the frame its
+  // clock reaches it. The clock must outlive the client.
+  void SetClock(const Clock& clock);
 
   // timeoutSeconds <= 0 means no limit.
   JobId Get(const std::string& url, double timeoutSeconds, HttpCallback done);

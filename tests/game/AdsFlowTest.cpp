@@ -1,7 +1,6 @@
 // The whole game with the SDK stand-ins: a first start where the privacy regulation applies,
 // the consent form's two answers and what the title does with them.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <optional>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "StageHarness.h"
 #include "engine/sdk/PreferencesPlugin.h"
 #include "engine/sdk/SdkRuntime.h"
+#include "tests/common/FakeHttpServer.h"
 
 namespace {
 
@@ -23,28 +23,21 @@ namespace {
 class ConfigServer {
  public:
   ConfigServer() {
-    server_.Get("/ap/adorder/1301.txt", [](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/ap/adorder/1301.txt", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"adOrderBannerV41": ["6,7"], "adBannerReloadSec": 300, "adRectReloadSec": 300,
                           "intervalSecInste": [60, 60]})",
                       "text/plain");
     });
-    server_.Post(R"(/ap/brondel/api/(\w+)\.php)", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"errcd":0,"userid":"7","secret":"s"})", "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.routes().Post(R"(/ap/brondel/api/(\w+)\.php)",
+                          [](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(R"({"errcd":0,"userid":"7","secret":"s"})", "application/json");
+                          });
+    server_.Start();
   }
-  ~ConfigServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string host() const { return server_.Url(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  test::FakeHttpServer server_;
 };
 
 class AdsFlowTest : public ::testing::Test {

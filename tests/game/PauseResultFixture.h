@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -33,6 +31,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/common/FakeHttpServer.h"
 
 // Stands where the stage's game controller will be: it records what the panels ask for and
 // stops and restarts the game clock the way pausing does.
@@ -70,29 +69,22 @@ class StandInTutorial : public engine::Component {
 class ScoreServer {
  public:
   ScoreServer() {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(4); };
-    server_.set_keep_alive_max_count(1);
-    server_.Post(R"(/ap/brondel/api/(\w+)\.php)",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                   const std::string script = req.matches[1];
-                   std::string body = R"({"errcd":0})";
-                   {
-                     std::lock_guard lock(mutex_);
-                     forms_[script].push_back(req.params);
-                     if (script == "entryrank") body = entryAnswer_;
-                     if (script == "getrank") body = R"({"errcd":0,"userrank":1234})";
-                   }
-                   res.set_content(body, "application/json");
-                 });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.routes().Post(R"(/ap/brondel/api/(\w+)\.php)",
+                          [this](const httplib::Request& req, httplib::Response& res) {
+                            const std::string script = req.matches[1];
+                            std::string body = R"({"errcd":0})";
+                            {
+                              std::lock_guard lock(mutex_);
+                              forms_[script].push_back(req.params);
+                              if (script == "entryrank") body = entryAnswer_;
+                              if (script == "getrank") body = R"({"errcd":0,"userrank":1234})";
+                            }
+                            res.set_content(body, "application/json");
+                          });
+    server_.Start();
   }
-  ~ScoreServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string apiBase() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ap/brondel/api/"; }
+  ~ScoreServer() { server_.Stop(); }
+  std::string apiBase() const { return server_.Url("/ap/brondel/api/"); }
   std::vector<httplib::Params> Forms(const std::string& script) {
     std::lock_guard lock(mutex_);
     return forms_[script];
@@ -103,12 +95,10 @@ class ScoreServer {
   }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::vector<httplib::Params>> forms_;
   std::string entryAnswer_ = R"({"errcd":0})";
+  test::FakeHttpServer server_{4};
 };
 
 // The base scene's managers (application with requests and configuration, data with the play

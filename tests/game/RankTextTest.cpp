@@ -1,8 +1,5 @@
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +12,7 @@
 #include "RecordsFixture.h"
 #include "engine/platform/Files.h"
 #include "engine/ui/Text.h"
+#include "tests/common/FakeHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -24,64 +22,43 @@ namespace {
 class LoopbackServer {
  public:
   LoopbackServer() {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
-    // One request a connection, so stopping never waits out an idle keep-alive.
-    server_.set_keep_alive_max_count(1);
-    server_.Post("/ap/brondel/api/getrank.php", [this](const httplib::Request& req, httplib::Response& res) {
+    httplib::Server& routes = server_.routes();
+    routes.Post("/ap/brondel/api/getrank.php", [this](const httplib::Request& req, httplib::Response& res) {
       {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         lastRankForm_ = "diu=" + req.get_param_value("diu") + " course=" + req.get_param_value("course") +
                         " stage=" + req.get_param_value("stage");
         ++rankRequests_;
-        released_.wait(lock, [this] { return open_ || stopping_; });
       }
+      server_.WaitWhileHeld();
+      std::lock_guard lock(mutex_);
       Answer(rankStatus_, rankBody_, res);
     });
-    server_.Post("/ap/brondel/api/getrankhoop9.php",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                   {
-                     std::lock_guard lock(mutex_);
-                     lastHoopsDiu_ = req.get_param_value("diu");
-                     ++hoopsRequests_;
-                   }
-                   Answer(200, hoopsBody_, res);
-                 });
-    server_.Post(R"(/ap/brondel/api/.*)", [](const httplib::Request&, httplib::Response& res) {
+    routes.Post("/ap/brondel/api/getrankhoop9.php",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  std::lock_guard lock(mutex_);
+                  lastHoopsDiu_ = req.get_param_value("diu");
+                  ++hoopsRequests_;
+                  Answer(200, hoopsBody_, res);
+                });
+    routes.Post(R"(/ap/brondel/api/.*)", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"errcd":0})", "application/json");
     });
-    server_.Get("/pkg/ldata", [this](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/pkg/ldata", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
       if (packaged_.empty()) {
         res.status = 404;
         return;
       }
       res.set_content(packaged_, "application/octet-stream");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~LoopbackServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    released_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
+  ~LoopbackServer() { server_.Stop(); }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void HoldRank() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-  void ReleaseRank() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    released_.notify_all();
-  }
+  std::string base() const { return server_.Url(); }
+  void HoldRank() { server_.HoldAnswers(); }
+  void ReleaseRank() { server_.ReleaseAnswers(); }
   void SetRankAnswer(int status, std::string body) {
     std::lock_guard lock(mutex_);
     rankStatus_ = status;
@@ -113,24 +90,19 @@ class LoopbackServer {
   }
 
  private:
-  void Answer(int status, const std::string& body, httplib::Response& res) {
+  static void Answer(int status, const std::string& body, httplib::Response& res) {
     res.status = status;
     res.set_content(body, "application/json");
   }
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
-  std::condition_variable released_;
-  bool open_ = true;
-  bool stopping_ = false;
   int rankStatus_ = 200;
   std::string rankBody_ = R"({"errcd":0,"userrank":1234})";
   std::string hoopsBody_ = R"({"errcd":0,"userrank":56})";
   std::string packaged_;
   int rankRequests_ = 0, hoopsRequests_ = 0;
   std::string lastRankForm_, lastHoopsDiu_;
+  test::FakeHttpServer server_;
 };
 
 class RankTextTest : public RecordsTest {

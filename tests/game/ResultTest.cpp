@@ -43,6 +43,9 @@ class ResultTest : public PanelTest {
     Frames(2);
   }
   static bool Shown(const engine::Ref<engine::GameObject>& o) { return o->activeSelf(); }
+  // What the eye tells apart: gone, or all there (a fade's last percent is neither).
+  static bool Invisible(const engine::CanvasGroup& g) { return g.alpha < 0.01f; }
+  static bool Opaque(const engine::CanvasGroup& g) { return g.alpha > 0.99f; }
   template <class T>
   static bool Shown(const engine::Ref<T>& c) {
     return c->gameObject().activeSelf();
@@ -74,7 +77,7 @@ TEST_F(ResultTest, CompletedFirstStageShowsQuestionMarksAndLeadsOnWithoutAnInter
           .swishes = 2,
           .maxCombo = 4});
   Frames(15);
-  EXPECT_FLOAT_EQ(result->canvGp->alpha, 1.0f);
+  EXPECT_TRUE(Opaque(*result->canvGp));
   EXPECT_EQ(result->textScore->text, "1,200");
   EXPECT_EQ(result->textScore1->text, "1,200");
   EXPECT_EQ(result->textScore2->text, "?");
@@ -222,16 +225,17 @@ TEST_F(ResultTest, FirstSSSAfterAnAPaysNineteenTicketsOnTheBonusTimeline) {
   EXPECT_EQ(result->textRankBonusNum->text, "19");
   EXPECT_EQ(data->GetCourseBestRank(2), 8);
   EXPECT_EQ(Flushed(StoredKeys::CourseBestRank(2)), 8);
+  // The buttons wait unseen and untouchable while the rank letter drops in from larger than life.
   EXPECT_TRUE(Shown(result->canvGpButtonArea));
-  EXPECT_FLOAT_EQ(result->canvGpButtonArea->alpha, 0.0f);
+  EXPECT_TRUE(Invisible(*result->canvGpButtonArea));
   EXPECT_FALSE(result->canvGpButtonArea->interactable);
-  EXPECT_FLOAT_EQ(result->rectTextRank->transform().localScale().x, 10.0f);
+  EXPECT_GT(result->rectTextRank->transform().localScale().x, 2.0f);
   EXPECT_TRUE(Shown(result->ticketButtonArea));
   EXPECT_TRUE(Shown(result->objButtonShare));
 
   RunRealSeconds(3.5);
-  EXPECT_FLOAT_EQ(result->canvGpTextRank->alpha, 1.0f);
-  EXPECT_FLOAT_EQ(result->rectTextRank->transform().localScale().x, 1.0f);
+  EXPECT_TRUE(Opaque(*result->canvGpTextRank));
+  EXPECT_FLOAT_EQ(result->rectTextRank->transform().localScale().x, 1.0f) << "at rest in its own size";
   EXPECT_EQ(data->numOfTicketFree, 10) << "paid when the badge has popped";
   RunRealSeconds(0.2);
   EXPECT_EQ(data->numOfTicketFree, 29);
@@ -241,7 +245,7 @@ TEST_F(ResultTest, FirstSSSAfterAnAPaysNineteenTicketsOnTheBonusTimeline) {
   EXPECT_EQ(AdsManager::Instance()->showRectCalls(), rectAds + 1);
   EXPECT_FALSE(result->canvGpButtonArea->interactable);
   RunRealSeconds(0.3);
-  EXPECT_FLOAT_EQ(result->canvGpButtonArea->alpha, 1.0f);
+  EXPECT_TRUE(Opaque(*result->canvGpButtonArea));
   EXPECT_TRUE(result->canvGpButtonArea->interactable);
   EXPECT_FALSE(result->isDispRankBonusPlus);  // no rewarded video is ever ready yet
   EXPECT_FALSE(Shown(result->canvGpRankBonusPlus));
@@ -292,10 +296,9 @@ TEST_F(ResultTest, TrainingSavesNothingSendsNothingAndLeavesAtOnce) {
   EXPECT_TRUE(Shown(result->canvGpButtonArea));
   EXPECT_FALSE(Shown(result->textRank));
 
-  for (int i = 0; i < 60; ++i) {
-    engine.StepFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // Two seconds of the result, then every request it made answered: none may be a score.
+  Frames(60);
+  ASSERT_TRUE(FramesUntilAnswered([&] { return platform->http.ActiveTransfers() == 0; }));
   EXPECT_TRUE(server.Forms("entryrank").empty());
   EXPECT_EQ(data->appearedStageType, 0);
   EXPECT_EQ(Flushed(StoredKeys::AppearedStageType), storedAppeared);

@@ -10,6 +10,7 @@
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "engine/platform/Crypto.h"
+#include "tests/common/FakeHttpServer.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ namespace {
 class FakeApi {
  public:
   FakeApi() {
-    server_.Post(R"(/ap/brondel/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    httplib::Server& routes = server_.routes();
+    routes.Post(R"(/ap/brondel/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<std::pair<std::string, std::string>> fields;
-      httplib::Params params;
       // Keep the order as sent: parse the body ourselves.
       std::string body = req.body;
       std::size_t start = 0;
@@ -33,39 +34,36 @@ class FakeApi {
         if (amp == std::string::npos) break;
         start = amp + 1;
       }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back({req.matches[1], fields, req.get_header_value("Authorization")});
+      }
+      server_.WaitWhileHeld();
       std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back({req.matches[1], fields, req.get_header_value("Authorization")});
-      if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
       res.status = status_;
       res.set_content(answer_, "application/json");
       if (status_ >= 300 && status_ < 400) res.set_header("Location", "/moved");
     });
     // Somewhere else to send a form to; the game must not go there.
-    server_.Post("/moved", [this](const httplib::Request&, httplib::Response& res) {
+    routes.Post("/moved", [this](const httplib::Request&, httplib::Response& res) {
       ++movedPosts;
       res.set_content(R"({"errcd": 0, "userid": "666"})", "application/json");
     });
-    server_.Get("/ap/adorder/1301.txt", [this](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/ap/adorder/1301.txt", [this](const httplib::Request&, httplib::Response& res) {
       ++configFetches;
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      // Held, so that the second request for it finds the first still under way.
+      server_.WaitWhileHeld();
       res.set_content(R"({"adOrderInsteV41": ["9,6"], "shareFormat": ["Play Brondel!"]})", "text/plain");
     });
-    server_.set_keep_alive_max_count(1);  // no idle connection keeps stop() waiting
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~FakeApi() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ap/brondel/api/"; }
-  std::string configBase() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ap/adorder/"; }
-  void Answer(int status, std::string body, std::chrono::milliseconds delay = {}) {
+  ~FakeApi() { server_.Stop(); }
+  std::string base() const { return server_.Url("/ap/brondel/api/"); }
+  std::string configBase() const { return server_.Url("/ap/adorder/"); }
+  void Answer(int status, std::string body) {
     std::lock_guard<std::mutex> lock(mutex_);
     status_ = status;
     answer_ = std::move(body);
-    delay_ = delay;
   }
   struct Request {
     std::string script;
@@ -76,18 +74,16 @@ class FakeApi {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
+  test::FakeHttpServer& http() { return server_; }
   std::atomic<int> configFetches{0};
   std::atomic<int> movedPosts{0};
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::vector<Request> requests_;
   int status_ = 200;
   std::string answer_ = R"({"errcd": 0})";
-  std::chrono::milliseconds delay_{0};
+  test::FakeHttpServer server_;
 };
 
 class WebClientTest : public GameTest {
@@ -300,12 +296,25 @@ TEST_F(WebClientTest, WithoutAPlatformTheFailureStillArrivesOnALaterFrame) {
 }
 
 TEST_F(WebClientTest, ASlowServerTimesOutAfterSixSeconds) {
-  api.Answer(200, R"({"errcd": 0})", std::chrono::milliseconds(7500));
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Roundtrip([&](WebRequestCallback cb) { web->GetRank("1", 0, 0, cb); }));
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GT(took, 5.5);
-  EXPECT_LT(took, 7.4);
+  platform->http.SetClock(engine.clock());
+  api.http().HoldAnswers();
+  bool called = false, gotRecord = true;
+  web->GetRank("1", 0, 0, [&](const WebRequestData* d) {
+    called = true;
+    gotRecord = d != nullptr;
+  });
+  // The request goes out with the clock standing: only its jobs step, no frame.
+  for (int i = 0; i < 5000 && api.http().waiting() == 0; ++i) {
+    engine.jobs().StepAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(api.http().waiting(), 1);
+  // Frames of 1/30 s on the manual clock: the answer is still awaited at 5.9 s, given up at 6.
+  Frames(177);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(FramesUntil([&] { return called; }, 4));
+  EXPECT_FALSE(gotRecord);
+  api.http().ReleaseAnswers();
 }
 
 TEST_F(WebClientTest, AnAnswerForADestroyedOwnerIsDropped) {
@@ -315,19 +324,19 @@ TEST_F(WebClientTest, AnAnswerForADestroyedOwnerIsDropped) {
   web->GetRank("1", 0, 0,
                engine::BindToLife<const WebRequestData*>(owner, [&](const WebRequestData*) { ++calls; }));
   engine::Destroy(owner.gameObject());
-  ASSERT_TRUE(Await([&] { return !api.requests().empty(); }));
-  for (int i = 0; i < 50; ++i) {
-    engine.StepFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // Until the answer is in and its job done: that is when the callback would have run.
+  ASSERT_TRUE(Await([&] { return !api.requests().empty() && engine.jobs().Count() == 0; }));
   EXPECT_EQ(calls, 0);
 }
 
 TEST_F(WebClientTest, ConfigurationDownloadedOnceForTwoRequests) {
   config->Awake();  // the address follows the settings of this test
   int callbacks = 0;
+  api.http().HoldAnswers();
   config->ConnectConfigFile([&] { ++callbacks; });
+  ASSERT_TRUE(Await([&] { return api.http().waiting() == 1; }));
   config->ConnectConfigFile([&] { callbacks += 10; });  // replaces the first callback
+  api.http().ReleaseAnswers();
   ASSERT_TRUE(Await([&] { return !config->Loading; }));
   EXPECT_EQ(api.configFetches.load(), 1);
   EXPECT_EQ(callbacks, 10);

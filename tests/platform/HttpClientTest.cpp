@@ -17,22 +17,25 @@
 #include <openssl/x509.h>
 
 #include "engine/core/AsyncJob.h"
+#include "engine/core/Clock.h"
 #include "engine/platform/DurableWriter.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/HttpClient.h"
+#include "tests/common/FakeHttpServer.h"
 #include "tests/common/TempDir.h"
 
 namespace engine {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using RealTime = std::chrono::steady_clock;
 
-// A real HTTP server on loopback with the few behaviours the client must handle.
+// The few behaviours the client must handle, on the shared loopback server. "/slow" holds its
+// answer until the test ends.
 class LoopbackServer {
  public:
   LoopbackServer() {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+    httplib::Server& routes = server_.routes();
+    routes.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         lastContentType_ = req.get_header_value("Content-Type");
@@ -40,31 +43,28 @@ class LoopbackServer {
       }
       res.set_content(req.body, "text/plain");
     });
-    server_.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
-      ++slowStarted_;
-      int ms = std::stoi(req.get_param_value("ms"));
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    routes.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      server_.WaitWhileHeld();
       res.set_content("late", "text/plain");
     });
-    server_.Get("/error500", [](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/error500", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content(R"({"errcd": 1, "msg": "boom"})", "application/json");
     });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("no such thing", "text/plain");
     });
-    server_.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    routes.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("job " + std::string(req.matches[1]), "text/plain");
     });
-    server_.Get("/media/clip.bin", [](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/media/clip.bin", [](const httplib::Request&, httplib::Response& res) {
       std::string bytes(100000, '\0');
       for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
       res.set_content(bytes, "application/octet-stream");
     });
     // The same 100000 bytes without a declared length, as an endless answer would come.
-    server_.Get("/media/chunked.bin", [](const httplib::Request&, httplib::Response& res) {
+    routes.Get("/media/chunked.bin", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/octet-stream",
                                        [](size_t offset, httplib::DataSink& sink) {
                                          if (offset >= 100000) {
@@ -75,27 +75,15 @@ class LoopbackServer {
                                          return sink.write(piece.data(), piece.size());
                                        });
     });
-    server_.Post("/big", [](const httplib::Request&, httplib::Response& res) {
+    routes.Post("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100000, 'y'), "text/plain");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.HoldAnswers();
+    server_.Start();
   }
+  ~LoopbackServer() { server_.Stop(); }
 
-  ~LoopbackServer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
   std::string lastContentType() {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastContentType_;
@@ -104,26 +92,21 @@ class LoopbackServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastName_;
   }
-  int slowStarted() const { return slowStarted_.load(); }
+  int slowStarted() { return server_.waiting(); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
   std::string lastContentType_;
   std::string lastName_;
-  std::atomic<int> slowStarted_{0};
+  test::FakeHttpServer server_{64};
 };
 
 // The frame loop, in real time (the one place tests use it).
 template <typename Done>
 bool StepUntil(JobRunner& runner, Done done, double seconds = 10.0) {
-  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  auto end = RealTime::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
-    if (Clock::now() > end) return false;
+    if (RealTime::now() > end) return false;
     runner.StepAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -168,18 +151,19 @@ TEST_F(HttpClientTest, FormPostSendsFieldsInOrderAsUtf8) {
 }
 
 TEST_F(HttpClientTest, TimeOutFailsAtTheRequestedTimeAsConnectionError) {
+  ManualClock clock;
+  client.SetClock(clock);
   std::optional<HttpResponse> got;
-  auto start = Clock::now();
-  double elapsed = 0;
-  client.Get(server.Url("/slow?ms=8000"), 1.0, [&](const HttpResponse& r) {
-    got = r;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  });
-  ASSERT_TRUE(StepUntil(
-      runner, [&] { return got.has_value(); }, 5.0));
+  client.Get(server.Url("/slow"), 1.0, [&](const HttpResponse& r) { got = r; });
+  ASSERT_TRUE(StepUntil(runner, [&] { return server.slowStarted() == 1; }));
+  clock.AdvanceNanos(999'000'000);
+  for (int i = 0; i < 5; ++i) runner.StepAll();
+  EXPECT_FALSE(got) << "still within its second";
+  clock.AdvanceNanos(1'000'000);
+  runner.StepAll();
+  ASSERT_TRUE(got) << "due at one second";
   EXPECT_EQ(got->result, HttpResult::ConnectionError);
-  EXPECT_GE(elapsed, 0.95);
-  EXPECT_LT(elapsed, 2.0);
+  EXPECT_EQ(client.ActiveTransfers(), 0u);
 }
 
 TEST_F(HttpClientTest, ServerErrorIsProtocolErrorWithTheBody) {
@@ -224,7 +208,7 @@ TEST_F(HttpClientTest, FiftyParallelJobsAllFinish) {
 
 TEST_F(HttpClientTest, AbandonedJobReleasesItsTransferAndCallsNothing) {
   bool called = false;
-  JobId id = client.Get(server.Url("/slow?ms=8000"), 10.0, [&](const HttpResponse&) { called = true; });
+  JobId id = client.Get(server.Url("/slow"), 10.0, [&](const HttpResponse&) { called = true; });
   ASSERT_TRUE(StepUntil(runner, [&] { return server.slowStarted() == 1; }));
   EXPECT_EQ(client.ActiveTransfers(), 1u);
   EXPECT_TRUE(runner.Cancel(id));
@@ -240,7 +224,7 @@ TEST(HttpClientLifetimeTest, DestroyedClientReleasesTransfersAndItsJobsEndQuietl
   bool called = false;
   {
     HttpClient client(runner);
-    client.Get(server.Url("/slow?ms=8000"), 10.0, [&](const HttpResponse&) { called = true; });
+    client.Get(server.Url("/slow"), 10.0, [&](const HttpResponse&) { called = true; });
     ASSERT_TRUE(StepUntil(runner, [&] { return server.slowStarted() == 1; }));
   }
   runner.StepAll();
@@ -408,7 +392,7 @@ TEST_F(HttpClientTest, WaitingForATransferEndsWithItsNewsNotWithTheLimit) {
   std::optional<HttpResponse> got;
   client.PostForm(server.Url("/echo"), {{"a", "b"}}, 5.0, [&](const HttpResponse& r) { got = r; });
   // Each wait may last a minute; the answer comes in a few of them, each ended by its news.
-  const auto start = Clock::now();
+  const auto start = RealTime::now();
   for (int waits = 0; !got && waits < 20; ++waits) {
     runner.StepAll();
     if (!got) {
@@ -417,7 +401,7 @@ TEST_F(HttpClientTest, WaitingForATransferEndsWithItsNewsNotWithTheLimit) {
   }
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->result, HttpResult::Success) << got->error;
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(RealTime::now() - start, std::chrono::seconds(30));
   EXPECT_FALSE(client.WaitForActivity(60'000));
 }
 

@@ -356,18 +356,15 @@ TEST_F(HttpEdgeTest, ATricklingHeadIsCutOffAtItsDeadline) {
   quick.headDeadlineSeconds = 1;
   RunningServer server(db_->storage(), RunningServer::Generous(), quick);
   RawConnection c(server.port());
-  const auto started = std::chrono::steady_clock::now();
-  // A byte every 100 ms keeps any per-read time-out happy, but not the deadline of the head.
-  const std::string head = "GET /ap/adorder/1301.txt HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(40, 'a');
-  bool cut = false;
+  // A byte every 100 ms keeps any per-read time-out happy, but not the deadline of the head: the
+  // whole head takes 14 s this way, and only the deadline can close the connection before its end.
+  const std::string head = "GET /ap/adorder/1301.txt HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(100, 'a');
+  std::size_t sent = 0;
   for (char ch : head) {
-    if (!c.Send(std::string(1, ch)) || c.ClosedWithin(100)) {
-      cut = true;
-      break;
-    }
+    if (!c.Send(std::string(1, ch)) || c.ClosedWithin(100)) break;
+    ++sent;
   }
-  EXPECT_TRUE(cut);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+  EXPECT_LT(sent, head.size()) << "the head was never cut off";
 }
 
 // CPU seconds a process has used so far.
