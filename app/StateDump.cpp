@@ -1,4 +1,5 @@
 // The JSON state dump: what tests, benchmarks and bug reports read of a run.
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiInventory.h"
 
 namespace app {
 namespace {
@@ -32,6 +34,31 @@ nlohmann::json ScreenSection(engine::Engine& e, const engine::PlatformServices& 
           {"safeArea", {safe.x, safe.y, safe.width, safe.height}},
           {"cameras", cameras},
           {"canvases", canvases}};
+}
+
+// Every visible UI element in drawing order, as the layout checks read it.
+nlohmann::json UiSection(engine::EventSystem& events) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const engine::UiItem& item : engine::UiInventory(events)) {
+    nlohmann::json e = {{"name", item.name},
+                        {"kind", item.kind},
+                        {"rect", {std::lround(item.rect.x), std::lround(item.rect.y), std::lround(item.rect.z),
+                                  std::lround(item.rect.w)}},
+                        {"interactable", item.interactable}};
+    if (std::abs(item.scale - 1.0f) > 0.01f) e["scale"] = item.scale;
+    if (item.kind == "text") {
+      e["text"] = item.text;
+      e["px"] = item.px;
+      e["clipped"] = item.clipped;
+      if (!item.missingGlyphs.empty()) {
+        nlohmann::json missing = nlohmann::json::array();
+        for (char32_t c : item.missingGlyphs) missing.push_back(static_cast<std::uint32_t>(c));
+        e["missingGlyphs"] = missing;
+      }
+    }
+    list.push_back(std::move(e));
+  }
+  return list;
 }
 }  // namespace
 
@@ -60,6 +87,7 @@ bool Host::WriteStateDump(const std::string& file) {
   dump["sounds"] = sounds;
   dump["buttons"] = ui_->ActiveButtonNames();
   dump["screen"] = ScreenSection(e, *platform_);
+  dump["ui"] = UiSection(*ui_);
   dump["game"] = nlohmann::json::object();
   for (auto& [key, fill] : dumpSections_) {
     try {

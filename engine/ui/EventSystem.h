@@ -64,6 +64,11 @@ class EventSystem final : public EngineSystem {
   std::vector<std::string> ActiveButtonNames();
   // For script taps: centre in screen pixels of the top-most active UI object with that name.
   std::optional<glm::vec2> LocateActiveUi(std::string_view name);
+  // The layout the next input is routed through (laid out now if nothing was yet).
+  const UiFrame& CurrentLayout() {
+    EnsureFrame();
+    return frame_;
+  }
 
   FontLibrary& fonts();
 

@@ -45,6 +45,8 @@ class Text final : public Graphic {
   const TexturePtr& texture() const { return fill_; }
   const TexturePtr& outlineTexture() const { return stroke_; }
   glm::ivec2 pixelSize() const;
+  // Pixels of outline room around the text on every side of that texture.
+  int padding() const { return padding_; }
   int lineCount() const { return lines_; }
   // The size drawn in canvas units after best fit.
   int renderedFontSize() const { return renderedSize_; }
