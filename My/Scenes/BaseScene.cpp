@@ -50,13 +50,12 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
         red ? ui::colors::Red : ui::colors::Blue);
     return &b;
   };
-  // Place 1 sits left of place 2 when both show; a lone first button takes the middle.
+  // Where each shows is the dialog's to say: a lone button takes the middle, a pair sits side
+  // by side whatever their styles.
   engine::Button* b1 = make("OnClickButton1", false, 0, 380, &CommonMessageDialog::OnClickButton1);
-  engine::Button* r1 = make("OnClickButton1", true, -205, 380, &CommonMessageDialog::OnClickButton1);
-  engine::Button* b2 = make("OnClickButton2", false, 205, 380, &CommonMessageDialog::OnClickButton2);
-  engine::Button* r2 = make("OnClickButton2", true, 205, 380, &CommonMessageDialog::OnClickButton2);
-  // Return and Space press the emphasised (red) button, or the lone first one.
-  for (engine::Button* b : {b1, r1, r2}) b->keyRole = engine::Button::KeyRole::Submit;
+  engine::Button* r1 = make("OnClickButton1", true, 0, 380, &CommonMessageDialog::OnClickButton1);
+  engine::Button* b2 = make("OnClickButton2", false, 0, 380, &CommonMessageDialog::OnClickButton2);
+  engine::Button* r2 = make("OnClickButton2", true, 0, 380, &CommonMessageDialog::OnClickButton2);
   dialog.objButton1 = b1->gameObject();
   dialog.objButtonRed1 = r1->gameObject();
   dialog.objButton2 = b2->gameObject();

@@ -12,8 +12,9 @@ class Button : public Selectable, public PointerClickHandler {
 
   // The key that presses this button while it is the top-most pressable one of its role: Escape
   // for a dialog's close button (or the stage's pause and resume), Return and Space for the
-  // button a dialog emphasises.
-  enum class KeyRole { None, Cancel, Submit };
+  // button a dialog emphasises, all three for the safe choice of a confirmation whose other
+  // button destroys something.
+  enum class KeyRole { None, Cancel, Submit, SubmitAndCancel };
   KeyRole keyRole = KeyRole::None;
 
   void OnPointerClick(PointerEventData& e) override;

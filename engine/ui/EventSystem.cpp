@@ -120,7 +120,7 @@ void EventSystem::PressKeyButton(Button::KeyRole role) {
   const auto& nodes = frame_.nodes();
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     Button* button = it->object->GetComponent<Button>();
-    if (!button || button->keyRole != role) continue;
+    if (!button || (button->keyRole != role && button->keyRole != Button::KeyRole::SubmitAndCancel)) continue;
     if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
     // Only what a tap could reach: a dialog over the button, or its canvas switched off, hides
     // it from the keyboard too.

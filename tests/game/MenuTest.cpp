@@ -9,7 +9,9 @@
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/TimeEventDialog.h"
 #include "My/Script/UIParts/TimeGiftButton.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiInventory.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -254,4 +256,60 @@ TEST_F(MenuTest, AGiftNotYetDueSaysWhenItOpensAndADueGiftOpensItsPanel) {
   EXPECT_TRUE(title.timeEventDialog->gameObject().activeSelf());
   EXPECT_EQ(title.timeEventDialog->textNumOfTickets->text, "3");
   EXPECT_EQ(data().numOfTicketFree, tickets);
+}
+
+// Every point of a message button's visible area presses that button and no other, for every
+// pair of styles and for a lone button; real taps at its corners and centre confirm it.
+TEST_F(MenuTest, EveryPointOfAMessageButtonPressesThatButtonOnly) {
+  Boot();
+  CommonMessageDialog& dialog = *AppManager::Instance()->commonMsgDlg;
+  const struct {
+    bool strong1, strong2;
+    const char* second;  // "" = one button
+  } cases[] = {{false, true, "Initialize"}, {true, false, "Keep"}, {false, false, "Later"}, {true, true, "Both"},
+               {false, false, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("second '") + c.second + "'" + (c.strong1 ? " strong1" : "") + (c.strong2 ? " strong2" : ""));
+    int pressed1 = 0, pressed2 = 0;
+    auto show = [&] {
+      AppManager::Instance()->ShowCommonMessageDialog("Sure?", "Cancel", c.strong1, [&] { ++pressed1; }, "Title",
+                                                      c.second, c.strong2, [&] { ++pressed2; });
+      h.Frames(20);  // past the pop-in
+    };
+    show();
+    std::vector<engine::UiItem> buttons;
+    for (const engine::UiItem& item : engine::UiInventory(h.ui()))
+      if (item.interactable && item.name.rfind("OnClickButton", 0) == 0) buttons.push_back(item);
+    ASSERT_EQ(buttons.size(), *c.second ? 2u : 1u);
+    const float height = static_cast<float>(engine::Screen::height());
+    for (const engine::UiItem& b : buttons) {
+      SCOPED_TRACE(b.name);
+      // The pointer reports screen pixels from the bottom left; the list gives them from the top.
+      int stray = 0;
+      for (float x = b.rect.x + 0.5f; x < b.rect.x + b.rect.z; x += 1.0f)
+        for (float y = b.rect.y + 0.5f; y < b.rect.y + b.rect.w; y += 1.0f) {
+          const engine::GameObject* hit = h.ui().RaycastAt({x, height - y});
+          while (hit && !hit->GetComponent<engine::Button>()) hit = hit->parentObject();
+          stray += !hit || hit->name() != b.name;
+        }
+      EXPECT_EQ(stray, 0) << "points of " << b.name << " that press something else";
+      const glm::vec2 lo{b.rect.x + 1.0f, height - b.rect.y - b.rect.w + 1.0f};
+      const glm::vec2 hi{b.rect.x + b.rect.z - 1.0f, height - b.rect.y - 1.0f};
+      const bool first = b.name == "OnClickButton1";
+      for (glm::vec2 at : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y), (lo + hi) * 0.5f}) {
+        const int before1 = pressed1, before2 = pressed2;
+        h.Push(engine::PointerAction::Down, at);
+        h.Frames(1);
+        h.Push(engine::PointerAction::Up, at);
+        h.Frames(1);
+        EXPECT_EQ(pressed1 - before1, first ? 1 : 0) << at.x << "," << at.y;
+        EXPECT_EQ(pressed2 - before2, first ? 0 : 1) << at.x << "," << at.y;
+        ASSERT_TRUE(h.Until([&] { return !dialog.canvGpBG->gameObject().activeInHierarchy(); }, 60));
+        show();
+      }
+    }
+    ASSERT_TRUE(h.Tap("OnClickButton1"));
+    h.Frames(20);
+    EXPECT_FALSE(dialog.canvGpBG->gameObject().activeInHierarchy());
+  }
 }

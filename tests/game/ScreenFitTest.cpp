@@ -272,23 +272,23 @@ TEST(ScreenFitStage, EscapePausesARunningStageAndResumesIt) {
   EXPECT_EQ(h.controller()->state, GameController::GameState::PLAYING);
 }
 
-TEST_F(MenuTest, EscapeClosesTheTopDialogAndReturnPressesTheEmphasisedButtonOfAMessage) {
+TEST_F(MenuTest, EscapeClosesTheTopDialogAndNoKeyPressesTheDestructiveButtonOfAMessage) {
   Boot();
   Open("OnClickPlay0", "DialogCourseSelect");
-  // A message over the dialog: Escape cannot reach the dialog's close button under it, and
-  // Return presses the message's red button.
-  bool pressed = false, other = false;
-  AppManager::Instance()->ShowCommonMessageDialog(
-      "Sure?", "YES", true, [&] { pressed = true; }, "", "NO", false, [&] { other = true; });
-  h.Frames(20);
-  h.engine().input().PushKey(engine::Key::Escape);
-  h.Frames(2);
-  EXPECT_EQ(AppManager::currentGamePhase, GamePhase::SelectCourse);
-  EXPECT_FALSE(pressed || other);
-  h.engine().input().PushKey(engine::Key::Return);
-  ASSERT_TRUE(h.Until([&] { return pressed; }, 30));
-  EXPECT_FALSE(other);
-  h.Frames(20);
+  // A confirmation over the dialog whose red button destroys something: Escape, Return and
+  // Space all press the safe button, and none reaches the dialog's close button under it.
+  for (engine::Key key : {engine::Key::Escape, engine::Key::Return, engine::Key::Space}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    bool safe = false, destroyed = false;
+    AppManager::Instance()->ShowCommonMessageDialog(
+        "Wipe everything?", "Cancel", false, [&] { safe = true; }, "Sure?", "Wipe", true, [&] { destroyed = true; });
+    h.Frames(20);
+    h.engine().input().PushKey(key);
+    ASSERT_TRUE(h.Until([&] { return safe; }, 30));
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(AppManager::currentGamePhase, GamePhase::SelectCourse);
+    h.Frames(20);
+  }
 
   h.engine().input().PushKey(engine::Key::Escape);
   h.Frames(1);

@@ -3,6 +3,7 @@
 #include "My/Script/Util/CanvasFade.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -27,26 +28,49 @@ void CommonMessageDialog::ShowDialog(const std::string& msg, const std::string& 
   if (isStarted) Show();
 }
 
+namespace {
+// Centre of a button of a pair (or of the lone one), in the button row's units.
+constexpr float PairOffset = 205.0f;
+
+void Place(engine::GameObject* button, float x, engine::Button::KeyRole role) {
+  if (!button) return;
+  button->SetActive(true);
+  if (auto* rect = button->GetComponent<engine::RectTransform>()) rect->anchoredPosition = {x, 0.0f};
+  if (auto* b = button->GetComponent<engine::Button>()) b->keyRole = role;
+}
+}  // namespace
+
 void CommonMessageDialog::Fill() {
   for (auto* o : {objButton1.Get(), objButton2.Get(), objButtonRed1.Get(), objButtonRed2.Get()})
     if (o) o->SetActive(false);
-  if (textTitle) textTitle->text = sTitle;
+  if (textTitle) {
+    textTitle->text = sTitle;
+    textTitle->gameObject().SetActive(!sTitle.empty());
+  }
   if (textMsg) textMsg->text = sMsg;
   auto label = [](engine::Ref<engine::Text>& t, const std::string& s) {
     if (t) t->text = s;
   };
+  using Role = engine::Button::KeyRole;
   if (sButton2.empty()) {
-    // One button: always the normal one.
+    // One button: always the normal one, and every key answers it.
     label(textButton1, sButton1);
-    if (objButton1) objButton1->SetActive(true);
+    Place(objButton1.Get(), 0.0f, Role::SubmitAndCancel);
     return;
   }
   label(textButton1, sButton1);
   label(textButtonRed1, sButton1);
   label(textButton2, sButton2);
   label(textButtonRed2, sButton2);
-  if (auto* o = isStrongBtn1 ? objButtonRed1.Get() : objButton1.Get()) o->SetActive(true);
-  if (auto* o = isStrongBtn2 ? objButtonRed2.Get() : objButton2.Get()) o->SetActive(true);
+  // A red button destroys something (the records): the keys press the other one, so no key
+  // press ever does what only a deliberate tap should. Without one, the first is the way back.
+  Role role1 = Role::Cancel, role2 = Role::Submit;
+  if (isStrongBtn1 != isStrongBtn2) {
+    role1 = isStrongBtn1 ? Role::None : Role::SubmitAndCancel;
+    role2 = isStrongBtn2 ? Role::None : Role::SubmitAndCancel;
+  }
+  Place(isStrongBtn1 ? objButtonRed1.Get() : objButton1.Get(), -PairOffset, role1);
+  Place(isStrongBtn2 ? objButtonRed2.Get() : objButton2.Get(), PairOffset, role2);
 }
 
 void CommonMessageDialog::SetButtonsInput(bool on) {
