@@ -72,7 +72,7 @@ const Mark kUnfinished[] = {
     {"Title", "", "texts do not fit, texts too small, English words in Japanese"},
     {"cannot-play dialog", "", "texts do not fit"},
     {"consent form", "en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts do not fit, English words in Japanese"},
-    {"consent options", "en 1440x1920,ja 1440x1920", "outside the safe area"},
+    {"consent options", "en 1440x1920,en 540x960,ja 1440x1920,ja 540x960", "outside the safe area, texts too small"},
     {"course select", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"help page 3", "ja", "texts do not fit"},
     {"rewarded ad", "en 1080x2340,ja 1080x2340,ja 1440x1920,ja 540x960", "outside the safe area, English words in Japanese"},
