@@ -168,7 +168,9 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
     engine::Transform* ring = hoop ? hoop->transform().Find("RingMesh") : nullptr;
     if (!ring) continue;
     const glm::vec3 v = camera.WorldToViewportPoint(ring->position());
-    const glm::vec2 anchor{std::clamp(v.x, 0.15f, 0.85f), std::clamp(v.y, 0.2f, 0.8f)};
+    // Kept in from the sides by half the widest pop-up (520 of the canvas's 1080) and a margin,
+    // so a Japanese "SWISH!" over an outer hoop stays on screen.
+    const glm::vec2 anchor{std::clamp(v.x, 0.26f, 0.74f), std::clamp(v.y, 0.2f, 0.8f)};
     const std::string n = hoop->name();
     zone->textPoint = &ui::PopupText(canvas, "TextPoint" + n, "", 84,
                                      Layout::At(anchor, {0, 120}, {420, 110}), ui::colors::Gold);
