@@ -102,8 +102,12 @@ PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root
                             const PauseTexts& texts, std::function<void()> onReplay) {
   // The pause button belongs to the stage's screen, at the top right, under both panels.
   engine::Button& pauseButton =
-      ui::Button(canvas, "PushedPauseButton", "II", Layout::At({1.0f, 1.0f}, {-100, -110}, {140, 140}),
+      ui::Button(canvas, "PushedPauseButton", "", Layout::At({1.0f, 1.0f}, {-100, -110}, {140, 140}),
                  nullptr, ui::colors::Blue, 60);
+  // The pause sign: two bars, drawn rather than written.
+  for (float x : {-20.0f, 20.0f})
+    ui::Image(pauseButton.gameObject(), x < 0 ? "BarLeft" : "BarRight", Layout::At({0.5f, 0.5f}, {x, 0}, {24, 72}),
+              ui::colors::White);
   pauseButton.keyRole = engine::Button::KeyRole::Cancel;  // Escape pauses, and Escape again resumes
   pause.canvGp = ui::Group(root);
   engine::Ref<PausePanel> ref(pause);
@@ -126,7 +130,7 @@ PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root
     training.bold = true;
     parts.trainingLabel = &training.gameObject();
   }
-  Outlined(ui::Label(dialog, "Title", "PAUSE", 120, Layout::Row(1.0f, -190, 150), ui::colors::White), 5.0f)
+  Outlined(ui::Label(dialog, "Title", L("PAUSE", "ポーズ"), 120, Layout::Row(1.0f, -190, 150), ui::colors::White), 5.0f)
       .bold = true;
   pause.textStageType = ui::Label(dialog, "TextStageType", "", 50, Layout::Row(1.0f, -290, 70), Caption);
 
@@ -244,7 +248,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   result.textScore->bold = true;
 
   // The three stage rows.
-  const char* stageNames[3] = {"1st", "2nd", "final"};
+  const std::string stageNames[3] = {L("1st", "1面"), L("2nd", "2面"), L("final", "最終面")};
   engine::Ref<engine::Text>* capts[3] = {&result.textScore1Capt, &result.textScore2Capt,
                                          &result.textScore3Capt};
   engine::Ref<engine::Text>* scores[3] = {&result.textScore1, &result.textScore2, &result.textScore3};
@@ -287,7 +291,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
       ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, rankY}, {420, 300}));
   result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();
   result.canvGpTextRank = ui::Group(rankGroup);
-  result.textRankCapt = ui::Label(rankGroup, "TextRankCapt", "RANK", 44, Layout::Row(1.0f, -30, 60), Caption);
+  result.textRankCapt = ui::Label(rankGroup, "TextRankCapt", L("RANK", "ランク"), 44, Layout::Row(1.0f, -30, 60), Caption);
   result.textRank = Outlined(
       ui::Label(rankGroup, "TextRank", "-", 210, Layout::Row(0.0f, 120, 240), ui::colors::White), 6.0f);
   result.textRank->bold = true;

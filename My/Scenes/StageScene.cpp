@@ -68,7 +68,7 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
   // Stage name, score and time side by side without touching; a score too wide for its box
   // (seven digits and more) shrinks instead of running into the stage name.
   engine::Text& stage =
-      Quiet(ui::Label(header, "TextStage", "1st", 64, Layout::At({0.0f, 1.0f}, {280, -85}, {170, 80})));
+      Quiet(ui::Label(header, "TextStage", AppManager::IsJP() ? "1面" : "1st", 64, Layout::At({0.0f, 1.0f}, {280, -85}, {170, 80})));
   stage.bold = true;
   stage.outline = true;
   stage.bestFit = true;

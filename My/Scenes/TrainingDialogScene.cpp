@@ -77,11 +77,11 @@ void BuildTrainingDialogScene(engine::Scene& scene) {
   engine::GameObject& course = ui::Node(panel, "ContentCourse", Layout::Fill());
   dialog.objContentCourse = course;
   dialog.segCustomStage1 =
-      ChoiceRow(course, "segCustomStage1", L("1ST STAGE", "1st ステージ"), TypeLabels(), -350);
+      ChoiceRow(course, "segCustomStage1", L("1ST STAGE", "1面"), TypeLabels(), -350);
   dialog.segCustomStage2 =
-      ChoiceRow(course, "segCustomStage2", L("2ND STAGE", "2nd ステージ"), TypeLabels(), -580);
+      ChoiceRow(course, "segCustomStage2", L("2ND STAGE", "2面"), TypeLabels(), -580);
   dialog.segCustomStage3 =
-      ChoiceRow(course, "segCustomStage3", L("FINAL STAGE", "final ステージ"), TypeLabels(), -810);
+      ChoiceRow(course, "segCustomStage3", L("FINAL STAGE", "最終面"), TypeLabels(), -810);
   ui::DialogStartButton(course, "OnClickStartCourse", [ref] {
     if (ref) ref->OnClickStartCourse();
   });

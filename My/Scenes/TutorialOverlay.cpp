@@ -125,17 +125,17 @@ void AttachTutorialToPause(TutorialController& tutorial, Pause& pause) {
   engine::GameObject& l = list.gameObject();
   ui::Image(l, "TopBand", Layout::Row(1.0f, -6, 12), ui::colors::Gold);
   struct Row {
-    const char *en, *jp, *value;
-  } rows[] = {{"Goal", "ゴール", "100"},
-              {"Swish", "スウィッシュ", "x3"},
-              {"Colour ball", "カラーボール", "x2"},
-              {"Combo", "コンボ", "+50% each"}};
+    const char *en, *jp, *value, *valueJp;
+  } rows[] = {{"Goal", "ゴール", "100", "100"},
+              {"Swish", "スウィッシュ", "x3", "x3"},
+              {"Colour ball", "カラーボール", "x2", "x2"},
+              {"Combo", "コンボ", "+50% each", "1回ごと+50%"}};
   for (int i = 0; i < 4; ++i) {
     const float y = -70.0f - 66.0f * i;
     ui::Label(l, std::string("Name") + std::to_string(i), ui::L(rows[i].en, rows[i].jp), 42,
               Layout::At({0.0f, 1.0f}, {260, y}, {440, 60}), ui::colors::White,
               engine::TextAnchor::MiddleLeft);
-    ui::Label(l, std::string("Value") + std::to_string(i), rows[i].value, 42,
+    ui::Label(l, std::string("Value") + std::to_string(i), ui::L(rows[i].value, rows[i].valueJp), 42,
               Layout::At({1.0f, 1.0f}, {-220, y}, {360, 60}), ui::colors::Gold,
               engine::TextAnchor::MiddleRight);
   }

@@ -54,24 +54,17 @@ struct Mark {
   const char* reason;
 };
 const Mark kUnfinished[] = {
-    {"Hoops9-1 PLAYING", "ja 1080x2340", "outside the safe area"},
-    {"Hoops9-1 RESULT", "en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts too small, English words in Japanese"},
-    {"Hoops9-1 RESULT + rect ad", "en 1440x1920,ja 1440x1920", "texts too small"},
+    {"Hoops9-1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Hoops9-1 paused + rect ad", "", "texts too small, English words in Japanese"},
     {"OnClickRanking top 100", "", "texts do not fit, texts too small, English words in Japanese"},
     {"OnClickRankingHoops top 100", "", "missing glyphs, texts do not fit, texts too small"},
-    {"Stage1 PLAYING", "ja", "English words in Japanese"},
-    {"Stage1 RESULT", "en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts too small, English words in Japanese"},
+    {"Stage1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Stage1 RESULT + rect ad", "", "texts too small, outside the safe area, English words in Japanese"},
-    {"Stage1 paused", "en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts too small, English words in Japanese"},
-    {"Stage2 READY", "ja", "English words in Japanese"},
+    {"Stage1 paused", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Stage2 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"Stage3 READY", "ja", "English words in Japanese"},
-    {"Stage3 RESULT", "", "texts do not fit, texts too small, English words in Japanese"},
-    {"Title", "", "texts do not fit, texts too small, English words in Japanese"},
+    {"Stage3 RESULT", "", "texts do not fit, texts too small"},
+    {"Title", "", "texts do not fit, texts too small"},
     {"cannot-play dialog", "", "texts do not fit"},
-    {"consent form", "", "texts do not fit, English words in Japanese (the form is being reworked)"},
-    {"consent options", "", "outside the safe area, texts too small (the form is being reworked)"},
     {"course select", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"help page 3", "ja", "texts do not fit"},
     {"rewarded ad", "en 1080x2340,ja 1080x2340,ja 1440x1920,ja 540x960", "outside the safe area, English words in Japanese"},
@@ -79,8 +72,9 @@ const Mark kUnfinished[] = {
     {"settings", "", "texts do not fit, texts too small, English words in Japanese"},
     {"settings name entry", "", "texts do not fit, texts too small, English words in Japanese"},
     {"title", "en 1080x2340,en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts too small, outside the safe area, English words in Japanese"},
-    {"training custom course", "ja", "English words in Japanese"},
     {"training single stage", "en 1080x2340,en 1440x1920,en 540x960,ja 1440x1920", "texts do not fit, texts too small"},
+    {"consent form", "", "texts do not fit, English words in Japanese (the form is being reworked)"},
+    {"consent options", "", "outside the safe area, texts too small (the form is being reworked)"},
 };
 
 bool Applies(const Mark& m, const std::string& config) {
@@ -401,7 +395,10 @@ TEST_P(LayoutCheck, EveryScreenIsClean) {
   std::set<std::string> unclean;
   for (const Finding& f : findings) {
     unclean.insert(f.screen);
-    if (!marked.count(f.screen)) ADD_FAILURE() << where << ", " << f.screen << ": " << f.what;
+    if (!marked.count(f.screen))
+      ADD_FAILURE() << where << ", " << f.screen << ": " << f.what;
+    else
+      std::cout << "(listed) " << where << ", " << f.screen << ": " << f.what << "\n";
   }
   // A listed screen found clean is told, not failed: it may have been finished by a change
   // elsewhere, and its line is then taken off the list.

@@ -91,7 +91,10 @@ void GameController::Start() {
   if (data && data->isTraining && data->LastSelectedTrainingTabIndex == 0) data->stage = 3;
 
   const int shownStage = data ? data->stage : stage;
-  if (textStage) textStage->text = shownStage == 1 ? "1st" : shownStage == 2 ? "2nd" : "final";
+  if (textStage) {
+    const bool jp = AppManager::IsJP();
+    textStage->text = shownStage == 1 ? (jp ? "1面" : "1st") : shownStage == 2 ? (jp ? "2面" : "2nd") : (jp ? "最終" : "final");
+  }
   const bool targetShown = shownStage == 1 || shownStage == 2;
   SetActive(objTargetLabel, targetShown);
   if (textTargetScore) textTargetScore->gameObject().SetActive(targetShown);

@@ -47,7 +47,9 @@ void TitleController::AwakeController() {
   }
   if (timeEventDialog) timeEventDialog->gameObject().SetActive(false);
   const engine::PlatformServices* platform = engine::PlatformServices::Current();
-  if (textVersion) textVersion->text = "ver. " + (platform ? platform->device.appVersion() : std::string("?"));
+  if (textVersion)
+    textVersion->text = (AppManager::IsJP() ? "バージョン " : "ver. ") +
+                        (platform ? platform->device.appVersion() : std::string("?"));
   if (textNotSaved) {
     const bool lost = platform && !platform->persistentDataWritable;
     textNotSaved->gameObject().SetActive(lost);

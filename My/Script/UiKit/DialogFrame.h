@@ -22,7 +22,7 @@ class Text;
 // catches every touch, and a panel with a coloured band, a heading and a close button.
 namespace ui {
 
-inline constexpr glm::vec4 DialogPanel{0.09f, 0.14f, 0.29f, 0.98f};
+inline constexpr glm::vec4 DialogPanel{0.09f, 0.14f, 0.29f, 1.0f};
 inline constexpr glm::vec4 DialogRow{0.14f, 0.21f, 0.40f, 1.0f};
 inline constexpr glm::vec4 DialogCaption{0.70f, 0.76f, 0.88f, 1.0f};
 inline constexpr glm::vec4 LockedGrey{0.30f, 0.33f, 0.40f, 1.0f};
