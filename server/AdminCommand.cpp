@@ -22,6 +22,7 @@ constexpr const char* kUsage =
     "       brondel-server admin gift list [--user ID] [--db DB]\n"
     "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
     "       brondel-server admin check [--db DB]\n"
+    "       brondel-server admin player reset-secret --user ID [--db DB]\n"
     "         BOARD: total, course:C, stage:C:S or hoop9; ROWS (default: standard input):\n"
     "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made; USER is an id\n"
     "         this server handed out, or any up to 1073741823 when it has no players yet\n";
@@ -128,6 +129,34 @@ int Check(const std::vector<std::string>& args, const std::string& defaultDb, st
   return 0;
 }
 
+// Gives a player back to its owner: the next login log of the player's game brings its secret.
+int ResetSecret(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
+                std::ostream& err) {
+  std::map<std::string, std::string> values{{"--db", defaultDb}};
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    if (args[i] != "--db" && args[i] != "--user") return Usage(err, "unknown option " + args[i]);
+    if (i + 1 >= args.size()) return Usage(err, args[i] + " needs a value");
+    values[args[i]] = args[i + 1];
+  }
+  auto user = ParseDecimal(values["--user"], 1, INT32_MAX);
+  if (!user) return Usage(err, "--user needs a user id");
+  if (!IsPostgresTarget(values["--db"]) && !std::filesystem::is_regular_file(values["--db"])) {
+    err << "brondel-server admin: no database at " << values["--db"] << "\n";
+    return 1;
+  }
+  try {
+    if (!OpenStorage(values["--db"], 1)->ResetSecret(static_cast<std::int32_t>(*user))) {
+      err << "brondel-server admin: no user " << *user << "\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    err << "brondel-server admin: " << e.what() << "\n";
+    return 1;
+  }
+  out << "player " << *user << " given back: its game's next start takes it over with its own secret\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
@@ -138,6 +167,7 @@ int RunAdminCommand(const std::vector<std::string>& args, const std::string& def
   }
   if (!args.empty() && args[0] == "import") return Import(args, defaultDb, out, err);
   if (!args.empty() && args[0] == "check") return Check(args, defaultDb, out, err);
+  if (args.size() >= 2 && args[0] == "player" && args[1] == "reset-secret") return ResetSecret(args, defaultDb, out, err);
   if (args.size() < 2 || args[0] != "gift" || (args[1] != "add" && args[1] != "list")) {
     return Usage(err, "unknown command");
   }

@@ -17,6 +17,11 @@ enum ErrorCode : int {
   kNoGift = 5,
   kServerFailure = 6,
   kTooManyRequests = 7,
+  // The player id holds another device's secret (its game was given back, or taken over): the
+  // game says so instead of failing without a word.
+  kPlayerHeldElsewhere = 8,
+  // A player from before secrets, after the operator closed their adoption.
+  kLegacyPlayerClosed = 9,
 };
 
 // The JSON answer of every script (the game's WebRequestData); absent fields are left out and

@@ -8,6 +8,7 @@
 
 #include "server/Board.h"
 #include "server/CheckValue.h"
+#include "server/ErrorLog.h"
 #include "server/Fields.h"
 #include "server/FormBody.h"
 #include "server/PlayerSecret.h"
@@ -72,14 +73,29 @@ class ApiService::Call {
   }
 
   // After the values are read: refuses the request, or lets it act once (the rand is used up).
-  std::optional<Answer> Admit(std::optional<std::int64_t> userId) {
+  // `adopting`: a login log bringing a secret, which a player without one may adopt.
+  std::optional<Answer> Admit(std::optional<std::int64_t> userId, bool adopting = false) {
     if (badField_) return Refused(kBadField, "bad field " + *badField_);
     if (userId) {
       auto secretHash = service_.storage_.SecretHashOf(static_cast<std::int32_t>(*userId));
       if (!secretHash) return Refused(kUnknownUser, "unknown user");
-      // Users from before secrets (empty hash) pass until their game adopts one (LoginLog).
-      if (!secretHash->empty() && !Authorizes(authorization_, *secretHash)) {
-        return Refused(kBadCheckValue, "check value mismatch");
+      const bool givenBack = *secretHash == kGivenBackSecretHash;
+      if (secretHash->empty() || givenBack) {
+        // A player from before secrets plays until its game adopts one (LoginLog), unless the
+        // operator closed that; one an operator gave back adopts at its next login only.
+        const std::int64_t until = service_.limits_.legacyAdoptionUntilMs;
+        if (!givenBack && until > 0 && service_.clock_.NowMs() >= until)
+          return Refused(kLegacyPlayerClosed, "players without a secret are no longer served");
+        if (givenBack && !adopting) return Refused(kPlayerHeldElsewhere, "log in to take this player back");
+        if (adopting) {
+          if (!service_.perAddressAdoptions_.Allow(std::string(address_))) {
+            rateLimited_ = true;
+            return Refused(kTooManyRequests, "too many players taken over from this address");
+          }
+          mayAdopt_ = true;
+        }
+      } else if (!Authorizes(authorization_, *secretHash)) {
+        return Refused(kPlayerHeldElsewhere, "this player is held by another device");
       }
       if (!service_.perUser_.Allow(std::to_string(*userId))) {
         rateLimited_ = true;
@@ -108,6 +124,8 @@ class ApiService::Call {
   }
 
   bool rateLimited() const { return rateLimited_; }
+  bool mayAdopt() const { return mayAdopt_; }
+  std::string_view address() const { return address_; }
   std::string_view authorization() const { return authorization_; }
   std::int64_t now() const { return service_.clock_.NowMs(); }
 
@@ -119,6 +137,7 @@ class ApiService::Call {
   bool writes_;
   std::optional<std::string> badField_;
   bool rateLimited_ = false;
+  bool mayAdopt_ = false;
 };
 
 ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clock, ApiLimits limits,
@@ -133,7 +152,8 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
       perAddress_(clock, limits.perAddress),
       perAddressDownloads_(clock, limits.perAddressDownloads),
       perUser_(clock, limits.perUser),
-      perAddressNewIds_(clock, limits.perAddressNewIds) {
+      perAddressNewIds_(clock, limits.perAddressNewIds),
+      perAddressAdoptions_(clock, limits.perAddressAdoptions) {
   pruner_ = std::thread([this] {
     std::unique_lock lock(pruneMutex_);
     while (!pruneWake_.wait_for(lock, std::chrono::seconds(std::max(1, limits_.pruneEverySeconds)),
@@ -262,11 +282,15 @@ Answer ApiService::LoginLog(Call& c) {
   auto uid = c.Int("diu", 1, kMaxUserId);
   auto playCount = c.Int("play_cnt", 0, INT32_MAX);
   auto tickets = c.Int("tickets", 0, INT32_MAX);
-  if (auto refused = c.Admit(uid)) return *refused;
+  const auto secret = BearerSecret(c.authorization());
+  if (auto refused = c.Admit(uid, secret.has_value())) return *refused;
   // A player from before secrets: its game made one, stored it and sends it with this first
-  // request of a start; from now on only requests carrying it act for the player.
-  if (auto secret = BearerSecret(c.authorization()))
-    storage_.AdoptSecret(static_cast<std::int32_t>(uid), SecretHash(*secret));
+  // request of a start; from now on only requests carrying it act for the player. Said in the
+  // log with the address, so that an operator sees who took which players.
+  if (secret && c.mayAdopt() && storage_.AdoptSecret(static_cast<std::int32_t>(uid), SecretHash(*secret))) {
+    ServerErrorLog().Say("player " + std::to_string(uid) + " adopted a secret from " +
+                         std::string(c.address().empty() ? "an unknown address" : c.address()));
+  }
   storage_.RecordLogin(static_cast<std::int32_t>(uid), playCount, tickets, c.now());
   return {};
 }

@@ -34,6 +34,11 @@ struct ApiLimits {
   RateLimit perAddressDownloads{200, 1000};
   RateLimit perUser{10, 30};
   RateLimit perAddressNewIds{1, 200};
+  // Players from before secrets adopt the secret their game sends with its login log. Nothing
+  // the old game sent is secret and their ids are on every board, so adoptions are few per
+  // address (5 at once, then one a minute) and, past `legacyAdoptionUntilMs` (0: never), refused.
+  RateLimit perAddressAdoptions{1.0 / 60, 5};
+  std::int64_t legacyAdoptionUntilMs = 0;
   std::int64_t randWindowMs = 24LL * 3600 * 1000;  // a "rand" is refused again within a day
   std::size_t maxTextBytes = 256;                  // device texts and names before cutting
   int maxPageRows = 100;
@@ -111,6 +116,7 @@ class ApiService {
   RateLimiter perAddressDownloads_;
   RateLimiter perUser_;
   RateLimiter perAddressNewIds_;
+  RateLimiter perAddressAdoptions_;
   // Expired rands go in the background, not on the request path.
   std::mutex pruneMutex_;
   std::condition_variable pruneWake_;

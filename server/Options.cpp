@@ -1,5 +1,7 @@
 #include "server/Options.h"
 
+#include <chrono>
+
 #include "engine/platform/Files.h"
 #include "engine/platform/Folders.h"
 #include "server/Fields.h"
@@ -49,6 +51,20 @@ std::optional<RateLimit> ParseRateLimit(const std::string& text) {
   return RateLimit{*rate, *burst};
 }
 
+std::optional<std::int64_t> ParseUtcDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto y = ParseDecimal(text.substr(0, 4), 1970, 9999);
+  auto m = text[5] == '0' ? ParseDecimal(text.substr(6, 1), 1, 9) : ParseDecimal(text.substr(5, 2), 10, 12);
+  auto d = text[8] == '0' ? ParseDecimal(text.substr(9, 1), 1, 9) : ParseDecimal(text.substr(8, 2), 10, 31);
+  if (!y || !m || !d) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*y)),
+                                         std::chrono::month(static_cast<unsigned>(*m)),
+                                         std::chrono::day(static_cast<unsigned>(*d))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::sys_days(date).time_since_epoch())
+      .count();
+}
+
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
   ServerOptions o = DefaultServerOptions();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -64,6 +80,19 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     };
     std::optional<Number> number;
     RateLimit* limit = nullptr;
+    if (a == "--legacy-adoption-until") {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return std::nullopt;
+      }
+      auto until = ParseUtcDate(args[++i]);
+      if (!until) {
+        error = a + " needs a date YYYY-MM-DD (UTC)";
+        return std::nullopt;
+      }
+      o.limits.legacyAdoptionUntilMs = *until;
+      continue;
+    }
     if (a == "--limit-address")
       limit = &o.limits.perAddress;
     else if (a == "--limit-player")
@@ -144,6 +173,7 @@ std::string ServerHelpText() {
          "       brondel-server admin gift list [--user ID] [--db DB]\n"
          "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
          "       brondel-server admin check [--db DB]\n"
+         "       brondel-server admin player reset-secret --user ID [--db DB]\n"
          "\n"
          "The Brondel game server: leaderboard API, remote configuration and promotion media.\n"
          "\n"
@@ -176,6 +206,9 @@ std::string ServerHelpText() {
          "                    (default " + Rate(d.limits.perAddress) + ": 5,000 players behind one address)\n"
          "  --limit-player RATE/BURST\n"
          "                    API requests per second for one player, and at once (default " + Rate(d.limits.perUser) + ")\n"
+         "  --legacy-adoption-until DATE\n"
+         "                    players from before secrets may take one up to this day (UTC,\n"
+         "                    YYYY-MM-DD); from then on they are refused (default: no end)\n"
          "  --limit-newuid RATE/BURST\n"
          "                    new player ids per second one address may make, and at once\n"
          "                    (default " + Rate(d.limits.perAddressNewIds) + ")\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct ServerOptions {
 
 // Defaults for the folders point into the build and source tree this binary came from.
 ServerOptions DefaultServerOptions();
+// "YYYY-MM-DD" as the first millisecond of that day in UTC.
+std::optional<std::int64_t> ParseUtcDate(const std::string& text);
 // "RATE/BURST" (requests per second, and at once): "500/2500", "0.5/20".
 std::optional<RateLimit> ParseRateLimit(const std::string& text);
 // nullopt with `error` filled on a bad command line.

@@ -28,4 +28,8 @@ std::optional<std::string> BearerSecret(std::string_view authorization);
 // does not depend on where the hashes differ.
 bool Authorizes(std::string_view authorization, std::string_view storedHash);
 
+// What an operator's "reset-secret" stores: no secret matches it, and the player's next login
+// log adopts the one it brings (see ApiService).
+inline constexpr std::string_view kGivenBackSecretHash = "given-back";
+
 }  // namespace server

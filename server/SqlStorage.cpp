@@ -7,6 +7,7 @@
 
 #include "server/ErrorLog.h"
 #include "server/GroupCommitWriter.h"
+#include "server/PlayerSecret.h"
 #include "server/WalCheckpointer.h"
 
 namespace server {
@@ -199,8 +200,18 @@ bool SqlStorage::AdoptSecret(std::int32_t userId, const std::string& secretHash)
   // The condition makes a second, racing adoption change nothing.
   return Write(
       [&](SqlConnection& db, BucketDeltas&) {
-        return db.Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash = ''",
-                       {std::int64_t{userId}, secretHash})
+        return db.Exec("UPDATE users SET secret_hash = $2 WHERE id = $1 AND secret_hash IN ('', $3)",
+                       {std::int64_t{userId}, secretHash, std::string(kGivenBackSecretHash)})
+                   .changes == 1;
+      },
+      false);
+}
+
+bool SqlStorage::ResetSecret(std::int32_t userId) {
+  return Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("UPDATE users SET secret_hash = $2 WHERE id = $1",
+                       {std::int64_t{userId}, std::string(kGivenBackSecretHash)})
                    .changes == 1;
       },
       false);

@@ -33,6 +33,7 @@ class SqlStorage final : public Storage {
   bool UserExists(std::int32_t userId) override;
   std::optional<std::string> SecretHashOf(std::int32_t userId) override;
   bool AdoptSecret(std::int32_t userId, const std::string& secretHash) override;
+  bool ResetSecret(std::int32_t userId) override;
   void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                    std::int64_t nowMs) override;
   void SetName(std::int32_t userId, const std::string& name) override;

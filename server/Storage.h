@@ -84,6 +84,9 @@ class Storage {
   virtual std::optional<std::string> SecretHashOf(std::int32_t userId) = 0;
   // Gives a user without a secret this one; false (and nothing changed) when it has one.
   virtual bool AdoptSecret(std::int32_t userId, const std::string& secretHash) = 0;
+  // An operator gives a player back to its owner: the secret is dropped for the given-back
+  // mark (kGivenBackSecretHash), which the player's next login log replaces. False for no user.
+  virtual bool ResetSecret(std::int32_t userId) = 0;
   virtual void RecordLogin(std::int32_t userId, std::int64_t playCount, std::int64_t tickets,
                            std::int64_t nowMs) = 0;
   // The display name as stored; "" removes it.

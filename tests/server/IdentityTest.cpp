@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "engine/platform/Crypto.h"
+#include "server/AdminCommand.h"
 #include "server/Answer.h"
 #include "server/PlayerSecret.h"
 #include "server/SqliteConnection.h"
@@ -83,7 +85,7 @@ TEST_P(IdentityTest, ForgedRequestsWithValidCheckValuesAreRefusedAndDoNotDrainTh
     for (const auto& forged : forgeries) {
       Reply r = client().CallAuthorized(script, fields, forged);
       EXPECT_EQ(r.status, 200) << script << " " << forged;
-      EXPECT_EQ(r.errcd, kBadCheckValue) << script << " [" << forged << "]: " << r.body;
+      EXPECT_EQ(r.errcd, kPlayerHeldElsewhere) << script << " [" << forged << "]: " << r.body;
       EXPECT_FALSE(r.hasLists) << script;
     }
   }
@@ -118,13 +120,97 @@ TEST_P(IdentityTest, PlayersFromBeforeSecretsKeepPlayingUntilTheirGameAdoptsOne)
   const std::string mine = "Bearer " + engine::RandomHex(32);
   const Fields login = {{"diu", id}, {"play_cnt", "40"}, {"tickets", "3"}};
   ASSERT_EQ(client().CallAuthorized("loginlog.php", login, mine).errcd, 0);
-  EXPECT_EQ(name("", "Thief"), kBadCheckValue);
+  EXPECT_EQ(name("", "Thief"), kPlayerHeldElsewhere);
   EXPECT_EQ(name(mine, "Old2"), 0);
   // A second game claiming the same player later cannot take it over.
   const std::string other = "Bearer " + engine::RandomHex(32);
-  EXPECT_EQ(client().CallAuthorized("loginlog.php", login, other).errcd, kBadCheckValue);
+  EXPECT_EQ(client().CallAuthorized("loginlog.php", login, other).errcd, kPlayerHeldElsewhere);
   EXPECT_EQ(name(mine, "Old3"), 0);
 }
+
+TEST_P(IdentityTest, APlayerTakenOverIsToldSoAndAnOperatorGivesItBack) {
+  const std::int32_t old = storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0);
+  const Fields login = {{"diu", std::to_string(old)}, {"play_cnt", "40"}, {"tickets", "3"}};
+  const Fields rank = {{"diu", std::to_string(old)}};
+  const std::string thief = "Bearer " + engine::RandomHex(32), owner = "Bearer " + engine::RandomHex(32);
+  ASSERT_EQ(client().CallAuthorized("loginlog.php", login, thief).errcd, 0);  // the id was on a board
+  // The owner's game starts next, with the secret it made: told the player is held elsewhere.
+  EXPECT_EQ(client().CallAuthorized("loginlog.php", login, owner).errcd, kPlayerHeldElsewhere);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunAdminCommand({"player", "reset-secret", "--user", std::to_string(old), "--db", db_->target()}, "", out,
+                            err),
+            0)
+      << err.str();
+  // Given back: nobody acts for the player but the next login, which is the owner's.
+  EXPECT_EQ(client().CallAuthorized("getrankhoop9.php", rank, thief).errcd, kPlayerHeldElsewhere);
+  EXPECT_EQ(client().CallAuthorized("loginlog.php", login, owner).errcd, 0);
+  EXPECT_EQ(client().CallAuthorized("getrankhoop9.php", rank, owner).errcd, 0);
+  EXPECT_EQ(client().CallAuthorized("getrankhoop9.php", rank, thief).errcd, kPlayerHeldElsewhere);
+}
+
+TEST_P(IdentityTest, AdoptionsFromOneAddressAreFewAndEndAtTheOperatorsDate) {
+  std::vector<std::int32_t> old;
+  for (int i = 0; i < 7; ++i) old.push_back(storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0));
+  auto adopt = [&](std::int32_t id) {
+    return client().CallAuthorized("loginlog.php", {{"diu", std::to_string(id)}, {"play_cnt", "1"}, {"tickets", "0"}},
+                                   "Bearer " + engine::RandomHex(32));
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(adopt(old[i]).errcd, 0) << i;
+  Reply sixth = adopt(old[5]);
+  EXPECT_EQ(sixth.status, 429);
+  EXPECT_EQ(sixth.errcd, kTooManyRequests);
+  EXPECT_EQ(storage().SecretHashOf(old[5]), "") << "not taken";
+  clock().AdvanceMs(60'000);
+  EXPECT_EQ(adopt(old[5]).errcd, 0);
+  EXPECT_NE(storage().SecretHashOf(old[5]), "");
+}
+
+// The operator sees every adoption, with the address it came from.
+TEST(AdoptionLog, EveryAdoptionIsLoggedWithItsAddress) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  const std::int32_t old = db->storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0);
+  ServerProcess server({"--db", db->target()});
+  ASSERT_GT(server.port(), 0) << server.ErrorOutput();
+  GameClient client(server.port(), LoadClientSettings());
+  EXPECT_EQ(client
+                .CallAuthorized("loginlog.php", {{"diu", std::to_string(old)}, {"play_cnt", "1"}, {"tickets", "0"}},
+                                "Bearer " + engine::RandomHex(32))
+                .errcd,
+            0);
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_NE(server.ErrorOutput().find("player " + std::to_string(old) + " adopted a secret from 127.0.0.1\n"),
+            std::string::npos)
+      << server.ErrorOutput();
+}
+
+class LegacyCutOffTest : public BackendTest {
+ protected:
+  ApiLimits Limits() const override {
+    ApiLimits limits = RunningServer::Generous();
+    limits.legacyAdoptionUntilMs = ManualClock().NowMs() + 10'000;
+    return limits;
+  }
+};
+
+TEST_P(LegacyCutOffTest, PlayersWithoutASecretAreRefusedFromTheDateOn) {
+  const std::int32_t adopted = storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0);
+  const std::int32_t late = storage().CreateUser({"Android OS 9", "Pixel", true, ""}, 0);
+  const std::string secret = "Bearer " + engine::RandomHex(32);
+  auto login = [&](std::int32_t id, const std::string& authorization) {
+    return client()
+        .CallAuthorized("loginlog.php", {{"diu", std::to_string(id)}, {"play_cnt", "1"}, {"tickets", "0"}}, authorization)
+        .errcd;
+  };
+  EXPECT_EQ(login(adopted, secret), 0);
+  clock().AdvanceMs(10'000);
+  EXPECT_EQ(login(adopted, secret), 0) << "a player with a secret plays on";
+  EXPECT_EQ(login(late, ""), kLegacyPlayerClosed);
+  EXPECT_EQ(login(late, "Bearer " + engine::RandomHex(32)), kLegacyPlayerClosed);
+  EXPECT_EQ(storage().SecretHashOf(late), "");
+}
+
+BRONDEL_ON_EVERY_BACKEND(LegacyCutOffTest);
 
 TEST_P(IdentityTest, ScoresAboveWhatAGameCanReachAreRefused) {
   const ApiLimits limits = Limits();
