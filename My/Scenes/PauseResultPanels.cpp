@@ -362,7 +362,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                                [ref] {
                                  if (ref) ref->PushedNextButton();
                                },
-                               ui::colors::Orange, 52)
+                               ui::colors::Orange, 44)
                                .gameObject();
   }
   result.objButtonLB = PanelButton(
@@ -380,6 +380,8 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                               ui::colors::Blue, 44)
                               .gameObject();
   result.objDummy = ui::Node(row, "Dummy", inRow);
+  result.colorMainButton = ui::colors::Orange;
+  result.colorButton = ui::colors::Blue;
 
   // The extra-ticket offer, over the shot figures, clear of the button row.
   engine::GameObject& offer =

@@ -6,6 +6,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -97,7 +98,17 @@ TEST_F(ResultTest, CompletedFirstStageShowsQuestionMarksAndLeadsOnWithoutAnInter
   EXPECT_FALSE(Shown(result->objButtonShare));
   EXPECT_FALSE(Shown(result->objButtonBackTitle));
   EXPECT_FALSE(Shown(result->buttonRetryThisStage));
-  EXPECT_TRUE(Shown(result->objDummy));  // two buttons and the filler share the row
+  // The two share the row's middle at one size, the way on marked as the main action.
+  EXPECT_FALSE(Shown(result->objDummy));
+  {
+    const auto* retry = result->objButtonRetry->GetComponent<engine::RectTransform>();
+    const auto* next = result->objButtonNext->GetComponent<engine::RectTransform>();
+    const float rowWidth = result->canvGpButtonArea->GetComponent<engine::RectTransform>()->size().x;
+    EXPECT_EQ(retry->sizeDelta, next->sizeDelta);
+    EXPECT_NEAR((retry->anchoredPosition.x + next->anchoredPosition.x) * 0.5f, rowWidth * 0.5f, 0.5f);
+    EXPECT_NE(result->objButtonNext->GetComponent<engine::Graphic>()->color,
+              result->objButtonRetry->GetComponent<engine::Graphic>()->color);
+  }
   EXPECT_FALSE(Shown(result->textRank));
   EXPECT_FALSE(Shown(result->rectTextRank));
   EXPECT_FALSE(data->isEndCourse);

@@ -20,6 +20,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/NumberFormat.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -242,29 +243,29 @@ void Result::ShowRank(int grade) {
 
 void Result::ArrangeButtonRow() {
   if (!canvGpButtonArea) return;
+  // The row centres what it shows, every button the same size as in a row of three or more;
+  // no filler holds an empty slot.
   SetActive(objDummy, false);
   engine::GameObject& row = canvGpButtonArea->gameObject();
-  int visible = 0;
+  std::vector<engine::GameObject*> shown;
   for (const auto& child : row.children())
-    if (child->activeSelf()) ++visible;
-  if (visible < 3) SetActive(objDummy, true);
-
-  // Visible elements share the row in equal slots, left to right in their order.
-  std::vector<engine::RectTransform*> slots;
-  for (const auto& child : row.children())
-    if (child->activeSelf())
-      if (auto* rect = child->GetComponent<engine::RectTransform>()) slots.push_back(rect);
+    if (child->activeSelf() && child->GetComponent<engine::RectTransform>()) shown.push_back(child.get());
   const auto* rowRect = row.GetComponent<engine::RectTransform>();
-  if (slots.empty() || !rowRect) return;
-  const float slotWidth = rowRect->size().x / static_cast<float>(slots.size());
+  if (shown.empty() || !rowRect) return;
   constexpr float Gap = 24.0f;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    engine::RectTransform& rect = *slots[i];
+  const float rowWidth = rowRect->size().x;
+  const float width = std::min(rowWidth / static_cast<float>(std::max<std::size_t>(shown.size(), 3)) - Gap, 320.0f);
+  const float total = width * static_cast<float>(shown.size()) + Gap * static_cast<float>(shown.size() - 1);
+  // The way on is the main action; without one, playing again is.
+  engine::GameObject* main = objButtonNext && objButtonNext->activeSelf() ? objButtonNext.Get() : objButtonRetry.Get();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    engine::RectTransform& rect = *shown[i]->GetComponent<engine::RectTransform>();
     const float height = rect.sizeDelta.y;
     rect.anchorMin = rect.anchorMax = {0.0f, 0.5f};
     rect.pivot = {0.5f, 0.5f};
-    rect.anchoredPosition = {slotWidth * (static_cast<float>(i) + 0.5f), 0.0f};
-    rect.sizeDelta = {std::min(slotWidth - Gap, 320.0f), height};
+    rect.anchoredPosition = {(rowWidth - total) * 0.5f + width * 0.5f + (width + Gap) * static_cast<float>(i), 0.0f};
+    rect.sizeDelta = {width, height};
+    if (auto* face = shown[i]->GetComponent<engine::Graphic>()) face->color = shown[i] == main ? colorMainButton : colorButton;
   }
 }
 

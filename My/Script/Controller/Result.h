@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 
 #include "My/Script/Controller/CourseGameLink.h"
@@ -55,6 +56,8 @@ class Result : public engine::Component {
   engine::Ref<engine::Text> textRetryNumOfTimes;
   engine::Ref<engine::CanvasGroup> canvGpButtonArea;
   engine::Ref<engine::GameObject> objDummy;
+  // The button row's faces: the main action's, and every other's.
+  glm::vec4 colorMainButton{1.0f}, colorButton{1.0f};
   engine::Ref<TicketButtonArea> ticketButtonArea;
   engine::Ref<engine::RectTransform> rectContentArea;
   engine::Ref<engine::RawImage> rawImageShare;
