@@ -80,7 +80,8 @@ inline StoreLogAudit AuditStoreAgainstLog(const std::filesystem::path& folder, i
   const std::filesystem::path ldata = folder / "ldata";
   if (!std::filesystem::exists(ldata)) return audit;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(ldata.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Read-write, as the game's next start opens it: a transaction the kill cut off is rolled back.
+  if (sqlite3_open_v2(ldata.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     audit.logIntact = false;
     audit.problems.push_back("the play log does not open");
@@ -159,3 +160,20 @@ inline std::vector<std::string> BestsThatWentDown(const std::map<std::string, in
   }
   return down;
 }
+
+// The stage rows of the folder's play log; -1 while it cannot be read (a write under way).
+inline long long CountStageRows(const std::filesystem::path& folder) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2((folder / "ldata").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 50);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM t_stage_record;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+

@@ -15,77 +15,12 @@
 #include <thread>
 
 #include "tests/common/GameRun.h"
+#include "tests/common/RunningGame.h"
 #include "tests/common/StoreLogAudit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// A copy of the game running beside the test.
-class RunningGame {
- public:
-  explicit RunningGame(const std::string& args) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl("/bin/sh", "sh", "-c", ("exec " + std::string(BRONDEL_BINARY) + " " + args + " >/dev/null 2>&1").c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~RunningGame() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() {
-    if (reaped_) return false;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
-    return !reaped_;
-  }
-  // Signals the game and returns how it ended: the exit code, or -signal.
-  int Stop(int signal) {
-    if (!reaped_) {
-      ::kill(pid_, signal);
-      ::waitpid(pid_, &status_, 0);
-      reaped_ = true;
-    }
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -WTERMSIG(status_);
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool reaped_ = false;
-};
-
-// Polls until `done` holds or the game ends; false after 20 s or when the game ended first.
-template <class F>
-bool WaitFor(RunningGame& game, F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    if (!game.Running()) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
-long long StageRows(const fs::path& folder) {
-  sqlite3* db = nullptr;
-  long long n = -1;
-  if (sqlite3_open_v2((folder / "ldata").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 50);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM t_stage_record;", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return n;
-}
-
 // Every file of a folder with the size and a hash of its bytes.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -127,7 +62,7 @@ class DataFolder : public ::testing::Test {
 
 TEST_F(DataFolder, ASecondCopySaysTheFolderIsTakenAndTouchesNothing) {
   const fs::path up = dir / "up.json";
-  RunningGame idle(Args("--seconds 100000 --script " + Script("idle.txt", "0.5 dump " + up.string() + "\n").string()));
+  RunningGame idle(BRONDEL_BINARY, Args("--seconds 100000 --script " + Script("idle.txt", "0.5 dump " + up.string() + "\n").string()));
   ASSERT_TRUE(WaitFor(idle, [&] { return fs::exists(up); })) << "the first copy did not come up";
   const auto before = Contents(data);
 
@@ -164,9 +99,9 @@ TEST_F(DataFolder, AKillRightAfterAPlayLogRowFindsItsPlayTicketsAndBestsInTheSto
   };
   std::map<std::string, int> bests = AuditStoreAgainstLog(data).bests;
   for (const Case& c : cases) {
-    const long long rows = StageRows(data);
-    RunningGame game(Args("--seconds 100000 " + c.args));
-    ASSERT_TRUE(WaitFor(game, [&] { return StageRows(data) > rows; })) << c.name;
+    const long long rows = CountStageRows(data);
+    RunningGame game(BRONDEL_BINARY, Args("--seconds 100000 " + c.args));
+    ASSERT_TRUE(WaitFor(game, [&] { return CountStageRows(data) > rows; })) << c.name;
     EXPECT_EQ(game.Stop(SIGKILL), -SIGKILL) << c.name;
     const StoreLogAudit audit = AuditStoreAgainstLog(data);
     EXPECT_TRUE(audit.Clean()) << c.name << ":\n" << audit.Describe();
