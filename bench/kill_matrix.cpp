@@ -67,8 +67,9 @@ void KillMatrix(const std::string& binary, const fs::path& dir, int kills, std::
   std::uniform_int_distribution<std::size_t> pick(0, std::size(scenarios) - 1);
   for (int k = 0; k < kills; ++k) {
     const Scenario& s = scenarios[pick(random)];
-    // A headless course runs to its last result in about a second, a window's in some seconds.
-    std::uniform_real_distribution<double> moment(0.0, s.window ? 6.0 : 2.0);
+    // A headless course reaches its last result and rank bonus within some 4 s (the ad stand-ins
+    // answer in real time), a window's run takes a few times that.
+    std::uniform_real_distribution<double> moment(0.0, s.window ? 10.0 : 5.0);
     const std::string mode = s.window ? "--virtual-clock" : "--headless";
     const std::string env = s.window ? "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " : "";
     RunningGame game("env " + env + binary,
