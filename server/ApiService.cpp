@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 
 #include "server/Board.h"
@@ -162,7 +161,7 @@ ApiService::ApiService(GameSettings settings, Storage& storage, const Clock& clo
       try {
         replay_.Prune(clock_.NowMs(), limits_.randWindowMs);
       } catch (const std::exception& e) {
-        std::cerr << "brondel-server: pruning seen rands failed: " << e.what() << "\n";
+        ServerErrorLog().Report("pruning seen rands failed", e.what());
       }
       lock.lock();
     }
@@ -248,7 +247,7 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
       } catch (const std::exception& e) {
         // A replay store outage is logged by the store, once per outage rather than per request.
         if (!dynamic_cast<const ReplayStoreDown*>(&e))
-          std::cerr << "brondel-server: " << script->name << " failed: " << e.what() << "\n";
+          ServerErrorLog().Report(script->name + " failed", e.what());
         answer = Refused(kServerFailure, "server failure");
         reply.status = 500;
       }

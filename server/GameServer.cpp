@@ -64,6 +64,7 @@ GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), option
   limits.headDeadlineMs = options_.headDeadlineSeconds * 1000;
   limits.bodyDeadlineMs = options_.bodyDeadlineSeconds * 1000;
   limits.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
+  limits.accessLog = options_.accessLog;
   http_ = std::make_unique<HttpServer>(
       limits, [this](const HttpRequest& head, std::size_t& maxBody) { return Admit(head, maxBody); },
       [this](const HttpRequest& request) { return Handle(request); });

@@ -29,6 +29,7 @@ struct HttpOptions {
   int bodyDeadlineSeconds = 5;  // for the whole body
   int maxConnectionsPerAddress = 4096;
   int listener = -1;  // a socket from HttpServer::Listen to serve on instead of binding one
+  AccessLog* accessLog = nullptr;
 };
 
 // The HTTP face of the server: the API scripts as form POSTs, the configuration files and the

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "server/AccessLog.h"
 #include "server/ConnectionTally.h"
 #include "server/ErrorLog.h"
 #include "server/HttpWorkers.h"
@@ -287,12 +288,13 @@ void HttpLoop::OnReady(std::uint64_t id, std::uint32_t events) {
 
 void HttpLoop::Advance(Connection& c) {
   HttpFraming& framing = c.framing;
-  HttpFraming::Progress progress = framing.Feed(c.in);
-  if (progress == HttpFraming::Progress::More && c.phase == Phase::Head && !c.in.empty() && !c.headStarted) {
+  if (c.phase == Phase::Head && !c.in.empty() && !c.headStarted) {
     // The head clock starts with its first byte; the idle clock ran until then.
     c.headStarted = true;
-    c.deadline = Clock::now() + std::chrono::milliseconds(limits_.headDeadlineMs);
+    c.requestStart = Clock::now();
+    c.deadline = c.requestStart + std::chrono::milliseconds(limits_.headDeadlineMs);
   }
+  HttpFraming::Progress progress = framing.Feed(c.in);
   if (progress == HttpFraming::Progress::Head) {
     framing.request().remoteAddress = c.address;
     std::size_t maxBody = 0;
@@ -324,6 +326,12 @@ void HttpLoop::Refuse(Connection& c, HttpResponse response) {
 
 void HttpLoop::Answer(Connection& c, const HttpResponse& response) {
   const HttpRequest& request = c.framing.request();
+  if (limits_.accessLog) {
+    const auto start = c.headStarted ? c.requestStart : Clock::now();
+    limits_.accessLog->Request(c.address, request.method.empty() ? "-" : request.method,
+                               request.path.empty() ? "-" : request.path, response.status, response.BodyLength(),
+                               std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
   const bool close = response.close || c.closeAfterWrite || request.version == "HTTP/1.0" ||
                      SaysClose(request.Header("connection")) || c.served + 1 >= limits_.maxRequestsPerConnection;
   c.closeAfterWrite = close;

@@ -65,6 +65,7 @@ class HttpLoop {
     std::uint64_t fileSent = 0;
     bool closeAfterWrite = false;
     int served = 0;
+    Clock::time_point requestStart;  // the first byte of the request being answered
     HttpFraming framing;  // the request being read
   };
 

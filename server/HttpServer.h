@@ -11,6 +11,7 @@
 
 namespace server {
 
+class AccessLog;
 class ConnectionTally;
 class ErrorLog;
 class HttpLoop;
@@ -29,6 +30,7 @@ struct HttpLimits {
   // hold every slot.
   int maxConnectionsPerAddress = 4096;
   int maxRequestsPerConnection = 1000;
+  AccessLog* accessLog = nullptr;  // a line per answered request, when set
 };
 
 // A small HTTP/1.1 server for the game's traffic: a few event loops (HttpLoop) multiplex the

@@ -117,6 +117,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.publicUrl;
     else if (a == "--redis")
       text = &o.redis;
+    else if (a == "--access-log")
+      text = &o.accessLog;
     else {
       error = "unknown option " + a;
       return std::nullopt;
@@ -215,9 +217,14 @@ std::string ServerHelpText() {
          "  --redis HOST:PORT keep the rands of requests in this Redis instead of the database,\n"
          "                    shared by every server that names it; a password (and user) come\n"
          "                    from BRONDEL_REDIS_PASSWORD (and BRONDEL_REDIS_USER)\n"
+         "  --access-log FILE|-\n"
+         "                    a line per request (time, address, method, path, status, bytes,\n"
+         "                    milliseconds) appended to FILE, or to standard output; SIGHUP opens\n"
+         "                    the file again (after it was rotated)\n"
          "  --help            this text\n"
          "\n"
-         "SIGINT or SIGTERM stops the server after the requests under way.\n";
+         "SIGINT or SIGTERM stops the server after the requests under way; SIGHUP reopens the\n"
+         "access log.\n";
 }
 
 }  // namespace server

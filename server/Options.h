@@ -21,6 +21,7 @@ struct ServerOptions {
   // for the idle time (5 s) after a request, and half of them ask within any 5 s.
   int connectionsPerAddress = 4096;
   ApiLimits limits;
+  std::string accessLog;  // "FILE", "-" for standard output, "" for none
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   bool help = false;
 };

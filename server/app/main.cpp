@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "server/AccessLog.h"
 #include "server/AdminCommand.h"
 #include "server/ApiService.h"
 #include "server/Clock.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
       std::cerr << "brondel-server: cannot listen on " << options->bind << ":" << options->port << ": "
                 << bindError << "\n";
       return 1;
+    }
+    server::AccessLog accessLog;
+    if (!options->accessLog.empty()) {
+      std::string logError;
+      if (!accessLog.Open(options->accessLog, logError)) {
+        std::cerr << "brondel-server: " << logError << "\n";
+        return 1;
+      }
     }
     auto storage = server::OpenStorage(options->db);
     std::cerr << "brondel-server: database " << server::DescribeStorage(options->db) << "\n";
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
     http.publicUrl = options->publicUrl;
     http.maxConnectionsPerAddress = options->connectionsPerAddress;
     http.listener = listener;
+    if (!options->accessLog.empty()) http.accessLog = &accessLog;
     server::GameServer game(api, http);
     const int port = game.Bind();
     std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath
@@ -91,7 +102,8 @@ int main(int argc, char** argv) {
     std::atomic<bool> served{false};
     std::thread waiter([&] {
       int signal = 0;
-      sigwait(&stopSignals, &signal);
+      // SIGHUP: the log files were rotated; anything else stops the server.
+      while (sigwait(&stopSignals, &signal) == 0 && signal == SIGHUP && !served) accessLog.Reopen();
       if (!served) std::cout << "brondel-server: stopping" << std::endl;
       game.Stop();
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,34 @@ TEST(ServerBinaryTest, RunsAndStopsOnSigterm) {
   ASSERT_TRUE(config);
   EXPECT_EQ(config->status, 200);
   EXPECT_EQ(server.Stop(), 0);
+}
+
+// The access log: a line per request; SIGHUP after a rotation opens the file again and the
+// server goes on.
+TEST(ServerBinaryTest, TheAccessLogHasALinePerRequestAndIsReopenedOnSighup) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  const std::string log = db->target() + ".access", rotated = log + ".1";
+  ServerProcess server({"--db", db->target() + ".bin", "--access-log", log});
+  ASSERT_GT(server.port(), 0) << server.ErrorOutput();
+  GameClient client(server.port(), LoadClientSettings());
+  EXPECT_EQ(client.http().Get("/ap/adorder/1301A.txt")->status, 200);
+  EXPECT_EQ(client.http().Get("/no/such/file")->status, 404);
+  auto lines = [](const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
+  const auto first = lines(log);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_NE(first[0].find(" 127.0.0.1 GET /ap/adorder/1301A.txt 200 "), std::string::npos) << first[0];
+  EXPECT_NE(first[1].find(" 127.0.0.1 GET /no/such/file 404 "), std::string::npos) << first[1];
+  std::filesystem::rename(log, rotated);
+  ASSERT_EQ(kill(server.pid(), SIGHUP), 0);
+  for (int i = 0; i < 1000 && lines(log).empty(); ++i) ASSERT_EQ(client.http().Get("/no/such/file")->status, 404);
+  EXPECT_FALSE(lines(log).empty()) << "no line in the reopened file";
+  EXPECT_EQ(server.Stop(), 0) << "SIGHUP stopped the server: " << server.ErrorOutput();
 }
 
 TEST(ServerOptionsTest, CommandLine) {
