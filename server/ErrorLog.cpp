@@ -36,9 +36,10 @@ void ErrorLog::Write(const std::string& line) {
 }
 
 ErrorLog& ServerErrorLog() {
-  static SystemClock clock;
-  static ErrorLog log(std::cerr, clock);
-  return log;
+  // Never destroyed: a thread may still report while the process exits.
+  static SystemClock* const clock = new SystemClock;
+  static ErrorLog* const log = new ErrorLog(std::cerr, *clock);
+  return *log;
 }
 
 }  // namespace server

@@ -34,6 +34,9 @@ bool SaysClose(const std::string& connection) {
   return true;
 }
 
+// How long a new connection may wait for its first byte before it may be ended to make room.
+constexpr auto kShedGrace = std::chrono::milliseconds(50);
+
 }  // namespace
 
 HttpLoop::HttpLoop(HttpLimits limits, HttpServer::Admission admit, HttpWorkers& workers, ConnectionTally& tally,
@@ -205,10 +208,14 @@ bool HttpLoop::OutOfDescriptors() {
   // The connection waiting longest for a request (the earliest idle deadline) goes: a phone
   // opens a new one when it next asks, while a new player would otherwise wait until idle
   // connections time out, and a listener that stays ready makes the loop spin.
+  // A connection just taken has its moment to send: a player's request is often in the same
+  // packet as its connection, and must not be ended for the connections queued behind it.
+  // (An idle connection's deadline is the start of its idleness plus the idle time.)
+  const auto latestDeadline = Clock::now() - kShedGrace + std::chrono::milliseconds(limits_.idleMs);
   auto idlest = connections_.end();
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
     const Connection& c = it->second;
-    if (c.phase != Phase::Head || c.headStarted || !c.in.empty()) continue;
+    if (c.phase != Phase::Head || c.headStarted || !c.in.empty() || c.deadline > latestDeadline) continue;
     if (idlest == connections_.end() || c.deadline < idlest->second.deadline) idlest = it;
   }
   log_.Report("out of file descriptors",
@@ -220,7 +227,7 @@ bool HttpLoop::OutOfDescriptors() {
   }
   // Nothing to end here: stop accepting for a moment instead of waking for the same connection.
   acceptPaused_ = true;
-  acceptAgainAt_ = Clock::now() + std::chrono::milliseconds(100);
+  acceptAgainAt_ = Clock::now() + kShedGrace;
   epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
   return false;
 }
