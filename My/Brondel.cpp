@@ -30,6 +30,9 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
   }
   BuildSettings::Load(file);
   LoadedSettingsFile() = file;
+  if (engine::PlatformServices* platform = engine::PlatformServices::Current();
+      platform && !BuildSettings::Current().ExtraCAFile.empty())
+    platform->http.SetExtraCaFile(engine::Files::Join(SettingsFolder(file), BuildSettings::Current().ExtraCAFile));
   RegisterGameScenes(engine.scenes());
   StartupInitializer::Initialize();  // the packaged play log is copied before anything logs
   engine.scenes().LoadScene("Base");

@@ -19,6 +19,8 @@ PACKAGES=(
   # Redis: the replay store several servers can share (hiredis), and in tests and the load
   # benchmark a real redis-server
   libhiredis-dev redis-server
+  # nginx: the TLS front of a production layout, and the HTTPS host of the TLS and cluster tests
+  nginx
   # promotion video
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # generated music

@@ -67,6 +67,7 @@ struct Transfer;
 
 struct HttpClient::Core {
   const curl::Calls* api = nullptr;  // set once open, kept after the close for the last releases
+  std::string extraCaFile;           // trusted beside the system's store when not empty
   CURLM* multi = nullptr;
   bool closed = false;
   DurableWriter* writer = nullptr;  // where downloads are made durable; null: at once
@@ -386,6 +387,11 @@ std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string
   setopt(e, CURLOPT_MAXREDIRS, 10L);
   setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   setopt(e, CURLOPT_USERAGENT, "Brondel/" BRONDEL_VERSION);
+  // Peers are verified, always. An extra CA file replaces libcurl's bundle file only: the
+  // system's hashed certificate folder (CAPATH, libcurl's default) is searched as before.
+  setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!core->extraCaFile.empty()) setopt(e, CURLOPT_CAINFO, core->extraCaFile.c_str());
   // A declared length over the limit is refused before any byte arrives; the write callbacks
   // count what actually arrives (chunked answers declare nothing, and compressed ones grow).
   setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
@@ -412,6 +418,10 @@ HttpClient::HttpClient(JobRunner& runner, HttpLimits limits, DurableWriter* writ
 
 void HttpClient::SetClock(const Clock& clock) {
   core_->clock = &clock;
+}
+
+void HttpClient::SetExtraCaFile(std::string pemFile) {
+  core_->extraCaFile = std::move(pemFile);
 }
 
 void HttpClient::LoadInBackground() {

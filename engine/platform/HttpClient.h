@@ -45,8 +45,10 @@ struct HttpLimits {
 // frame loop drives it a little each frame and nothing ever blocks; any number may run at once.
 // The callback (optional) runs on the main thread inside the job's last step. A cancelled job
 // releases its connection and runs no callback; destroying the client releases every transfer
-// still running and their jobs end quietly, also without callbacks. HTTPS peers are verified
-// with the system's certificates; only http and https addresses are followed.
+// still running and their jobs end quietly, also without callbacks. HTTPS peers are always
+// verified (certificate chain and host name) with the system's certificates, plus one extra CA
+// file when given; a peer that fails is a ConnectionError. Only http and https addresses are
+// followed.
 class HttpClient {
  public:
   // A download's last synced steps (fsync, rename, fsync of the folder) go through `writer` when
@@ -77,6 +79,12 @@ class HttpClient {
   // Waits up to `maxMillis` until a transfer has news (bytes in or out, a connection made or
   // lost); false at once when no transfer is under way.
   bool WaitForActivity(int maxMillis);
+  // Certificates of one more CA (PEM, may hold several) trusted beside the system's, for a
+  // private deployment or a test's own CA; empty for the system's alone. Applies to requests
+  // started afterwards. A file that cannot be read fails every HTTPS request: never silently
+  // trusted less, nor more.
+  void SetExtraCaFile(std::string pemFile);
+
   // Loads libcurl on a worker thread now, so that the first request finds it ready instead of
   // loading it itself.
   void LoadInBackground();

@@ -22,7 +22,9 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/HttpClient.h"
 #include "tests/common/FakeHttpServer.h"
+#include "tests/common/NginxServer.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestCa.h"
 
 namespace engine {
 namespace {
@@ -403,6 +405,75 @@ TEST_F(HttpClientTest, WaitingForATransferEndsWithItsNewsNotWithTheLimit) {
   EXPECT_EQ(got->result, HttpResult::Success) << got->error;
   EXPECT_LT(RealTime::now() - start, std::chrono::seconds(30));
   EXPECT_FALSE(client.WaitForActivity(60'000));
+}
+
+// A real TLS host: nginx with certificates from a CA made for the run. Only a certificate that
+// the trusted CAs sign, for the name asked and within its dates, lets a request through; every
+// other case is a connection failure with nothing of the answer.
+TEST(HttpsTest, OnlyAValidCertificateFromATrustedCaIsAccepted) {
+  test::TempDir dir;
+  std::string why;
+  TestCa ca;
+  ASSERT_TRUE(ca.Create(dir.path(), why)) << why;
+  TestCa stranger;  // another CA, never trusted
+  const std::string strangerDir = dir / "stranger";
+  std::filesystem::create_directory(strangerDir);
+  ASSERT_TRUE(stranger.Create(strangerDir, why)) << why;
+  struct Host {
+    const char* what;
+    TestCa* issuer;
+    std::vector<std::string> names;
+    long from, until;
+    TestCa::Issued files;
+  };
+  std::vector<Host> hosts = {
+      {"good", &ca, {"127.0.0.1", "localhost"}, -60, 3600, {}},
+      {"another host's name", &ca, {"game.example.invalid"}, -60, 3600, {}},
+      {"expired", &ca, {"127.0.0.1"}, -7200, -3600, {}},
+      {"not yet valid", &ca, {"127.0.0.1"}, 3600, 7200, {}},
+      {"signed by an untrusted CA", &stranger, {"127.0.0.1"}, -60, 3600, {}},
+  };
+  std::string servers;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    ASSERT_TRUE(hosts[i].issuer->Issue("host" + std::to_string(i), hosts[i].names, hosts[i].from, hosts[i].until,
+                                       hosts[i].files, why))
+        << why;
+    servers += "server { listen 127.0.0.1:@PORT" + std::to_string(i) + "@ ssl; ssl_certificate " +
+               hosts[i].files.certFile + "; ssl_certificate_key " + hosts[i].files.keyFile +
+               "; location / { return 200 \"secret\"; } }\n";
+  }
+  auto nginx = NginxServer::Start(servers, static_cast<int>(hosts.size()), why);
+  ASSERT_TRUE(nginx) << why;
+
+  JobRunner runner;
+  auto fetch = [&](HttpClient& client, std::size_t host) {
+    std::optional<HttpResponse> got;
+    client.Get("https://127.0.0.1:" + std::to_string(nginx->port(static_cast<int>(host))) + "/", 10.0,
+               [&](const HttpResponse& r) { got = r; });
+    EXPECT_TRUE(StepUntil(runner, [&] { return got.has_value(); }, 30.0));
+    return got.value_or(HttpResponse{});
+  };
+  HttpClient trusting(runner);
+  trusting.SetExtraCaFile(ca.certFile());
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    SCOPED_TRACE(hosts[i].what);
+    HttpResponse r = fetch(trusting, i);
+    if (i == 0) {
+      EXPECT_EQ(r.result, HttpResult::Success) << r.error;
+      EXPECT_EQ(r.body, "secret");
+    } else {
+      EXPECT_EQ(r.result, HttpResult::ConnectionError) << r.error;
+      EXPECT_TRUE(r.body.empty());
+      EXPECT_EQ(r.status, 0);
+    }
+  }
+  // The system's store alone does not know the test CA, and a named CA file that is missing
+  // trusts nothing (it does not fall back to trusting everything).
+  HttpClient plain(runner);
+  EXPECT_EQ(fetch(plain, 0).result, HttpResult::ConnectionError);
+  HttpClient missing(runner);
+  missing.SetExtraCaFile(dir / "no-such-ca.pem");
+  EXPECT_EQ(fetch(missing, 0).result, HttpResult::ConnectionError);
 }
 
 }  // namespace

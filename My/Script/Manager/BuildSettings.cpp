@@ -100,5 +100,6 @@ std::optional<BuildSettings> BuildSettings::Parse(std::string_view text) {
   json.Read("SharedPrefsHelperClass", s.SharedPrefsHelperClass);
   json.Read("ConsentTestDeviceIds", s.ConsentTestDeviceIds);
   json.Read("AdsSimulationFile", s.AdsSimulationFile);
+  json.Read("ExtraCAFile", s.ExtraCAFile);
   return s;
 }

@@ -44,6 +44,9 @@ struct BuildSettings {
   std::vector<std::string> ConsentTestDeviceIds;
   // How the ad and consent SDKs of this desktop build behave: a file next to the settings.
   std::string AdsSimulationFile;
+  // Certificates (PEM) of a CA trusted for HTTPS beside the system's, for a private deployment
+  // or a test host; a path relative to the settings file's folder. Empty: the system's alone.
+  std::string ExtraCAFile;
 
   // The identifiers for the platform the game runs on.
   const AdNetworkIds& AdIds() const;
