@@ -65,6 +65,7 @@ GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), option
   limits.bodyDeadlineMs = options_.bodyDeadlineSeconds * 1000;
   limits.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
   limits.accessLog = options_.accessLog;
+  limits.trustedProxies = options_.trustedProxies;
   http_ = std::make_unique<HttpServer>(
       limits, [this](const HttpRequest& head, std::size_t& maxBody) { return Admit(head, maxBody); },
       [this](const HttpRequest& request) { return Handle(request); });

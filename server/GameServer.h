@@ -28,6 +28,8 @@ struct HttpOptions {
   int headDeadlineSeconds = 5;  // from a request's first byte to the end of its head
   int bodyDeadlineSeconds = 5;  // for the whole body
   int maxConnectionsPerAddress = 4096;
+  // Proxies (nginx) whose X-Forwarded-For or Forwarded header names the client.
+  TrustedProxies trustedProxies;
   int listener = -1;  // a socket from HttpServer::Listen to serve on instead of binding one
   AccessLog* accessLog = nullptr;
 };

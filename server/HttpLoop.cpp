@@ -303,7 +303,8 @@ void HttpLoop::Advance(Connection& c) {
   }
   HttpFraming::Progress progress = framing.Feed(c.in);
   if (progress == HttpFraming::Progress::Head) {
-    framing.request().remoteAddress = c.address;
+    // Limits and logs meter the client, which a trusted proxy names; anybody else is its own.
+    framing.request().remoteAddress = limits_.trustedProxies.ClientOf(c.address, framing.request());
     std::size_t maxBody = 0;
     if (auto refused = admit_(framing.request(), maxBody)) return Refuse(c, *refused);
     if (!framing.AllowBody(maxBody)) {
@@ -335,7 +336,9 @@ void HttpLoop::Answer(Connection& c, const HttpResponse& response) {
   const HttpRequest& request = c.framing.request();
   if (limits_.accessLog) {
     const auto start = c.headStarted ? c.requestStart : Clock::now();
-    limits_.accessLog->Request(c.address, request.method.empty() ? "-" : request.method,
+    // The client a trusted proxy named once the head is in; the peer for what came before.
+    const std::string& who = request.remoteAddress.empty() ? c.address : request.remoteAddress;
+    limits_.accessLog->Request(who, request.method.empty() ? "-" : request.method,
                                request.path.empty() ? "-" : request.path, response.status, response.BodyLength(),
                                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ClientAddress.h"
 #include "server/HttpMessage.h"
 
 namespace server {
@@ -31,6 +32,8 @@ struct HttpLimits {
   int maxConnectionsPerAddress = 4096;
   int maxRequestsPerConnection = 1000;
   AccessLog* accessLog = nullptr;  // a line per answered request, when set
+  // Peers whose forwarding headers name the client (HttpRequest::remoteAddress); none by default.
+  TrustedProxies trustedProxies;
 };
 
 // A small HTTP/1.1 server for the game's traffic: a few event loops (HttpLoop) multiplex the

@@ -119,6 +119,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.redis;
     else if (a == "--access-log")
       text = &o.accessLog;
+    else if (a == "--trusted-proxy") {
+      if (i + 1 >= args.size() || !o.trustedProxies.Add(args[i + 1], error)) {
+        if (error.empty()) error = a + " needs a value";
+        return std::nullopt;
+      }
+      ++i;
+      continue;
+    }
     else {
       error = "unknown option " + a;
       return std::nullopt;
@@ -221,6 +229,11 @@ std::string ServerHelpText() {
          "                    a line per request (time, address, method, path, status, bytes,\n"
          "                    milliseconds) appended to FILE, or to standard output; SIGHUP opens\n"
          "                    the file again (after it was rotated)\n"
+         "  --trusted-proxy CIDR\n"
+         "                    a proxy in front (nginx) whose X-Forwarded-For or Forwarded header\n"
+         "                    names the client: limits and logs then meter the client's address\n"
+         "                    (repeatable; 10.0.0.0/8, 127.0.0.1, fd00::/8; from any other peer\n"
+         "                    those headers are ignored)\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way; SIGHUP reopens the\n"

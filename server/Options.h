@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/ApiService.h"
+#include "server/ClientAddress.h"
 
 namespace server {
 
@@ -22,6 +23,7 @@ struct ServerOptions {
   int connectionsPerAddress = 4096;
   ApiLimits limits;
   std::string accessLog;  // "FILE", "-" for standard output, "" for none
+  TrustedProxies trustedProxies;  // --trusted-proxy, repeatable
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   bool help = false;
 };

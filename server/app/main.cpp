@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     http.staticDir = options->staticDir;
     http.publicUrl = options->publicUrl;
     http.maxConnectionsPerAddress = options->connectionsPerAddress;
+    http.trustedProxies = options->trustedProxies;
     http.listener = listener;
     if (!options->accessLog.empty()) http.accessLog = &accessLog;
     server::GameServer game(api, http);
