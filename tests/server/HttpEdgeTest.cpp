@@ -381,6 +381,11 @@ double CpuSeconds(pid_t pid) {
 }
 
 TEST(DescriptorTest, OutOfDescriptorsIdleConnectionsMakeRoomAndTheServerRests) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens a pipe of its own to check a virtual call's object, finds no
+  // descriptor left in this very test and reports the object as invalid.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   const auto folder = std::filesystem::temp_directory_path() / ("brondel-files-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   // A small limit, so that a few hundred connections use it up (1,024 is systemd's usual one).
