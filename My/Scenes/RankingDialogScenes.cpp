@@ -77,14 +77,15 @@ void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef
   if (withCourseTabs) {
     const float width = ListWidth / static_cast<float>(Courses.size() + 1);
     for (std::size_t i = 0; i <= Courses.size(); ++i) {
+      // Two lines: on one, "COURSE 1" shrank to a third of the other tabs' size.
       const std::string caption =
-          i == 0 ? L("TOTAL", "総合") : L("COURSE ", "コース") + std::to_string(Courses[i - 1].course);
+          i == 0 ? L("TOTAL", "総合") : L("COURSE\n", "コース\n") + std::to_string(Courses[i - 1].course);
       dialog.tabButtons.emplace_back(
           &FittedTab(panel, "OnTabSelected" + std::to_string(i), caption,
-                     Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + width * (i + 0.5f), y}, {width - 8, 96}),
-                     static_cast<int>(i), 34));
+                     Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + width * (i + 0.5f), y - 12}, {width - 8, 120}),
+                     static_cast<int>(i), 32));
     }
-    y -= 110.0f;
+    y -= 134.0f;
   }
   const std::string modes[2] = {L("TOP 100", "トップ100"), L("AROUND ME", "自分の周り")};
   for (int i = 0; i < 2; ++i)
