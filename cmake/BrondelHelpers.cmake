@@ -33,14 +33,20 @@ function(brondel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# brondel_test(NAME LABEL <label> SOURCES <file>... LIBS <lib>...)
-# A GoogleTest binary whose cases are registered with CTest under one area label.
+# brondel_test(NAME LABEL <label> SOURCES <file>... LIBS <lib>... [OWN_PCH])
+# A GoogleTest binary whose cases are registered with CTest under one area label. OWN_PCH: its
+# libraries bring compile flags of their own, so it compiles the precompiled set for itself.
 function(brondel_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_OWN_PCH)
+    brondel_test_precompile(${name} OWN)
+  else()
+    brondel_test_precompile(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

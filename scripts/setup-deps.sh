@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config
+  # a compiler cache: scripts/build.sh compiles through it when it is there
+  ccache
   # window, input, GL context, audio, text, images
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libepoxy-dev libglm-dev libgl1-mesa-dri libfontconfig-dev
