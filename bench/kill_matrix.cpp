@@ -2,8 +2,9 @@
 //   1. kill -9 at random moments over courses and HOOP-9 games on one data folder, the store and
 //      the play log audited after every kill (counted plays, tickets and bests in the log but not
 //      in the store, bests that went down, stores that no longer open, a damaged log);
-//   2. the two-copies sequence: an idle copy up, a second copy plays course 1, the idle copy
-//      exits; a best the second copy made and the folder no longer holds is a lost best.
+//   2. the two-copies sequence: an idle copy up (with a choice not yet flushed), a second copy
+//      plays course 1, the idle copy exits; a best the second copy made and the folder no longer
+//      holds is a lost best.
 // usage: kill_matrix BRONDEL_BINARY [KILLS=200] [TRIES=20] [SEED]
 #include <signal.h>
 #include <unistd.h>
@@ -115,7 +116,9 @@ void TwoCopies(const std::string& binary, const fs::path& dir, int tries) {
     fs::remove(up);
     fs::remove(played_dump);
     const fs::path script = dir / "idle.txt";
-    std::ofstream(script) << "0.5 dump " << up.string() << "\n";
+    // The idle copy holds a change not yet flushed, as a player's copy left open does (a choice
+    // in the training dialog): at its exit it saves the store it has in memory.
+    std::ofstream(script) << "2.0 tap OnClickTraining\n3.0 tap segTimeLimit_1\n3.5 dump " << up.string() << "\n";
     RunningGame idle(binary, common + " --seconds 100000 --script " + script.string());
     for (int i = 0; i < 4000 && !fs::exists(up) && idle.Running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
