@@ -14,6 +14,10 @@ namespace {
 std::string SettingsFolder(const std::string& settingsFile) {
   return settingsFile.empty() ? std::string() : engine::Files::ParentOf(settingsFile);
 }
+// A file the settings name: relative to the settings file's folder, or absolute as written.
+std::string BesideSettings(const std::string& settingsFile, const std::string& named) {
+  return !named.empty() && named.front() == '/' ? named : engine::Files::Join(SettingsFolder(settingsFile), named);
+}
 std::string& LoadedSettingsFile() {
   static std::string file;
   return file;
@@ -32,7 +36,7 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
   LoadedSettingsFile() = file;
   if (engine::PlatformServices* platform = engine::PlatformServices::Current();
       platform && !BuildSettings::Current().ExtraCAFile.empty())
-    platform->http.SetExtraCaFile(engine::Files::Join(SettingsFolder(file), BuildSettings::Current().ExtraCAFile));
+    platform->http.SetExtraCaFile(BesideSettings(file, BuildSettings::Current().ExtraCAFile));
   RegisterGameScenes(engine.scenes());
   StartupInitializer::Initialize();  // the packaged play log is copied before anything logs
   engine.scenes().LoadScene("Base");
@@ -43,8 +47,7 @@ bool ConfigureAdSdks(const std::string& adsFile, const std::string& region, std:
   if (!sdks) return true;
   std::string file = adsFile;
   if (file.empty() && !BuildSettings::Current().AdsSimulationFile.empty())
-    file =
-        engine::Files::Join(SettingsFolder(LoadedSettingsFile()), BuildSettings::Current().AdsSimulationFile);
+    file = BesideSettings(LoadedSettingsFile(), BuildSettings::Current().AdsSimulationFile);
   if (!file.empty()) {
     std::string why;
     if (auto settings = engine::sdk::SdkSettings::Load(file, why)) {

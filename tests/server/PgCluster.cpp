@@ -117,6 +117,7 @@ std::unique_ptr<PgCluster> PgCluster::Start(std::string& why) {
   std::string serverOptions = "-k " + cluster->dir_ +
                               " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
                               " -c full_page_writes=off -c shared_buffers=128MB";
+  cluster->serverOptions_ = serverOptions;
   if (!command({cluster->binDir_ + "/pg_ctl", "-D", data, "-o", serverOptions, "-l",
                 cluster->dir_ + "/server.log", "-w", "-t", "30", "start"})) {
     why = "pg_ctl start failed (see " + cluster->dir_ + "/server.log)";
@@ -132,6 +133,14 @@ PgCluster* PgCluster::Shared(std::string& why) {
   static std::unique_ptr<PgCluster> shared = Start(reason);
   why = reason;
   return shared.get();
+}
+
+bool PgCluster::Restart() {
+  std::vector<std::string> argv{binDir_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-o", serverOptions_,
+                                "-l", dir_ + "/server.log", "-w", "-t", "30", "restart"};
+  if (asNobody_) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "nobody", "--"});
+  running_ = Run(argv, dir_ + "/setup.log");
+  return running_;
 }
 
 PgCluster::~PgCluster() {

@@ -26,11 +26,15 @@ class PgCluster {
 
   // libpq connection words for the "postgres" database of the cluster.
   const std::string& conninfo() const { return conninfo_; }
+  // Stops the cluster at once (as a crash would) and starts it again on the same socket; false
+  // when it does not come back.
+  bool Restart();
 
  private:
   std::string binDir_;
   std::string dir_;
   std::string conninfo_;
+  std::string serverOptions_;
   bool asNobody_ = false;
   bool running_ = false;
 };

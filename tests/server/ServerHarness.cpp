@@ -78,6 +78,15 @@ GameClient::GameClient(int port, ClientSettings settings)
   http_.set_tcp_nodelay(true);
 }
 
+GameClient::GameClient(const std::string& origin, ClientSettings settings, const std::string& caFile)
+    : settings_(std::move(settings)), http_(origin) {
+  http_.set_ca_cert_path(caFile.c_str());
+  http_.enable_server_certificate_verification(true);
+  http_.set_connection_timeout(5);
+  http_.set_read_timeout(20);
+  http_.set_tcp_nodelay(true);
+}
+
 std::string GameClient::Encode(const Fields& fields) {
   std::vector<engine::FormField> form;
   for (const auto& [k, v] : fields) form.push_back({k, v});

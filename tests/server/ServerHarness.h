@@ -67,6 +67,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 class GameClient {
  public:
   GameClient(int port, ClientSettings settings);
+  // Over HTTPS ("https://127.0.0.1:PORT"), the peer checked against the CA in `caFile`.
+  GameClient(const std::string& origin, ClientSettings settings, const std::string& caFile);
   // A fresh random "rand" each call.
   Reply Call(const std::string& script, const Fields& fields);
   Reply CallWithRand(const std::string& script, const Fields& fields, const std::string& rand);
@@ -77,6 +79,8 @@ class GameClient {
   // "Bearer <secret>" of a player this client made; "" for others.
   std::string AuthorizationOf(const Fields& fields) const;
   std::string SecretOf(std::int32_t uid) const;
+  // Speaks for the players another client made, with their secrets.
+  void AdoptPlayersOf(const GameClient& other) { secrets_.insert(other.secrets_.begin(), other.secrets_.end()); }
   // Form-encodes fields as they are, without adding rand or ck.
   static std::string Encode(const Fields& fields);
   std::string CheckValueOf(const Fields& fields) const;
