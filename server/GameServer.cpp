@@ -58,6 +58,7 @@ struct OpenedFile {
 }  // namespace
 
 GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), options_(std::move(options)) {
+  spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   HttpLimits limits;
   limits.workers = options_.workers;
   limits.idleMs = options_.idleSeconds * 1000;
@@ -74,6 +75,23 @@ GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), option
 GameServer::~GameServer() {
   Stop();
   if (thread_.joinable()) thread_.join();
+  if (spare_ >= 0) ::close(spare_);
+}
+
+int GameServer::OpenServed(const char* file) const {
+  const auto open = [file] { return ::open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); };
+  int fd = open();
+  int error = fd < 0 ? errno : 0;
+  std::lock_guard lock(spareMutex_);
+  if (fd < 0 && (error == EMFILE || error == ENFILE) && spare_ >= 0) {
+    ::close(spare_);
+    spare_ = -1;
+    fd = open();
+    error = fd < 0 ? errno : 0;
+  }
+  if (spare_ < 0) spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  errno = error;
+  return fd;
 }
 
 std::optional<HttpResponse> GameServer::Admit(const HttpRequest& head, std::size_t& maxBody) {
@@ -131,7 +149,7 @@ HttpResponse GameServer::ServeFile(const HttpRequest& request, const std::string
   const std::filesystem::path file = std::filesystem::path(dir) / relative;
   // From here the descriptor is the file: what the path names next does not matter. Non-blocking,
   // so that a pipe put in the folder holds up nothing before it is refused as no regular file.
-  OpenedFile opened{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  OpenedFile opened{OpenServed(file.c_str())};
   const int fd = opened.fd;
   if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return Json(503, kServerFailure, "busy, try again");
   if (fd < 0) return Json(404, kBadField, "not found");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -65,12 +66,17 @@ class GameServer {
   HttpResponse Handle(const HttpRequest& request);
   HttpResponse ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,
                          bool configuration) const;
+  int OpenServed(const char* file) const;
 
   ApiService& api_;
   HttpOptions options_;
   std::unique_ptr<HttpServer> http_;
   std::string bindError_;
   std::thread thread_;
+  // A descriptor kept in reserve, so that a file is still served while connections hold all
+  // the others; taken again once one is free.
+  mutable std::mutex spareMutex_;
+  mutable int spare_ = -1;
 };
 
 }  // namespace server

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
@@ -168,6 +169,12 @@ void HttpLoop::Accept() {
     socklen_t length = sizeof peer;
     int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      // accept4 takes a descriptor before it looks at the queue: with none free it fails even
+      // when nobody is waiting (as after the connection just taken), and nothing should end then.
+      const int error = errno;
+      pollfd waiting{listener_, POLLIN, 0};
+      if (::poll(&waiting, 1, 0) != 1 || !(waiting.revents & POLLIN)) return;
+      errno = error;
       if (OutOfDescriptors()) continue;
       return;
     }

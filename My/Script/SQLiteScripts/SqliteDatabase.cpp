@@ -113,6 +113,9 @@ void SqliteDatabase::Open() {
     sqlite3_close(db);
     throw SqliteException("Could not open database file: " + path_);
   }
+  // A reader beside the game (brondel-ldata, a test) holds the file for a moment: a write waits
+  // for it instead of failing as locked and losing its row.
+  sqlite3_busy_timeout(db, 2000);
   connection_ = db;
   isOpen_ = true;
 }
