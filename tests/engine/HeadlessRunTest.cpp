@@ -99,7 +99,9 @@ TEST_F(HeadlessRun, BadCommandLinesAndScriptsStopBeforeTheRun) {
        "cannot write the frame statistics file"},
   };
   for (const Case& c : cases) {
-    GameRun r = RunGame(c.args);
+    // A folder of the test's own: on the default one, any copy of the game running beside the
+    // test (another test, a player) makes a run stop as "another copy" (exit 3) before the check.
+    GameRun r = RunGame(c.args + " --data-dir " + (dir / "data").string());
     EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << " printed: " << r.output;
   }
