@@ -36,8 +36,13 @@ Outcome Read(std::string_view stream, std::size_t maxBody, std::size_t piece) {
         case server::HttpFraming::Progress::Request: {
           const server::HttpRequest& r = framing.request();
           FUZZ_CHECK(r.body.size() <= maxBody);
+          // The stated length may carry leading zeros ("05" is five bytes, as HTTP allows).
           const std::string length = r.Header("content-length");
-          if (!length.empty()) FUZZ_CHECK(length == std::to_string(r.body.size()));
+          if (!length.empty()) {
+            const std::size_t digits = length.find_first_not_of('0');
+            const std::string value = digits == std::string::npos ? "0" : length.substr(digits);
+            FUZZ_CHECK(value == std::to_string(r.body.size()));
+          }
           FUZZ_CHECK(!r.path.empty() && r.path.front() == '/');
           for (char c : r.path) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
           for (const auto& [name, value] : r.headers) {
