@@ -105,7 +105,11 @@ class Checker {
     h_ = d_["screen"]["height"];
     const auto& s = d_["screen"]["safeArea"];
     safe_ = {s[0].get<float>(), h_ - s[1].get<float>() - s[3].get<float>(), s[2].get<float>(), s[3].get<float>()};
-    minPx_ = 11.0f * std::min(w_, h_) / 540.0f;
+    // Text must be 11 px tall on a 540-wide phone, and as much larger as the layout is drawn
+    // larger. The layout is a 9:16 column: a screen wider than that (a 3:4 tablet) shows the
+    // column at its full height with the scene around it, so its short side is the column's
+    // width, not the screen's.
+    minPx_ = 11.0f * std::min(w_, h_ * 9.0f / 16.0f) / 540.0f;
   }
 
   std::vector<std::string> Run(bool japanese) {
