@@ -1,7 +1,10 @@
 #include "My/Brondel.h"
 
+#include <memory>
+
 #include "My/Scenes/Scenes.h"
 #include "My/Script/Manager/BuildSettings.h"
+#include "My/Script/Manager/ReplayRecorder.h"
 #include "My/Script/StartupInitializer/StartupInitializer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -38,6 +41,8 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile) {
       platform && !BuildSettings::Current().ExtraCAFile.empty())
     platform->http.SetExtraCaFile(BesideSettings(file, BuildSettings::Current().ExtraCAFile));
   RegisterGameScenes(engine.scenes());
+  // Every scored play is recorded for the leaderboards' replay check.
+  engine.AddSystem(engine.Adopt(std::make_unique<ReplayRecorder>(engine)));
   StartupInitializer::Initialize();  // the packaged play log is copied before anything logs
   engine.scenes().LoadScene("Base");
 }
@@ -68,4 +73,14 @@ bool ConfigureAdSdks(const std::string& adsFile, const std::string& region, std:
     sdks->SetRegion(*parsed);
   }
   return true;
+}
+
+void KeepReplayRecords(const std::string& folder) {
+  ReplayRecorder* recorder = ReplayRecorder::Current();
+  if (!recorder) return;
+  recorder->onFinished = [folder, count = 0](const ReplayRecord& record) mutable {
+    const std::string file = engine::Files::Join(folder, "replay-" + std::to_string(++count) + ".brrp");
+    if (!engine::Files::WriteText(file, EncodeReplay(record)))
+      engine::Log::Error("cannot write the replay record " + file);
+  };
 }

@@ -17,6 +17,10 @@ void StartBrondel(engine::Engine& engine, const std::string& settingsFile);
 // leaves the SDKs at their defaults.
 bool ConfigureAdSdks(const std::string& adsFile, const std::string& region, std::string& error);
 
+// Writes the replay record of every scored play into `folder` as it is finished: replay-1.brrp,
+// replay-2.brrp, ... in the order of the plays (the raw record, as brondel-verify reads it).
+void KeepReplayRecords(const std::string& folder);
+
 // The game's part of the state dump.
 void DumpGameState(nlohmann::json& game);
 // The menus' part of it: the title and the dialog open over it (MenuStateDump.cpp).

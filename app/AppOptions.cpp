@@ -125,6 +125,12 @@ const std::vector<Option>& Options() {
          o.frameStatsFile = v;
          return v.empty() ? std::string("--frame-stats needs a file name") : std::string();
        }},
+      {"--replay-dir", "DIR",
+       "keep the replay record of every scored play in DIR (replay-1.brrp, replay-2.brrp, ...)",
+       [](AppOptions& o, const std::string& v) {
+         o.replayDir = v;
+         return v.empty() ? std::string("--replay-dir needs a folder") : std::string();
+       }},
       {"--msaa", "N", "multisampling: 0 (off), 2, 4 or 8 samples (default: the renderer picks)",
        [](AppOptions& o, const std::string& v) {
          int n = -1;

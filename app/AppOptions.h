@@ -35,6 +35,7 @@ struct AppOptions {
   std::string dumpStateFile;
   std::vector<ScreenshotRequest> screenshots;
   std::string frameStatsFile;  // --frame-stats
+  std::string replayDir;       // --replay-dir: where the replay records of scored plays go
   std::optional<int> msaa;     // --msaa: samples, overriding the renderer's choice and the setting
   std::string start;           // --start, as given: the game reads and checks it
   bool bot = false;            // a bot plays the stages through the pointer

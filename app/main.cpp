@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   if (start.kind != AutomationStart::Kind::None || host.options().bot)
     automation = std::make_unique<Automation>(host.engine(), start, host.options().bot);
   StartBrondel(host.engine(), host.options().settingsFile);
+  if (!host.options().replayDir.empty()) KeepReplayRecords(host.options().replayDir);
   if (!ConfigureAdSdks(host.options().adsFile, host.options().region, error)) return CannotStart(error);
   return host.Run();
 }

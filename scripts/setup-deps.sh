@@ -15,7 +15,7 @@ PACKAGES=(
   # physics
   libbullet-dev
   # storage, network, crypto, JSON
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libcpp-httplib-dev
   # PostgreSQL storage for the server, and a throwaway cluster in tests
   libpq-dev postgresql
   # Redis: the replay store several servers can share (hiredis), and in tests and the load

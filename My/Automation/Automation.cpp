@@ -33,13 +33,17 @@ int IndexOf(const auto& table, int value) {
 // backspin against the tray's grip; only flicks that clearly carry past the hoop are trusted.
 constexpr float ReachMargin = 1.2f;
 
-bool TitleIsUp() {
+}  // namespace
+
+bool Automation::TitleIsUp() {
   AppManager* app = AppManager::Instance();
   const DataManager* data = DataManager::Instance();
   if (!app || !data || !data->IsTitleAlreadyShown) return false;
   if (!dynamic_cast<TitleController*>(app->baseController.Get())) return false;
   return !(app->canvGpFade && app->canvGpFade->gameObject().activeSelf());
 }
+
+namespace {
 
 // The ball's point-mass path as the physics step moves it: drag first, then gravity.
 struct Flight {

@@ -90,6 +90,8 @@ class Automation final : public engine::EngineSystem {
   // The run-state preparation the menus make, then the scene change. False when the title is
   // not up yet or the request is empty.
   static bool StartRequested(const AutomationStart& start);
+  // The title screen is up and faded in: a game may start.
+  static bool TitleIsUp();
 
  private:
   // After a completed stage the bot reads the result a moment, then taps "next" as a player

@@ -173,6 +173,14 @@ void Engine::RunFrame() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(Wall::now() - frameStart).count();
 }
 
+void Engine::RestoreTime(std::int64_t gameNanos, std::int64_t realNanos, std::int64_t fixedNanos,
+                         double timeScale) {
+  time_.gameNanos = gameNanos;
+  time_.realNanos = realNanos;
+  time_.fixedNanos = fixedNanos;
+  time_.timeScale = timeScale;
+}
+
 void Engine::NotifyApplicationPause(bool paused) {
   const std::size_t count = live_.size();
   for (std::size_t i = 0; i < count; ++i)

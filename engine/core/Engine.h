@@ -90,6 +90,10 @@ class Engine {
   // Real-time position of frame n (from 1) at a constant frame rate, without rounding drift.
   std::int64_t FrameStartNanos(std::uint64_t frame) const;
 
+  // Sets the game and real clocks where a recorded play had them when its scene came up, so a
+  // replay steps the same times: waits, the countdown and the phase of the physics steps.
+  void RestoreTime(std::int64_t gameNanos, std::int64_t realNanos, std::int64_t fixedNanos, double timeScale);
+
   void NotifyApplicationPause(bool paused);
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

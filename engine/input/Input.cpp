@@ -66,6 +66,7 @@ void Input::BeginFrame() {
       }
     }
   }
+  frameEvents_.swap(pending_);
   pending_.clear();
 
   text_ = std::move(pendingText_);

@@ -67,9 +67,12 @@ class Input {
   int backspaceCount() const { return backspaces_; }
   // The key went down this frame.
   bool GetKeyDown(Key key) const { return keysDown_[static_cast<int>(key)]; }
+  // The pointer events this frame took, in the order they came (what a replay of it feeds).
+  const std::vector<PointerEvent>& frameEvents() const { return frameEvents_; }
 
  private:
   std::vector<PointerEvent> pending_;
+  std::vector<PointerEvent> frameEvents_;
   std::string pendingText_, pendingComposition_;
   bool compositionChanged_ = false;
   bool pendingEnter_ = false;

@@ -171,19 +171,37 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 }
 }  // namespace
 
-PhysicsWorld::PhysicsWorld()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
-      dispatcher_(std::make_unique<StepDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<ContinuousBounceWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                     configuration_.get())) {
+PhysicsWorld::PhysicsWorld() {
   masks_.fill(0xFFFFFFFFu);
+  MakeBulletWorld();
+  gContactAddedCallback = &CombineMaterials;
+  currentWorld = this;
+}
+
+void PhysicsWorld::MakeBulletWorld() {
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  configuration_ = std::make_unique<btDefaultCollisionConfiguration>(PoolSizes());
+  dispatcher_ = std::make_unique<StepDispatcher>(configuration_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<ContinuousBounceWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                   configuration_.get());
   world_->setGravity(ToBt(gravity_));
   // Bodies that sit still keep their bounds; we refresh the bounds of whatever we move.
   world_->setForceUpdateAllAabbs(false);
-  gContactAddedCallback = &CombineMaterials;
-  currentWorld = this;
+}
+
+void PhysicsWorld::Restart() {
+  for (auto& body : bodies_) {
+    if (body->built) body->Teardown(*world_);
+    body->dirty = true;
+  }
+  MakeBulletWorld();
+  inTrigger_.clear();
+  touching_.clear();
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -44,6 +44,12 @@ class PhysicsWorld final : public EngineSystem {
   static PhysicsWorld* Current();
 
   void FixedStep(double seconds) override;
+  // Starts Bullet's world afresh and builds every body again at the next step, in the order the
+  // bodies joined: what Bullet keeps from earlier scenes (its pair caches, its tree, its proxy
+  // numbers) decides the order in which contacts are solved, so a scene that starts on a
+  // restarted world plays the same whatever was played before it. For the moment a scene
+  // comes up, before anything in it moves: bodies lose their velocities.
+  void Restart();
 
   glm::vec3 gravity() const { return gravity_; }
   void SetGravity(const glm::vec3& g) { gravity_ = g; }
@@ -86,6 +92,7 @@ class PhysicsWorld final : public EngineSystem {
   struct ContactEvent;
   class TriggerQuery;
 
+  void MakeBulletWorld();
   PhysicsBody& BodyFor(GameObject& object);
   void EraseIfEmpty(PhysicsBody& body);
   int GroupOf(int layer) const;

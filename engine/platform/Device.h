@@ -62,6 +62,7 @@ class Device {
   // The whole screen unless a safe area was set.
   ScreenRect safeArea() const;
   void SetSafeArea(std::optional<ScreenRect> area) { safeArea_ = area; }
+  bool hasSafeArea() const { return safeArea_.has_value(); }
   // A new screen size (a resized window): a set safe area keeps its insets from each edge, as a
   // notch and a home bar stay where they are.
   void ResizeScreen(int width, int height);

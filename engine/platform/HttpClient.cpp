@@ -70,6 +70,7 @@ struct HttpClient::Core {
   std::string extraCaFile;           // trusted beside the system's store when not empty
   CURLM* multi = nullptr;
   bool closed = false;
+  bool offline = false;  // GoOffline: every request fails before it is made
   DurableWriter* writer = nullptr;  // where downloads are made durable; null: at once
   const Clock* clock = nullptr;     // what time-outs count on; null: the steady clock
   std::uint64_t generation = 0;
@@ -370,7 +371,7 @@ std::unique_ptr<Transfer> MakeTransfer(HttpClient::Core* core, const std::string
   auto t = std::make_unique<Transfer>();
   t->core = core;
   t->maxBytes = maxBytes;
-  if (!core->Open()) return t;
+  if (core->offline || !core->Open()) return t;
   t->easy = core->api->curl_easy_init();
   if (!t->easy) return t;
   CURL* e = t->easy;
@@ -444,6 +445,7 @@ namespace {
 
 JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, std::unique_ptr<Transfer> t,
              HttpCallback done, std::string setupError, HttpResult setupKind = HttpResult::ConnectionError) {
+  if (setupError.empty() && core->offline) setupError = "offline";
   if (setupError.empty() && core->closed) setupError = "http client unavailable";
   if (setupError.empty() && !t->easy) setupError = "cannot create a transfer";
   if (setupError.empty()) {
@@ -462,6 +464,10 @@ JobId Launch(JobRunner& runner, const std::shared_ptr<HttpClient::Core>& core, s
 }
 
 }  // namespace
+
+void HttpClient::GoOffline() {
+  core_->offline = true;
+}
 
 JobId HttpClient::Get(const std::string& url, double timeoutSeconds, HttpCallback done) {
   auto t = MakeTransfer(core_.get(), url, timeoutSeconds, limits_.answerBytes);

@@ -85,6 +85,10 @@ class HttpClient {
   // trusted less, nor more.
   void SetExtraCaFile(std::string pemFile);
 
+  // From now on every request fails at its first step as a connection error, touching no network:
+  // for a process that must talk to no one (the replay verifier plays the game offline).
+  void GoOffline();
+
   // Loads libcurl on a worker thread now, so that the first request finds it ready instead of
   // loading it itself.
   void LoadInBackground();

@@ -77,8 +77,8 @@ std::string CheckInclude(const std::vector<GameLayer>& layers, const std::string
   }
   if (Under(from, "app/")) {
     if (Under(to, "app/") || Under(to, "engine/")) return "";
-    if (from == "app/main.cpp" && Under(to, "My/")) return "";
-    return says("app/ includes only app/ and engine/ (app/main.cpp alone brings the game in)");
+    if ((from == "app/main.cpp" || from == "app/verify_main.cpp") && Under(to, "My/")) return "";
+    return says("app/ includes only app/ and engine/ (app/main.cpp and app/verify_main.cpp alone bring the game in)");
   }
   if (!Under(from, "My/")) return "";
   if (Under(to, "engine/")) return "";

@@ -11,6 +11,7 @@
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/LogManager.h"
+#include "My/Script/Manager/ReplayRecorder.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/GoalUnderSquare.h"
 #include "My/Script/Objects/Launcher.h"
@@ -288,6 +289,8 @@ void GameController::BallOutTest() {
     if (score >= targetScore) data->isStageCompleted = true;
   }
   state = GameState::RESULT;
+  if (ReplayRecorder* recorder = ReplayRecorder::Current())
+    recorder->CourseStageOver(score, numShot, numGoal, numSwish, numMaxCombo);
   if (scriptResult) {
     scriptResult->ShowResult();
   } else {

@@ -8,6 +8,7 @@
 #include "My/Script/Controller/ResultHoops.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/ReplayRecorder.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Objects/GoalHoops.h"
 #include "My/Script/Objects/GoalUnderHoopSquare.h"
@@ -266,6 +267,8 @@ void GameHoopsController::EndTest() {
   StartCoroutine(ResetBallTextAnimeAfter(0.5));
   AppManager::currentGamePhase = GamePhase::GameResult;
   state = GameState::RESULT;
+  if (ReplayRecorder* recorder = ReplayRecorder::Current())
+    recorder->HoopsGameOver(score, numShot, numGoal, numSwish, round);
   StartCoroutine(ShowResultLater());
 }
 
