@@ -34,7 +34,7 @@ AccessLog::~AccessLog() {
 }
 
 void AccessLog::Request(std::string_view address, std::string_view method, std::string_view path, int status,
-                        std::uint64_t bytes, double milliseconds) {
+                        std::uint64_t bytes, double milliseconds, std::int32_t userId) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
@@ -51,8 +51,10 @@ void AccessLog::Request(std::string_view address, std::string_view method, std::
   std::string text = line;
   text += std::string(address) + " " + std::string(method) + " " + shownPath + " " + std::to_string(status) + " " +
           std::to_string(bytes);
-  std::snprintf(line, sizeof line, " %.1f\n", milliseconds);
+  std::snprintf(line, sizeof line, " %.1f ", milliseconds);
   text += line;
+  text += userId > 0 ? std::to_string(userId) : "-";
+  text += '\n';
   std::lock_guard lock(mutex_);
   if (!file_) return;
   std::fwrite(text.data(), 1, text.size(), file_);

@@ -9,7 +9,9 @@
 namespace server {
 
 // One line per answered request, for the operator: time (UTC), client address, method, path,
-// status, body bytes, milliseconds from the request's first byte to its answer. Lines are
+// status, body bytes, milliseconds from the request's first byte to its answer, and the player
+// the request was checked for ("-" when none: a download, a refusal, a top-100 page). Never a
+// secret, a form field or a header. Lines are
 // written whole from any thread. "-" is standard output; a file is opened for appending and
 // opened again on Reopen (SIGHUP, after logrotate moved it).
 class AccessLog {
@@ -20,7 +22,7 @@ class AccessLog {
   ~AccessLog();
 
   void Request(std::string_view address, std::string_view method, std::string_view path, int status,
-               std::uint64_t bytes, double milliseconds);
+               std::uint64_t bytes, double milliseconds, std::int32_t userId = 0);
 
  private:
   std::mutex mutex_;

@@ -88,7 +88,7 @@ class ApiService::Call {
         if (givenBack && !adopting) return Refused(kPlayerHeldElsewhere, "log in to take this player back");
         if (adopting) {
           if (!service_.perAddressAdoptions_.Allow(std::string(address_))) {
-            rateLimited_ = true;
+            limit_ = ApiReply::Limit::Adoptions;
             return Refused(kTooManyRequests, "too many players taken over from this address");
           }
           mayAdopt_ = true;
@@ -96,8 +96,9 @@ class ApiService::Call {
       } else if (!Authorizes(authorization_, *secretHash)) {
         return Refused(kPlayerHeldElsewhere, "this player is held by another device");
       }
+      checkedUser_ = static_cast<std::int32_t>(*userId);
       if (!service_.perUser_.Allow(std::to_string(*userId))) {
-        rateLimited_ = true;
+        limit_ = ApiReply::Limit::Player;
         return Refused(kTooManyRequests, "too many requests");
       }
     }
@@ -118,11 +119,12 @@ class ApiService::Call {
   // A new id from this address is within its bucket (else the answer is 429).
   bool AllowNewId() {
     if (service_.perAddressNewIds_.Allow(std::string(address_))) return true;
-    rateLimited_ = true;
+    limit_ = ApiReply::Limit::NewIds;
     return false;
   }
 
-  bool rateLimited() const { return rateLimited_; }
+  ApiReply::Limit limit() const { return limit_; }
+  std::int32_t checkedUser() const { return checkedUser_; }
   bool mayAdopt() const { return mayAdopt_; }
   std::string_view address() const { return address_; }
   std::string_view authorization() const { return authorization_; }
@@ -135,7 +137,8 @@ class ApiService::Call {
   std::string_view address_;
   bool writes_;
   std::optional<std::string> badField_;
-  bool rateLimited_ = false;
+  ApiReply::Limit limit_ = ApiReply::Limit::None;
+  std::int32_t checkedUser_ = 0;
   bool mayAdopt_ = false;
 };
 
@@ -241,7 +244,8 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
         answer = (this->*script->handler)(call);
         // The request had nothing to store: its rand goes in alone.
         if (!storage_.SettleRand()) answer = Refused(kReplayedRand, "request already received");
-        if (call.rateLimited()) reply.status = 429;
+        if (call.limit() != ApiReply::Limit::None) reply.status = 429;
+        reply.limit = call.limit();
       } catch (const ReplayedRand&) {
         answer = Refused(kReplayedRand, "request already received");
       } catch (const std::exception& e) {
@@ -251,12 +255,14 @@ ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
         answer = Refused(kServerFailure, "server failure");
         reply.status = 500;
       }
+      reply.userId = call.checkedUser();
     }
   }
   char runtime[32];
   std::snprintf(runtime, sizeof runtime, "%.4f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   answer.runtime = runtime;
+  reply.errcd = answer.errcd;
   reply.body = AnswerJson(answer);
   return reply;
 }

@@ -53,6 +53,11 @@ struct ApiLimits {
 struct ApiReply {
   int status = 200;
   std::string body;  // JSON
+  // For the operator's log and metrics: the answer's errcd, the bucket that refused it (with
+  // kTooManyRequests), and the player whose secret (or lack of one) the request passed.
+  int errcd = kOk;
+  enum class Limit { None, Player, NewIds, Adoptions } limit = Limit::None;
+  std::int32_t userId = 0;
 };
 
 // The twelve scripts of the game's API, without HTTP: a script name and a form body in, a
@@ -73,6 +78,8 @@ class ApiService {
 
   static std::vector<std::string> ScriptNames();
   const GameSettings& settings() const { return settings_; }
+  // Where the rands go: the replay store given, or the database's table.
+  const ReplayStore& replayStore() const { return replay_; }
 
   // status 404 for an unknown script. `authorization` is the request's "Authorization" header
   // ("" when it has none).

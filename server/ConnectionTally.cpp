@@ -4,9 +4,15 @@ namespace server {
 
 ConnectionTally::Verdict ConnectionTally::Take(const std::string& address) {
   std::lock_guard lock(mutex_);
-  if (total_ >= maxConnections_) return Verdict::ServerFull;
+  if (total_ >= maxConnections_) {
+    ++counted_.refusedServerFull;
+    return Verdict::ServerFull;
+  }
   int& fromThere = byAddress_[address];
-  if (fromThere >= maxPerAddress_) return Verdict::AddressFull;
+  if (fromThere >= maxPerAddress_) {
+    ++counted_.refusedAddressFull;
+    return Verdict::AddressFull;
+  }
   ++fromThere;
   ++total_;
   return Verdict::Taken;
@@ -17,6 +23,18 @@ void ConnectionTally::Give(const std::string& address) {
   --total_;
   auto from = byAddress_.find(address);
   if (from != byAddress_.end() && --from->second <= 0) byAddress_.erase(from);
+}
+
+void ConnectionTally::Shed() {
+  std::lock_guard lock(mutex_);
+  ++counted_.shed;
+}
+
+ConnectionTally::Facts ConnectionTally::Read() const {
+  std::lock_guard lock(mutex_);
+  Facts facts = counted_;
+  facts.open = total_;
+  return facts;
 }
 
 }  // namespace server

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 namespace server {
 
-// The open connections over every event loop, in all and by peer address.
+// The open connections over every event loop, in all and by peer address, and those refused or
+// ended to make room (for the operator's metrics).
 class ConnectionTally {
  public:
   enum class Verdict { Taken, ServerFull, AddressFull };
+  struct Facts {
+    int open = 0;
+    std::uint64_t refusedServerFull = 0;
+    std::uint64_t refusedAddressFull = 0;
+    std::uint64_t shed = 0;  // idle ones ended when no descriptor was left for a new one
+  };
 
   ConnectionTally(int maxConnections, int maxPerAddress)
       : maxConnections_(maxConnections), maxPerAddress_(maxPerAddress) {}
@@ -17,12 +25,16 @@ class ConnectionTally {
   // Counts a new connection from `address` unless that is one too many.
   Verdict Take(const std::string& address);
   void Give(const std::string& address);
+  // An idle connection was ended to make room (out of descriptors).
+  void Shed();
+  Facts Read() const;
 
  private:
   const int maxConnections_;
   const int maxPerAddress_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   int total_ = 0;
+  Facts counted_;
   std::unordered_map<std::string, int> byAddress_;
 };
 

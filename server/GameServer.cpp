@@ -66,6 +66,7 @@ GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), option
   limits.bodyDeadlineMs = options_.bodyDeadlineSeconds * 1000;
   limits.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
   limits.accessLog = options_.accessLog;
+  limits.metrics = options_.metrics;
   limits.trustedProxies = options_.trustedProxies;
   http_ = std::make_unique<HttpServer>(
       limits, [this](const HttpRequest& head, std::size_t& maxBody) { return Admit(head, maxBody); },
@@ -99,38 +100,110 @@ std::optional<HttpResponse> GameServer::Admit(const HttpRequest& head, std::size
   // Only the scripts take a body; the game's biggest form is a few hundred bytes.
   maxBody = api && head.method == "POST" ? options_.maxBodyBytes : 0;
   if (!api_.AllowAddress(head.remoteAddress, !api)) {
+    Count(api ? ServerMetrics::Refusal::LimitAddress : ServerMetrics::Refusal::LimitDownloads);
     HttpResponse r = Json(429, kTooManyRequests, "too many requests");
+    // Counted under its script (an unknown name counts as other).
+    if (api) r.script = head.path.substr(api_.settings().apiPath.size());
     return r;
   }
   return std::nullopt;
 }
 
+void GameServer::Count(ServerMetrics::Refusal why) const {
+  if (options_.metrics) options_.metrics->Refused(why);
+}
+
+std::vector<std::string> GameServer::ScriptsCounted() {
+  std::vector<std::string> names = ApiService::ScriptNames();
+  names.push_back("config");
+  names.push_back("media");
+  return names;
+}
+
+void GameServer::WriteMetrics(MetricsText& out) const {
+  const HttpServer::Facts facts = http_->Read();
+  out.Family("brondel_connections_open", "gauge", "Connections open now.");
+  out.Sample("brondel_connections_open", "", facts.openConnections);
+  out.Family("brondel_connections_refused_total", "counter",
+             "Connections refused: the server or the address held all it may.");
+  out.Sample("brondel_connections_refused_total", MetricsText::Label("reason", "server_full"),
+             static_cast<double>(facts.refusedServerFull));
+  out.Sample("brondel_connections_refused_total", MetricsText::Label("reason", "address_full"),
+             static_cast<double>(facts.refusedAddressFull));
+  out.Family("brondel_connections_shed_total", "counter",
+             "Idle connections ended to take new ones while no file descriptor was left.");
+  out.Sample("brondel_connections_shed_total", "", static_cast<double>(facts.shed));
+  out.Family("brondel_requests_waiting", "gauge", "Whole requests waiting for a worker thread.");
+  out.Sample("brondel_requests_waiting", "", static_cast<double>(facts.waitingRequests));
+}
+
 HttpResponse GameServer::Handle(const HttpRequest& request) {
-  const std::string& apiPath = api_.settings().apiPath;
-  if (request.path.starts_with(apiPath)) {
-    if (request.method != "POST") return Json(404, kBadField, "no such script");
-    if (!IsFormContentType(request.Header("content-type"))) {
-      return Json(415, kBadField, "body must be application/x-www-form-urlencoded");
-    }
-    ApiReply reply =
-        api_.Handle(request.path.substr(apiPath.size()), request.body, request.Header("authorization"),
-                    request.remoteAddress);
-    HttpResponse r;
-    r.status = reply.status;
-    r.contentType = "application/json; charset=utf-8";
-    r.body = std::move(reply.body);
+  if (request.path.starts_with(api_.settings().apiPath)) {
+    HttpResponse r = HandleApi(request);
+    r.script = request.path.substr(api_.settings().apiPath.size());
     return r;
   }
   if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
     const std::string& configPath = api_.settings().configPath;
     if (!options_.configDir.empty() && request.path.starts_with(configPath)) {
-      return ServeFile(request, options_.configDir, request.path.substr(configPath.size()), true);
+      HttpResponse r = ServeFile(request, options_.configDir, request.path.substr(configPath.size()), true);
+      r.script = "config";
+      return r;
     }
     if (!options_.staticDir.empty() && request.path.starts_with(options_.staticPath)) {
-      return ServeFile(request, options_.staticDir, request.path.substr(options_.staticPath.size()), false);
+      HttpResponse r =
+          ServeFile(request, options_.staticDir, request.path.substr(options_.staticPath.size()), false);
+      r.script = "media";
+      return r;
     }
   }
   return Json(404, kBadField, "not found");
+}
+
+HttpResponse GameServer::HandleApi(const HttpRequest& request) {
+  if (request.method != "POST") return Json(404, kBadField, "no such script");
+  if (!IsFormContentType(request.Header("content-type"))) {
+    return Json(415, kBadField, "body must be application/x-www-form-urlencoded");
+  }
+  ApiReply reply = api_.Handle(request.path.substr(api_.settings().apiPath.size()), request.body,
+                               request.Header("authorization"), request.remoteAddress);
+  using Refusal = ServerMetrics::Refusal;
+  switch (reply.errcd) {
+    case kBadCheckValue:
+      Count(Refusal::CheckValue);
+      break;
+    case kReplayedRand:
+      Count(Refusal::Replay);
+      break;
+    case kBadField:
+      Count(Refusal::BadField);
+      break;
+    case kUnknownUser:
+      Count(Refusal::UnknownUser);
+      break;
+    case kPlayerHeldElsewhere:
+      Count(Refusal::HeldElsewhere);
+      break;
+    case kLegacyPlayerClosed:
+      Count(Refusal::LegacyClosed);
+      break;
+    case kTooManyRequests:
+      Count(reply.limit == ApiReply::Limit::NewIds      ? Refusal::LimitNewIds
+            : reply.limit == ApiReply::Limit::Adoptions ? Refusal::LimitAdoptions
+                                                        : Refusal::LimitPlayer);
+      break;
+    case kServerFailure:
+      if (options_.metrics) options_.metrics->StorageFailed();
+      break;
+    default:
+      break;  // handled, or no gift waiting: an answer, not a refusal
+  }
+  HttpResponse r;
+  r.status = reply.status;
+  r.contentType = "application/json; charset=utf-8";
+  r.body = std::move(reply.body);
+  r.userId = reply.userId;
+  return r;
 }
 
 HttpResponse GameServer::ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,

@@ -8,6 +8,7 @@
 
 #include "server/ApiService.h"
 #include "server/HttpServer.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 
@@ -33,6 +34,8 @@ struct HttpOptions {
   TrustedProxies trustedProxies;
   int listener = -1;  // a socket from HttpServer::Listen to serve on instead of binding one
   AccessLog* accessLog = nullptr;
+  // Counts requests and refusals, when set; it must name the scripts of ScriptsCounted().
+  ServerMetrics* metrics = nullptr;
 };
 
 // The HTTP face of the server: the API scripts as form POSTs, the configuration files and the
@@ -61,9 +64,16 @@ class GameServer {
   // Stops accepting and lets the running requests finish; safe from any thread.
   void Stop();
 
+  // What requests are counted as in the metrics: the API scripts, "config" and "media".
+  static std::vector<std::string> ScriptsCounted();
+  // The gauges of the connections and the requests waiting for a worker.
+  void WriteMetrics(MetricsText& out) const;
+
  private:
   std::optional<HttpResponse> Admit(const HttpRequest& head, std::size_t& maxBody);
   HttpResponse Handle(const HttpRequest& request);
+  HttpResponse HandleApi(const HttpRequest& request);
+  void Count(ServerMetrics::Refusal why) const;
   HttpResponse ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,
                          bool configuration) const;
   int OpenServed(const char* file) const;

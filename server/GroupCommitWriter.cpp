@@ -1,5 +1,6 @@
 #include "server/GroupCommitWriter.h"
 
+#include <chrono>
 #include <optional>
 
 #include "server/ErrorLog.h"
@@ -39,6 +40,11 @@ void GroupCommitWriter::Run(Write& write) {
   }
 }
 
+std::size_t GroupCommitWriter::Queued() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void GroupCommitWriter::StartLogOverSoon() {
   {
     std::lock_guard lock(mutex_);
@@ -64,7 +70,10 @@ void GroupCommitWriter::RunWriter() {
     batch.swap(queue_);
     const std::uint64_t number = ++batchesTaken_;
     lock.unlock();
+    const auto started = std::chrono::steady_clock::now();
     CommitBatch(batch);
+    batchSeconds_.Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    batchWrites_.Observe(static_cast<double>(batch.size()));
     ++batchesCommitted_;
     // One wake-up for the whole batch, and none for the writes queued behind it, which wait on
     // the other counter. From here on a write's owner may leave: nothing of it is touched again.

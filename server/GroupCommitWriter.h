@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/Metrics.h"
 #include "server/RankCounts.h"
 #include "server/SqlSessionPool.h"
 #include "server/ThreadAffinity.h"
@@ -50,6 +51,11 @@ class GroupCommitWriter {
   std::uint64_t batchesCommitted() const { return batchesCommitted_.load(); }
   // Pages the committed writes have put into the write-ahead log so far.
   std::int64_t logPages() const { return logPages_.load(); }
+  // Writes queued for the next batch now.
+  std::size_t Queued();
+  // Seconds from a batch's BEGIN to its COMMIT (or failure), and how many writes it held.
+  const Histogram& batchSeconds() const { return batchSeconds_; }
+  const Histogram& batchWrites() const { return batchWrites_; }
 
  private:
   void RunWriter();
@@ -72,6 +78,8 @@ class GroupCommitWriter {
   bool logFull_ = false;
   std::atomic<std::uint64_t> batchesCommitted_{0};
   std::atomic<std::int64_t> logPages_{0};
+  Histogram batchSeconds_{Histogram::Latencies()};
+  Histogram batchWrites_{{1, 2, 4, 8, 16, 32, 64, 128, 256}};
   std::thread thread_;
 };
 

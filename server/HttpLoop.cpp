@@ -21,6 +21,7 @@
 #include "server/ConnectionTally.h"
 #include "server/ErrorLog.h"
 #include "server/HttpWorkers.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 namespace {
@@ -230,6 +231,7 @@ bool HttpLoop::OutOfDescriptors() {
                                                   "limit, LimitNOFILE in the unit)");
   if (idlest != connections_.end()) {
     Close(idlest->first);
+    tally_.Shed();
     return true;
   }
   // Nothing to end here: stop accepting for a moment instead of waking for the same connection.
@@ -341,13 +343,16 @@ void HttpLoop::Refuse(Connection& c, HttpResponse response) {
 
 void HttpLoop::Answer(Connection& c, const HttpResponse& response) {
   const HttpRequest& request = c.framing.request();
-  if (limits_.accessLog) {
+  if (limits_.accessLog || limits_.metrics) {
     const auto start = c.headStarted ? c.requestStart : Clock::now();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (limits_.metrics) limits_.metrics->Answered(response.script, response.status, seconds);
     // The client a trusted proxy named once the head is in; the peer for what came before.
     const std::string& who = request.remoteAddress.empty() ? c.address : request.remoteAddress;
-    limits_.accessLog->Request(who, request.method.empty() ? "-" : request.method,
-                               request.path.empty() ? "-" : request.path, response.status, response.BodyLength(),
-                               std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (limits_.accessLog)
+      limits_.accessLog->Request(who, request.method.empty() ? "-" : request.method,
+                                 request.path.empty() ? "-" : request.path, response.status,
+                                 response.BodyLength(), seconds * 1000, response.userId);
   }
   const bool close = response.close || c.closeAfterWrite || request.version == "HTTP/1.0" ||
                      SaysClose(request.Header("connection")) || c.served + 1 >= limits_.maxRequestsPerConnection;

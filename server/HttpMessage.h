@@ -44,6 +44,10 @@ struct HttpResponse {
   std::shared_ptr<const FileSpan> file;                      // the body, from the disk
   std::vector<std::pair<std::string, std::string>> headers;  // more header fields
   bool close = false;                                        // hang up after this answer
+  // For the operator, not sent: what the request was counted as in the metrics (a script,
+  // "config", "media"; "" for anything else), and the player it was checked for (0: none).
+  std::string script;
+  std::int32_t userId = 0;
 
   std::uint64_t BodyLength() const { return file ? file->length : body.size(); }
 };

@@ -62,6 +62,17 @@ void HttpServer::Serve() {
   listener_ = -1;
 }
 
+HttpServer::Facts HttpServer::Read() const {
+  const ConnectionTally::Facts tally = tally_->Read();
+  Facts facts;
+  facts.openConnections = tally.open;
+  facts.refusedServerFull = tally.refusedServerFull;
+  facts.refusedAddressFull = tally.refusedAddressFull;
+  facts.shed = tally.shed;
+  facts.waitingRequests = workers_->Waiting();
+  return facts;
+}
+
 void HttpServer::Stop() {
   for (auto& loop : loops_) loop->Stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ class ConnectionTally;
 class ErrorLog;
 class HttpLoop;
 class HttpWorkers;
+class ServerMetrics;
 
 struct HttpLimits {
   std::size_t maxHeadBytes = 8 * 1024;  // request line and headers
@@ -31,7 +33,8 @@ struct HttpLimits {
   // hold every slot.
   int maxConnectionsPerAddress = 4096;
   int maxRequestsPerConnection = 1000;
-  AccessLog* accessLog = nullptr;  // a line per answered request, when set
+  AccessLog* accessLog = nullptr;    // a line per answered request, when set
+  ServerMetrics* metrics = nullptr;  // counts every answered request, when set
   // Peers whose forwarding headers name the client (HttpRequest::remoteAddress); none by default.
   TrustedProxies trustedProxies;
 };
@@ -67,6 +70,15 @@ class HttpServer {
   void Serve();
   // Stops accepting, lets the requests being handled answer, closes the rest; any thread.
   void Stop();
+
+  struct Facts {
+    int openConnections = 0;
+    std::uint64_t refusedServerFull = 0;
+    std::uint64_t refusedAddressFull = 0;
+    std::uint64_t shed = 0;           // idle connections ended when descriptors ran out
+    std::size_t waitingRequests = 0;  // whole requests waiting for a worker
+  };
+  Facts Read() const;
 
  private:
   std::unique_ptr<HttpWorkers> workers_;

@@ -29,6 +29,11 @@ void HttpWorkers::Add(HttpLoop* loop, std::uint64_t id, HttpRequest request) {
   ready_.notify_one();
 }
 
+std::size_t HttpWorkers::Waiting() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 HttpResponse HttpWorkers::Run(const HttpRequest& request) {
   std::string reason;
   try {

@@ -31,6 +31,8 @@ class HttpWorkers {
   void Stop();
   // The answer goes back to connection `id` of `loop`.
   void Add(HttpLoop* loop, std::uint64_t id, HttpRequest request);
+  // Requests queued and not yet taken by a worker.
+  std::size_t Waiting();
 
  private:
   struct Job {

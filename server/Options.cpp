@@ -5,6 +5,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Folders.h"
 #include "server/Fields.h"
+#include "server/MetricsServer.h"
 #include "server/RedisReplayStore.h"
 
 namespace server {
@@ -119,6 +120,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.redis;
     else if (a == "--access-log")
       text = &o.accessLog;
+    else if (a == "--metrics-bind")
+      text = &o.metricsBind;
     else if (a == "--trusted-proxy") {
       if (i + 1 >= args.size() || !o.trustedProxies.Add(args[i + 1], error)) {
         if (error.empty()) error = a + " needs a value";
@@ -157,6 +160,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   }
   if (!o.redis.empty() && !ParseRedisAddress(o.redis)) {
     error = "--redis needs HOST:PORT (an IPv6 address in brackets: [::1]:6379)";
+    return std::nullopt;
+  }
+  if (!o.metricsBind.empty() && !ParseBindAddress(o.metricsBind)) {
+    error = "--metrics-bind needs ADDRESS:PORT with a numeric address (127.0.0.1:9187, [::1]:9187)";
     return std::nullopt;
   }
   return o;
@@ -229,6 +236,11 @@ std::string ServerHelpText() {
          "                    a line per request (time, address, method, path, status, bytes,\n"
          "                    milliseconds) appended to FILE, or to standard output; SIGHUP opens\n"
          "                    the file again (after it was rotated)\n"
+         "  --metrics-bind ADDRESS:PORT\n"
+         "                    serve Prometheus metrics at http://ADDRESS:PORT/metrics (requests,\n"
+         "                    latencies, refusals, connections, queues, the write-ahead log, the\n"
+         "                    replay store); it has no login: bind loopback or an operator\n"
+         "                    network, never the players' address (default: none)\n"
          "  --trusted-proxy CIDR\n"
          "                    a proxy in front (nginx) whose X-Forwarded-For or Forwarded header\n"
          "                    names the client: limits and logs then meter the client's address\n"

@@ -25,6 +25,8 @@ struct ServerOptions {
   std::string accessLog;  // "FILE", "-" for standard output, "" for none
   TrustedProxies trustedProxies;  // --trusted-proxy, repeatable
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
+  // "ADDRESS:PORT" serving /metrics to the operator; "" for none.
+  std::string metricsBind;
   bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "server/Fields.h"
+#include "server/Metrics.h"
 
 namespace server {
 namespace {
@@ -212,6 +213,20 @@ bool RedisReplayStore::Remember(const std::string& rand, std::int64_t, std::int6
   if (said.type == REDIS_REPLY_NIL) return false;  // taken before: a replay
   if (said.type == REDIS_REPLY_STATUS && said.text == "OK") return true;
   Down("unexpected answer to SET", false);
+}
+
+void RedisReplayStore::WriteMetrics(MetricsText& out) const {
+  bool up = false;
+  std::size_t idle = 0;
+  {
+    std::lock_guard lock(mutex_);
+    up = !down_;
+    idle = idle_.size();
+  }
+  WriteReplayStoreUp(out, "redis", up);
+  out.Family("brondel_replay_store_idle_connections", "gauge",
+             "Connections to Redis kept open for the next requests.");
+  out.Sample("brondel_replay_store_idle_connections", "", static_cast<double>(idle));
 }
 
 bool RedisReplayStore::Check() {

@@ -53,6 +53,8 @@ class RedisReplayStore final : public ReplayStore {
 
   bool Remember(const std::string& rand, std::int64_t nowMs, std::int64_t windowMs) override;
   void Prune(std::int64_t, std::int64_t) override {}  // Redis expires its keys itself
+  // Up until a command fails, down from then until one succeeds again; its idle connections.
+  void WriteMetrics(MetricsText& out) const override;
   // Connects and asks PING; false (and the outage logged) when Redis does not answer.
   bool Check();
   std::string Describe() const;  // "Redis at HOST:PORT", for logs
@@ -76,7 +78,7 @@ class RedisReplayStore final : public ReplayStore {
   RedisOptions options_;
   const Clock& clock_;
   std::ostream& log_;
-  std::mutex mutex_;  // guards everything below and the log
+  mutable std::mutex mutex_;  // guards everything below and the log
   std::vector<redisContext*> idle_;
   std::uint64_t generation_ = 0;  // idle connections from before an I/O failure are not reused
   std::int64_t retryAtMs_ = 0;

@@ -7,6 +7,7 @@
 
 #include "server/ErrorLog.h"
 #include "server/GroupCommitWriter.h"
+#include "server/Metrics.h"
 #include "server/PlayerSecret.h"
 #include "server/WalCheckpointer.h"
 
@@ -121,6 +122,20 @@ SqlStorage::~SqlStorage() {
 
 std::int64_t SqlStorage::LogPagesWritten() const {
   return writer_ ? writer_->logPages() : 0;
+}
+
+void SqlStorage::WriteMetrics(MetricsText& out) {
+  if (!writer_) return;
+  out.Family("brondel_writer_queue", "gauge", "Writes waiting for the database writer's next batch.");
+  out.Sample("brondel_writer_queue", "", static_cast<double>(writer_->Queued()));
+  out.Family("brondel_writer_batch_seconds", "histogram",
+             "Seconds the writer took for a batch, BEGIN to COMMIT.");
+  writer_->batchSeconds().Write(out, "brondel_writer_batch_seconds", "");
+  out.Family("brondel_writer_batch_writes", "histogram", "Writes committed together in a batch.");
+  writer_->batchWrites().Write(out, "brondel_writer_batch_writes", "");
+  out.Family("brondel_wal_pages_written_total", "counter",
+             "Pages the writer's batches put into the write-ahead log.");
+  out.Sample("brondel_wal_pages_written_total", "", static_cast<double>(writer_->logPages()));
 }
 
 template <typename F>

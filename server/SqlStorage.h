@@ -57,6 +57,8 @@ class SqlStorage final : public Storage {
   void DropRand() override;
   std::int64_t PruneRands(std::int64_t notBeforeMs) override;
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) override;
+  // SQLite: the writer's queue, its batches and the pages they put into the write-ahead log.
+  void WriteMetrics(MetricsText& out) override;
 
   // SQLite: pages the committed writes have put into the write-ahead log so far (what load
   // runs weigh a score post by); 0 on PostgreSQL.

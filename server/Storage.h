@@ -9,6 +9,8 @@
 
 namespace server {
 
+class MetricsText;
+
 // A database that failed or refused; the API answers it as a server failure.
 class StorageError : public std::runtime_error {
  public:
@@ -149,6 +151,9 @@ class Storage {
   // Bulk load in one transaction; replaces existing rows of the same board and user. Throws
   // StorageError naming the first id out of bounds, and imports nothing then.
   virtual void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) = 0;
+
+  // The gauges and counters of its own work for the operator's scrape (none by default).
+  virtual void WriteMetrics(MetricsText&) {}
 };
 
 }  // namespace server

@@ -1,5 +1,7 @@
 #include "server/StorageFactory.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "server/SqlStorage.h"
@@ -37,6 +39,13 @@ std::unique_ptr<Storage> Open(const std::string& db, int sessions) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> WriteAheadLogBytes(const std::string& db) {
+  if (IsPostgresTarget(db)) return std::nullopt;
+  struct stat facts {};
+  if (::stat((db + "-wal").c_str(), &facts) != 0) return 0;
+  return static_cast<std::uint64_t>(facts.st_size);
+}
 
 std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions) {
   try {

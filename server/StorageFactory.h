@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, int sessions = kDefa
 
 // What the log may say of --db: the SQLite file, or a PostgreSQL address without its password.
 std::string DescribeStorage(const std::string& db);
+
+// The size of a SQLite database's write-ahead log file now (0 when there is none); nullopt for
+// PostgreSQL, which keeps its own.
+std::optional<std::uint64_t> WriteAheadLogBytes(const std::string& db);
 
 // `admin check`: what is wrong with the database (none when it is sound), each naming the file.
 std::vector<std::string> CheckStorage(const std::string& db);

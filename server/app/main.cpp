@@ -12,8 +12,11 @@
 #include "server/ApiService.h"
 #include "server/Clock.h"
 #include "server/GameServer.h"
+#include "server/Metrics.h"
+#include "server/MetricsServer.h"
 #include "server/Options.h"
 #include "server/RedisReplayStore.h"
+#include "server/ServerMetrics.h"
 #include "server/Settings.h"
 #include "server/StorageFactory.h"
 
@@ -64,6 +67,17 @@ int main(int argc, char** argv) {
                 << bindError << "\n";
       return 1;
     }
+    // The operator's scrape address, bound before anything is made too.
+    int metricsListener = -1;
+    if (!options->metricsBind.empty()) {
+      const server::BindAddress at = *server::ParseBindAddress(options->metricsBind);
+      metricsListener = server::HttpServer::Listen(at.address, at.port, bindError);
+      if (metricsListener < 0) {
+        std::cerr << "brondel-server: cannot listen for metrics on " << options->metricsBind << ": "
+                  << bindError << "\n";
+        return 1;
+      }
+    }
     server::AccessLog accessLog;
     if (!options->accessLog.empty()) {
       std::string logError;
@@ -95,10 +109,31 @@ int main(int argc, char** argv) {
     http.trustedProxies = options->trustedProxies;
     http.listener = listener;
     if (!options->accessLog.empty()) http.accessLog = &accessLog;
+    server::ServerMetrics metrics(server::GameServer::ScriptsCounted());
+    if (metricsListener >= 0) http.metrics = &metrics;
     server::GameServer game(api, http);
     const int port = game.Bind();
     std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath
               << std::endl;
+    std::unique_ptr<server::MetricsServer> metricsServer;
+    if (metricsListener >= 0) {
+      metrics.AddSource([&game](server::MetricsText& out) { game.WriteMetrics(out); });
+      metrics.AddSource([&storage](server::MetricsText& out) { storage->WriteMetrics(out); });
+      metrics.AddSource([&api](server::MetricsText& out) { api.replayStore().WriteMetrics(out); });
+      metrics.AddSource([db = options->db](server::MetricsText& out) {
+        if (auto bytes = server::WriteAheadLogBytes(db)) {
+          out.Family("brondel_wal_bytes", "gauge", "Bytes of the SQLite write-ahead log file now.");
+          out.Sample("brondel_wal_bytes", "", static_cast<double>(*bytes));
+        }
+      });
+      metricsServer =
+          std::make_unique<server::MetricsServer>(metricsListener, [&metrics] { return metrics.Render(); });
+      const bool v6 = options->metricsBind.front() == '[';
+      const server::BindAddress at = *server::ParseBindAddress(options->metricsBind);
+      std::cout << "brondel-server: metrics on http://" << (v6 ? "[" + at.address + "]" : at.address) << ":"
+                << metricsServer->port() << "/metrics" << std::endl;
+      metricsServer->Start();
+    }
 
     std::atomic<bool> served{false};
     std::thread waiter([&] {

@@ -202,7 +202,12 @@ TEST(ServerOptionsTest, CommandLine) {
                                               {"--limit-player", "10/0.5"},
                                               {"--limit-newuid", "-1/5"},
                                               {"--limit-newuid", "1..5/5"},
-                                              {"--limit-newuid", "1/5/7"}}) {
+                                              {"--limit-newuid", "1/5/7"},
+                                              {"--metrics-bind", "127.0.0.1"},
+                                              {"--metrics-bind", "localhost:9187"},
+                                              {"--metrics-bind", "::1:9187"},
+                                              {"--metrics-bind", "[127.0.0.1]:9187"},
+                                              {"--metrics-bind", "127.0.0.1:70000"}}) {
     EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
   }
   auto limits = ParseServerOptions(
@@ -214,6 +219,9 @@ TEST(ServerOptionsTest, CommandLine) {
   EXPECT_EQ(limits->limits.perUser.burst, 20);
   EXPECT_EQ(limits->limits.perAddressNewIds.perSecond, 3);
   EXPECT_EQ(limits->limits.perAddressNewIds.burst, 400);
+  EXPECT_EQ(ParseServerOptions({}, error)->metricsBind, "");  // no metrics unless asked for
+  for (const char* good : {"127.0.0.1:9187", "[::1]:9187", "10.1.2.3:0"})
+    EXPECT_EQ(ParseServerOptions({"--metrics-bind", good}, error)->metricsBind, good) << error;
 }
 
 // Whole carriers reach the server through one address: with the shipped limits, a crowd of

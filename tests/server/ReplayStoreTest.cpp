@@ -6,6 +6,7 @@
 
 #include "engine/platform/Crypto.h"
 #include "server/Answer.h"
+#include "server/Metrics.h"
 #include "server/Options.h"
 #include "server/RedisReplayStore.h"
 #include "server/StorageFactory.h"
@@ -22,6 +23,15 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 const Fields kNewUser = {{"os", "Linux"}, {"dvname", "test"}, {"lang_jp", "0"}};
+
+// What the store says of itself in a scrape.
+std::string UpLine(const ReplayStore& store) {
+  MetricsText out;
+  store.WriteMetrics(out);
+  const std::string& text = out.text();
+  const auto at = text.find("brondel_replay_store_up{");
+  return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+}
 
 class RedisReplayTest : public ::testing::Test {
  protected:
@@ -101,6 +111,7 @@ TEST_F(RedisReplayTest, WhileRedisIsDownWritesAreRefusedAndLoggedOnceThenAccepte
   const std::int32_t me = client.NewUser();
   const Fields rename = {{"diu", std::to_string(me)}, {"lbname", "Ace"}};
   ASSERT_EQ(client.Call("updatelbname.php", rename).errcd, 0);
+  EXPECT_EQ(UpLine(store), R"(brondel_replay_store_up{store="redis"} 1)");
 
   redis_->Stop();
   for (int i = 0; i < 3; ++i) {
@@ -112,6 +123,7 @@ TEST_F(RedisReplayTest, WhileRedisIsDownWritesAreRefusedAndLoggedOnceThenAccepte
   EXPECT_EQ(client.Call("getrank.php", {{"diu", std::to_string(me)}, {"course", "0"}, {"stage", "0"}}).errcd,
             0);
   EXPECT_EQ(Count(log_.str(), "cannot be used"), 1u) << log_.str();
+  EXPECT_EQ(UpLine(store), R"(brondel_replay_store_up{store="redis"} 0)");
 
   ASSERT_TRUE(redis_->Restart());
   // Until the retry wait has passed, the store does not try again.
@@ -122,6 +134,7 @@ TEST_F(RedisReplayTest, WhileRedisIsDownWritesAreRefusedAndLoggedOnceThenAccepte
   EXPECT_EQ(client.CallWithRand("updatelbname.php", rename, rand).errcd, kReplayedRand);
   EXPECT_EQ(Count(log_.str(), "is back"), 1u) << log_.str();
   EXPECT_EQ(Count(log_.str(), "cannot be used"), 1u) << log_.str();
+  EXPECT_EQ(UpLine(store), R"(brondel_replay_store_up{store="redis"} 1)");
 }
 
 TEST_F(RedisReplayTest, ARedisThatRefusesTheLoginRefusesEveryWrite) {

@@ -273,6 +273,16 @@ int ServerProcess::Stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ServerProcess::NextLine() {
+  std::string line;
+  char c;
+  while (read(out_, &c, 1) == 1) {
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
 std::string ServerProcess::ErrorOutput() const {
   std::ifstream in(dir_ + "/stderr.log");
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -137,6 +137,8 @@ class ServerProcess {
 
   int port() const { return port_; }  // 0 when it did not come up
   const std::string& firstLine() const { return firstLine_; }
+  // The next line it writes to standard output ("" once it closed that).
+  std::string NextLine();
   // SIGTERM, then its exit code (-1 when it did not exit by itself).
   int Stop();
   std::string ErrorOutput() const;
