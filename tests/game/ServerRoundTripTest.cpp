@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/PrefsStore.h"
 
@@ -182,6 +184,70 @@ TEST_F(ServerRoundTrip, APlayerOfThePreviousVersionKeepsItsIdAndGetsASecretAtThe
   // And the start after that still acts for the player with the secret it made.
   StartGame("later.json");
   EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 2);
+}
+
+namespace {
+// The texts on screen in a state dump, and whether any lacks a glyph.
+std::vector<std::string> TextsShown(const nlohmann::json& dump, bool& missingGlyphs) {
+  std::vector<std::string> texts;
+  for (const auto& item : dump["ui"]) {
+    if (item["kind"] != "text") continue;
+    texts.push_back(item["text"]);
+    missingGlyphs = missingGlyphs || item.contains("missingGlyphs");
+  }
+  return texts;
+}
+}  // namespace
+
+// Another device took the player over (the server keeps a secret that is not the game's): each
+// start tells the player so, in its language and with the id an operator gives back, and OK
+// closes it. Once the operator gives the player back, the next start takes it again and the
+// message is gone.
+TEST_F(ServerRoundTrip, APlayerHeldByAnotherDeviceIsToldSoOnScreenUntilTheOperatorGivesItBack) {
+  const std::string uid = StartGame("first.json")["game"]["userId"];
+  ASSERT_FALSE(uid.empty());
+  const std::string elsewhere(64, 'e');  // the hash of the other device's secret
+  ASSERT_TRUE(Execute(dir / "server.db", ("UPDATE users SET secret_hash = '" + elsewhere + "'").c_str()));
+  struct Case {
+    const char* lang;
+    std::string title, message;
+  } cases[] = {
+      {"en", "Held by Another Device", "This player (ID " + uid + ") is held by another device"},
+      {"ja", "別の端末で使用中です", "このプレイヤー（ID " + uid + "）は別の端末で使われている"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const fs::path shown = dir / (std::string(c.lang) + "-shown.json"),
+                   closed = dir / (std::string(c.lang) + "-closed.json");
+    std::ofstream(dir / "script.txt")
+        << "2.5 dump " << shown.string() << "\n3.0 tap OnClickButton1\n4.0 dump " << closed.string() << "\n";
+    ASSERT_EQ(
+        RunCommand(std::string(BRONDEL_BINARY) + " --headless --seconds 4.5 --lang " + c.lang + " --script " +
+                   (dir / "script.txt").string() + " --data-dir " + (dir / "game").string() + " --settings " +
+                   (dir / "settings.json").string() + " > " + (dir / "game.log").string() + " 2>&1"),
+        0);
+    bool missing = false;
+    const auto texts = TextsShown(nlohmann::json::parse(std::ifstream(shown)), missing);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.title), texts.end()) << nlohmann::json(texts).dump();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.starts_with(c.message);
+    })) << nlohmann::json(texts).dump();
+    EXPECT_FALSE(missing);
+    const auto after = TextsShown(nlohmann::json::parse(std::ifstream(closed)), missing);
+    EXPECT_EQ(std::find(after.begin(), after.end(), c.title), after.end()) << "OK did not close it";
+  }
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 0);  // nothing acted for the player
+
+  ASSERT_EQ(RunCommand(std::string(BRONDEL_SERVER) + " admin player reset-secret --user " + uid + " --db " +
+                       (dir / "server.db").string() + " > " + (dir / "admin.log").string() + " 2>&1"),
+            0);
+  bool missing = false;
+  const auto back = TextsShown(StartGame("back.json"), missing);
+  EXPECT_EQ(std::find(back.begin(), back.end(), "Held by Another Device"), back.end());
+  EXPECT_EQ(QueryInt(dir / "server.db", "SELECT login_count FROM users"), 1);
+  const std::string hash = QueryText(dir / "server.db", "SELECT secret_hash FROM users");
+  EXPECT_EQ(hash.size(), 64u);
+  EXPECT_NE(hash, elsewhere);
 }
 
 TEST_F(ServerRoundTrip, ABotPlaysCourseOneToItsFinalResultAndTheServerRanksIt) {

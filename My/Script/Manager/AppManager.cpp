@@ -1,5 +1,7 @@
 #include "My/Script/Manager/AppManager.h"
 
+#include <utility>
+
 #include "My/Script/Manager/BuildSettings.h"
 #include "My/Script/Manager/CommonMessageDialog.h"
 #include "My/Script/Manager/ConsentManager.h"
@@ -46,6 +48,8 @@ void AppManager::Awake() {
   gamePhase_ = GamePhase::Launch;
   webConfig_ = GetComponent<::WebConfig>();
   webRequest_ = GetComponent<WebRequestManager>();
+  if (webRequest_)
+    webRequest_->onPlayerHeldElsewhere = engine::BindToLife<>(*this, [this] { ShowPlayerHeldElsewhere(); });
   consentMng_ = GetComponent<ConsentManager>();
 }
 
@@ -146,6 +150,28 @@ void AppManager::SendLoginLog() {
   DataManager* data = DataManager::Instance();
   if (!data || data->UserID.empty() || !webRequest_) return;
   webRequest_->SendLoginLog(data->UserID, data->PlayCnt, data->numOfTicketFree);
+}
+
+void AppManager::ShowPlayerHeldElsewhere() {
+  if (std::exchange(isPlayerHeldElsewhereShown_, true)) return;
+  const DataManager* data = DataManager::Instance();
+  ShowCommonMessageDialog(PlayerHeldElsewhereMessage(data ? data->UserID : ""), "OK", false, nullptr,
+                          PlayerHeldElsewhereTitle(), "", false, nullptr);
+}
+
+std::string AppManager::PlayerHeldElsewhereTitle() {
+  return IsJP() ? "別の端末で使用中です" : "Held by Another Device";
+}
+
+std::string AppManager::PlayerHeldElsewhereMessage(const std::string& userId) {
+  std::string text = IsJP() ? "このプレイヤー（ID {0}）は別の端末で使われているため、"
+                              "この端末からはランキングに参加できません。\n"
+                              "取り戻すには、このIDを添えてお問い合わせください。"
+                            : "This player (ID {0}) is held by another device, so this device "
+                              "cannot take part in the leaderboards.\n"
+                              "To get it back, contact us with this ID.";
+  text.replace(text.find("{0}"), 3, userId);
+  return text;
 }
 
 void AppManager::SetTargetFrameRate(bool isEco) {

@@ -68,6 +68,12 @@ class AppManager : public engine::Component {
   void CreateUserIDorSendLoginLog();
   void CallbackCreateUserID(const WebRequestData* data);
   void SendLoginLog();
+  // The server said this player is held by another device: says so in the message dialog, once
+  // a run (every later request would say the same), with the id an operator gives back.
+  void ShowPlayerHeldElsewhere();
+  // The dialog's texts for the language in use; {0} in the message is the player id.
+  static std::string PlayerHeldElsewhereTitle();
+  static std::string PlayerHeldElsewhereMessage(const std::string& userId);
   void SetTargetFrameRate(bool isEco);
   void CallbackNativeSystemCheck(const std::string& text);
   void ShowCommonMessageDialog(const std::string& msg, const std::string& button1, bool isStrong1,
@@ -131,4 +137,5 @@ class AppManager : public engine::Component {
   int webConfigFetches_ = 0;
   // A retry of the configuration is waiting: it is the only one, and it does the next fetch.
   bool isWebConfigRetryWaiting_ = false;
+  bool isPlayerHeldElsewhereShown_ = false;
 };

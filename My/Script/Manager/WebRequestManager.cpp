@@ -4,6 +4,7 @@
 #include "My/Script/Manager/DataManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/platform/Crypto.h"
 #include "engine/platform/PlatformServices.h"
 
@@ -53,15 +54,17 @@ void WebRequestManager::RequestToWebServer(const std::string& url,
     headers.push_back("Authorization: Bearer " + data->UserSecret);
   platform->http.PostForm(
       url, BuildForm(params), WWWRequestTimeOut,
-      [callback = std::move(callback)](const engine::HttpResponse& response) {
-        if (!callback) return;  // no handler: the answer is not read at all
+      [callback = std::move(callback),
+       self = engine::Ref<WebRequestManager>(this)](const engine::HttpResponse& response) {
         if (!response.ok()) {
-          callback(nullptr);
+          if (callback) callback(nullptr);
           return;
         }
         // A body that is not JSON is as good as no answer.
         std::optional<WebRequestData> data = WebRequestData::FromJson(response.body);
-        callback(data ? &*data : nullptr);
+        if (data && data->errcd == ErrcdPlayerHeldElsewhere && self && self->onPlayerHeldElsewhere)
+          self->onPlayerHeldElsewhere();
+        if (callback) callback(data ? &*data : nullptr);
       },
       headers);
 }

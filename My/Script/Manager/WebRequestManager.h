@@ -30,6 +30,13 @@ class WebRequestManager : public engine::Component {
   static constexpr const char* URLRequestGetRankListHoop9 = "getranklisthoop9.php";
   static constexpr const char* URLRequestGetGiftCode = "getgiftcode.php";
   static constexpr const char* URLRequestUpdateGiftFin = "updategiftfin.php";
+  // The one refusal the game tells apart: the player id is held by another device (its secret
+  // is not the one stored here), so nothing this game sends acts for it.
+  static constexpr int ErrcdPlayerHeldElsewhere = 8;
+
+  // Told (on the frame the answer arrives) whenever an answer says ErrcdPlayerHeldElsewhere,
+  // whichever request it answered; set by the app manager.
+  std::function<void()> onPlayerHeldElsewhere;
 
   static ParamsKeyAndValue GetRandomParam();
   static std::string HashStringForRequestParam(const std::vector<ParamsKeyAndValue>& params);
