@@ -56,6 +56,9 @@ std::vector<std::unique_ptr<SqlConnection>> SetUp(SqlDialect dialect,
                                                  std::vector<std::unique_ptr<SqlConnection>> sessions) {
   if (sessions.empty()) throw StorageError("no database sessions");
   CheckSchema(*sessions.front(), dialect);
+  // Only a file found to be ours goes to WAL (the mode is kept in the file): another program's
+  // is refused as it was. The other sessions take the new mode at their next read.
+  if (dialect == SqlDialect::Sqlite) sessions.front()->ExecScript("PRAGMA journal_mode=WAL");
   CreateSchema(*sessions.front(), dialect, dialect == SqlDialect::Postgres ? 8 : 1);
   if (dialect != SqlDialect::Sqlite) return sessions;
   // With a checkpointer beside them, the sessions keep a far threshold of their own as a fallback.

@@ -21,10 +21,10 @@ std::string SqlText(const SqlValue& value) {
   return {};
 }
 
-SqliteConnection::SqliteConnection(const std::string& path) {
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      SqliteFileSystem());
+SqliteConnection::SqliteConnection(const std::string& path, Opening opening) {
+  const int create = opening == Opening::Serve ? SQLITE_OPEN_CREATE : 0;
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX,
+                           SqliteFileSystem());
   if (rc != SQLITE_OK) {
     std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -34,7 +34,7 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   sqlite3_busy_timeout(db_, 5000);
   // NORMAL is durable across application crashes in WAL mode; only a power cut can lose the
   // last transactions, which for a leaderboard is a fair price for not syncing every request.
-  ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  ExecScript("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
   // A board of a million players is tens of MB of B-trees that every score post touches at
   // random places: read them through a mapping of the file (each session maps it on its own)
   // instead of through a 2 MB page cache per session, which went to the disk cache for nearly

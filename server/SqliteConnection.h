@@ -12,11 +12,15 @@ struct sqlite3_stmt;
 
 namespace server {
 
-// A session on one SQLite file in WAL mode, so readers on other sessions go on while one
-// request writes; writers wait for each other up to the busy timeout.
+// A session on one SQLite file, in WAL mode once the storage set it up (SqlStorage switches a
+// file to WAL after its check found it the server's own), so readers on other sessions go on
+// while one request writes; writers wait for each other up to the busy timeout.
 class SqliteConnection final : public SqlConnection {
  public:
-  explicit SqliteConnection(const std::string& path);
+  // Serve makes the file when there is none; Inspect (admin check) opens only a file that is
+  // there.
+  enum class Opening { Serve, Inspect };
+  explicit SqliteConnection(const std::string& path, Opening opening = Opening::Serve);
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -30,8 +30,8 @@ std::unique_ptr<Storage> Open(const std::string& db, int sessions) {
 #endif
   }
   if (db.empty()) throw StorageError("no database file given");
-  // The first session creates the file and switches it to WAL before the others open it. With
-  // readers beside it, the writer thread keeps one more for itself.
+  // The first session creates the file (the storage switches it to WAL once its check passed).
+  // With readers beside it, the writer thread keeps one more for itself.
   pool.push_back(std::make_unique<SqliteConnection>(db));
   const int opened = sessions > 1 ? sessions + 1 : sessions;
   for (int i = 1; i < opened; ++i) pool.push_back(std::make_unique<SqliteConnection>(db));
@@ -85,7 +85,8 @@ std::vector<std::string> CheckStorage(const std::string& db) {
     throw StorageError("this build has no PostgreSQL support");
 #endif
   }
-  SqliteConnection session(db);
+  // A check changes nothing: a mistyped name makes no empty database that would pass.
+  SqliteConnection session(db, SqliteConnection::Opening::Inspect);
   auto problems = CheckDatabase(session, SqlDialect::Sqlite);
   for (auto& p : problems) p = db + ": " + p;
   return problems;

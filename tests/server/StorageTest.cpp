@@ -226,13 +226,27 @@ TEST(StorageOpen, AFileThatIsNotTheServersOrIsDamagedIsRefusedByName) {
     const std::string junk(2000, '\xa5');
     bytes.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
-  for (const std::string& file : {other, alien, damaged}) {
-    const std::string why = refusal(file);
-    EXPECT_NE(why.find(file), std::string::npos) << file << ": " << why;
+  auto bytesOf = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string otherBytes = bytesOf(other), alienBytes = bytesOf(alien);
+  // A name that is no file: the check says so and makes none (an empty one would pass).
+  const std::string missing = (folder / "mistyped.db").string();
+  for (const std::string& file : {other, alien, damaged, missing}) {
+    if (file != missing) {
+      const std::string why = refusal(file);
+      EXPECT_NE(why.find(file), std::string::npos) << file << ": " << why;
+    }
     const auto [code, said] = check(file);
     EXPECT_EQ(code, 1) << file;
     EXPECT_NE(said.find(file), std::string::npos) << said;
   }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Another program's file is left exactly as it was: not switched to WAL, no log beside it.
+  EXPECT_EQ(bytesOf(other), otherBytes);
+  EXPECT_EQ(bytesOf(alien), alienBytes);
+  for (const std::string& file : {other, alien}) EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << file;
   EXPECT_NE(refusal(other).find("no column"), std::string::npos) << refusal(other);
   EXPECT_EQ(refusal(sound), "");
   EXPECT_EQ(check(sound), std::make_pair(0, std::string("ok\n")));
