@@ -127,8 +127,10 @@ bool Host::Prepare(std::string& error) {
     std::unique_ptr<engine::Renderer> gl = engine::GlRenderer::Create(window_, error, MultisampleChoice());
     if (!gl) return false;
     renderer_ = &engine_->Adopt(std::move(gl));
-    // Frames a player sees: the next scene is got ready a few milliseconds a frame behind the fade.
-    engine_->preparation().SetPerFrame(std::chrono::milliseconds(4));
+    // Frames a player sees: the next scene is got ready a few milliseconds a frame behind the
+    // fade. On the manual clock nobody watches frames go by and the run must not depend on the
+    // machine's speed, so there everything is prepared at the first chance.
+    if (!options_.manualClock()) engine_->preparation().SetPerFrame(std::chrono::milliseconds(4));
   } else {
     renderer_ = &engine_->Adopt<engine::Renderer>(std::make_unique<engine::NullRenderer>());
   }

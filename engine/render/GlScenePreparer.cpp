@@ -41,7 +41,7 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   // The frame's texts of the held scene come first; what they leave of the budget is ours.
   PreparationBudget& budget = engine->preparation();
   if (done_ || !budget.Left()) return;
-  const bool frameOfItsOwn = budget.spent() == PreparationBudget::Nanos::zero();
+  const bool frameOfItsOwn = budget.untouched();
 
   const SceneContents contents = SceneContents::CollectToPrepare({held.front()});
   long uploaded = 0;
@@ -54,7 +54,11 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
       budget.Spend([&] { texture->image(); });
       paintedOne = true;
     }
-    // A picture still being painted is taken on a later frame rather than waited for.
+    // A picture still being painted is taken on a later frame rather than waited for, where
+    // frames are real; without a limit it is waited for, so that how soon a worker finishes
+    // never decides the frame the scene appears in.
+    if (!budget.limited() && !texture->paintsOnFirstUse() && !texture->ready())
+      budget.Spend([&] { texture->image(); });
     if (!texture->ready() || uploaded >= UploadBudgetPixels || !budget.Left()) {
       waiting = true;
       return;

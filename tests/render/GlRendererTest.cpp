@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "engine/core/Screen.h"
@@ -651,6 +655,69 @@ TEST_F(GlRendererTest, AHeldSceneGetsItsPicturesOnTheGpuWithoutShowingBeforeItsA
   for (engine::GameObject* root : scene->GetRootGameObjects()) root->SetActive(false);
   const Rgb shown = At(Frame(), Width / 2.0f, 5);
   EXPECT_EQ(shown.b, 255) << shown;
+}
+
+// Without a budget (a run on the manual clock, where no player watches the frames) how soon a
+// worker paints decides nothing: a held scene shows in the same frame whether its picture was
+// painted long before or is still being painted when the scene is got ready. (Taken a frame
+// later, as real frames do, a busy machine would shift everything that follows.)
+TEST_F(GlRendererTest, WithoutABudgetAHeldSceneShowsInTheSameFrameHoweverLateItsPictureIsPainted) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
+  ASSERT_FALSE(engine.preparation().limited());
+  // Tells the painter, from the first frame in which the next scene is held, to start.
+  struct OnHeld : engine::Component {
+    std::function<void()> started;
+    void LateUpdate() override {
+      if (started && !engine::Engine::Current().scenes().HeldScenes().empty()) std::exchange(started, {})();
+    }
+  };
+  OnHeld& onHeld = Object("OnHeld").AddComponent<OnHeld>();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool go = false;
+  const auto slowPicture = [&] {
+    return engine::Texture::PaintInBackground([&] {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return go; });  // a hang's safety net
+      }
+      // Some real work after the start: the frame's preparation is further along by then.
+      engine::Image image(256, 256, 4);
+      std::uint32_t value = 1;
+      for (int round = 0; round < 200; ++round)
+        for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(value = value * 1664525u + 1013904223u);
+      return image;
+    });
+  };
+  const auto framesToShow = [&](const char* name, engine::TexturePtr picture) {
+    engine.scenes().Register(name, [picture](engine::Scene& s) {
+      auto& cam = s.CreateObject("Camera");
+      cam.transform().SetPosition({0, 0, -5});
+      cam.AddComponent<engine::Camera>().backgroundColor = {0, 0, 1, 1};
+      engine::Material material;
+      material.texture = picture;
+      s.CreateObject("Box").AddComponent<engine::MeshRenderer>(engine::MakeBox({1, 1, 1}), material);
+    });
+    auto load = engine.scenes().LoadSceneAsync(name);  // allowed at once: it waits for the renderer
+    int frames = 0;
+    while (!load->isDone() && frames < 60) {
+      Frame();
+      ++frames;
+    }
+    return frames;
+  };
+  engine::Image painted(256, 256, 4);
+  const int early = framesToShow("Painted", std::make_shared<engine::Texture>(std::move(painted)));
+  onHeld.started = [&] {
+    std::lock_guard lock(mutex);
+    go = true;
+    changed.notify_all();
+  };
+  engine::TexturePtr late = slowPicture();
+  const int slow = framesToShow("Late", late);
+  EXPECT_TRUE(go) << "the painter was never told to start";
+  EXPECT_EQ(slow, early);
+  EXPECT_EQ(late->gpuVersion, late->version());
 }
 
 TEST_F(GlRendererTest, ALookKeptForPreparationGoesUpWithItsHeldSceneAndNeverShows) {

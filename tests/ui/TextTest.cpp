@@ -248,6 +248,35 @@ TEST_F(TextTest, AHeldScenesTextsShareTheFramesPreparationBudgetAndItsActivation
   EXPECT_TRUE(load->isDone());
 }
 
+TEST(PreparationBudgetTest, WithoutALimitNothingIsTimedAndAFramesFirstPieceIsStillKnown) {
+  int readings = 0;
+  const auto clock = [&] {
+    ++readings;
+    return std::chrono::nanoseconds(readings * 1'000'000);
+  };
+  struct Case {
+    const char* what;
+    PreparationBudget::Nanos perFrame;
+    int readingsPerPiece;
+  };
+  const Case cases[] = {{"limited", std::chrono::milliseconds(2), 2}, {"unlimited", PreparationBudget::Unlimited, 0}};
+  for (const Case& c : cases) {
+    readings = 0;
+    PreparationBudget budget(c.perFrame, clock);
+    budget.NewFrame();
+    EXPECT_TRUE(budget.untouched()) << c.what;
+    int ran = 0;
+    budget.Spend([&] { ++ran; });
+    budget.Spend([&] { ++ran; });
+    EXPECT_EQ(ran, 2) << c.what;
+    EXPECT_FALSE(budget.untouched()) << c.what;
+    EXPECT_EQ(readings, 2 * c.readingsPerPiece) << c.what;
+    EXPECT_EQ(budget.Left(), !budget.limited()) << c.what << ": two milliseconds are spent";
+    budget.NewFrame();
+    EXPECT_TRUE(budget.untouched() && budget.Left()) << c.what;
+  }
+}
+
 // fontconfig read on a worker while the window opens: the library made next takes it over.
 TEST(FontLibraryConfig, ALibraryMadeAfterTheBackgroundLoadFindsItsFaces) {
   FontLibrary::StartLoadingConfig();
