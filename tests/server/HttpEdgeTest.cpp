@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,12 +114,22 @@ class HttpEdgeTest : public HostedServerTest {
   // The answer, and whether the server then hung up (as it must after refusing a body it did
   // not read: the rest of it must never pass for the next request).
   std::string Exchange(const std::string& request, bool* closed = nullptr) {
-    RawConnection c(server_->port());
+    return Exchange(server_->port(), request, closed);
+  }
+  std::string Exchange(int port, const std::string& request, bool* closed = nullptr) {
+    RawConnection c(port);
     EXPECT_TRUE(c.connected());
     c.Send(request);
     std::string answer = c.Receive();
     if (closed) *closed = c.ClosedWithin(1000);
     return answer;
+  }
+  // The shipped folders with every time-out of a connection an hour long: what such a server
+  // answers (or closes) within a test, it answers for a reason other than a time-out.
+  static HttpOptions Patient() {
+    HttpOptions http = ShippedFolders();
+    http.idleSeconds = http.headDeadlineSeconds = http.bodyDeadlineSeconds = 3600;
+    return http;
   }
   std::string api_;
 };
@@ -259,13 +268,13 @@ TEST_F(HttpEdgeTest, BodyFramingThatLiesOrIsMissingIsAnsweredAtOnce) {
       {"a body without a type", post(length, body), 415, false},
       {"a body on a GET", "GET /ap/adorder/1301.txt HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body, 413},
   };
+  // At once, not after a time-out waiting for bytes that never come: this server's time-outs
+  // are an hour away, so any answer that comes is the framing's own.
+  RunningServer patient(db_->storage(), RunningServer::Generous(), Patient());
   for (const auto& c : cases) {
-    const auto started = std::chrono::steady_clock::now();
     bool closed = false;
-    const std::string answer = Exchange(c.request, &closed);
+    const std::string answer = Exchange(patient.port(), c.request, &closed);
     EXPECT_EQ(StatusOf(answer), c.status) << c.what << ": " << answer.substr(0, 200);
-    // At once: not after a read time-out waiting for bytes that never come.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.what;
     EXPECT_EQ(closed, c.closes) << c.what;
   }
   // The well-framed request still works, and the form type may name its charset.
@@ -338,17 +347,20 @@ TEST_F(HttpEdgeTest, OneAddressCannotHoldMoreThanItsShareOfConnections) {
 }
 
 TEST_F(HttpEdgeTest, SixtyFourIdleConnectionsDoNotDelayARequest) {
+  // Idle and half-sent connections that no time-out ends while the test runs: a request can only
+  // be answered beside them, never after them.
+  RunningServer patient(db_->storage(), RunningServer::Generous(), Patient());
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 64; ++i) {
-    idle.push_back(std::make_unique<RawConnection>(server_->port()));
+    idle.push_back(std::make_unique<RawConnection>(patient.port()));
     ASSERT_TRUE(idle.back()->connected());
     if (i % 2) idle.back()->Send("POST " + api_ + "getrank.php HTTP/1.1\r\nHost:");  // and half a request
   }
-  const auto started = std::chrono::steady_clock::now();
-  Reply r =
-      client_->Call("getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
+  Reply r = patient.Client().Call("getranklist.php",
+                                  {{"diu", "0"}, {"limit", "100"}, {"course", "0"}, {"stage", "0"}});
   EXPECT_EQ(r.errcd, 0) << r.body;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  // Every one of them is still open: none was ended to make way.
+  for (auto& c : idle) EXPECT_FALSE(c->ClosedWithin(0)) << "an idle connection was ended";
 }
 
 TEST_F(HttpEdgeTest, ATricklingHeadIsCutOffAtItsDeadline) {
