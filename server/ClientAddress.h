@@ -20,6 +20,11 @@ class TrustedProxies {
   bool Add(std::string_view cidr, std::string& error);
   bool empty() const { return ranges_.empty(); }
   bool Contains(std::string_view address) const;
+  // These peers are TCP load balancers that begin every connection with a PROXY protocol
+  // header naming the client (--proxy-protocol): one of them without it is refused, and from
+  // any other peer such a header is no more than a bad request.
+  void ExpectProxyHeader(bool expect) { proxyHeader_ = expect; }
+  bool expectsProxyHeader() const { return proxyHeader_; }
 
   // The address a request from `peer` is metered and logged under. From a trusted peer: the
   // rightmost address of X-Forwarded-For (every such line, in order) that is not itself a
@@ -35,6 +40,7 @@ class TrustedProxies {
     int prefix;                          // of the 128 bits
   };
   std::vector<Range> ranges_;
+  bool proxyHeader_ = false;
 };
 
 // An address as the server writes them ("203.0.113.7", "2001:db8::1"; an IPv4-mapped IPv6

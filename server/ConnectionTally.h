@@ -22,12 +22,16 @@ class ConnectionTally {
   ConnectionTally(int maxConnections, int maxPerAddress)
       : maxConnections_(maxConnections), maxPerAddress_(maxPerAddress) {}
 
-  // Counts a new connection from `address` unless that is one too many.
-  Verdict Take(const std::string& address);
+  // Counts a new connection from `address` unless that is one too many. A load balancer's
+  // connection is not held to the share of one address: it soon names the client it is for.
+  Verdict Take(const std::string& address, bool ofBalancer = false);
   void Give(const std::string& address);
   // An idle connection was ended to make room (out of descriptors).
   void Shed();
   Facts Read() const;
+  // Counts a connection under `to` instead of `from` (a load balancer named its client), unless
+  // `to` already holds its share; then it stays counted under `from`.
+  Verdict Move(const std::string& from, const std::string& to);
 
  private:
   const int maxConnections_;

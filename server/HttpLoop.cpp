@@ -21,6 +21,7 @@
 #include "server/ConnectionTally.h"
 #include "server/ErrorLog.h"
 #include "server/HttpWorkers.h"
+#include "server/ProxyProtocol.h"
 #include "server/ServerMetrics.h"
 
 namespace server {
@@ -189,7 +190,9 @@ void HttpLoop::Accept() {
     } else {
       inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
     }
-    const ConnectionTally::Verdict verdict = tally_.Take(text);
+    const bool balancer =
+        limits_.trustedProxies.expectsProxyHeader() && limits_.trustedProxies.Contains(text);
+    const ConnectionTally::Verdict verdict = tally_.Take(text, balancer);
     if (verdict == ConnectionTally::Verdict::ServerFull) {
       ::close(fd);
       continue;
@@ -207,6 +210,7 @@ void HttpLoop::Accept() {
     added.id = id;
     added.fd = fd;
     added.address = text;
+    added.proxyHeader = balancer;
     added.deadline = Clock::now() + std::chrono::milliseconds(limits_.idleMs);
     SetInterest(added, EPOLLIN);
   }
@@ -310,6 +314,7 @@ void HttpLoop::Advance(Connection& c) {
     c.requestStart = Clock::now();
     c.deadline = c.requestStart + std::chrono::milliseconds(limits_.headDeadlineMs);
   }
+  if (c.proxyHeader && !ReadProxyHeader(c)) return;
   HttpFraming::Progress progress = framing.Feed(c.in);
   if (progress == HttpFraming::Progress::Head) {
     // Limits and logs meter the client, which a trusted proxy names; anybody else is its own.
@@ -334,6 +339,31 @@ void HttpLoop::Advance(Connection& c) {
     return Refuse(c, PlainRefusal(why.status, why.reason));
   }
   if (progress == HttpFraming::Progress::Request) Dispatch(c);
+}
+
+bool HttpLoop::ReadProxyHeader(Connection& c) {
+  const ProxyHeader header = server::ReadProxyHeader(c.in);
+  if (header.progress == ProxyHeader::Progress::More) return false;
+  if (header.progress == ProxyHeader::Progress::Refused) {
+    Refuse(c, PlainRefusal(400, header.reason));
+    return false;
+  }
+  c.in.erase(0, header.length);
+  c.proxyHeader = false;
+  if (!header.client.empty() && header.client != c.address) {
+    // From here on the connection is the client's: its share of connections, its limits, its log.
+    if (tally_.Move(c.address, header.client) != ConnectionTally::Verdict::Taken) {
+      Refuse(c, PlainRefusal(503, "too many connections from this address"));
+      return false;
+    }
+    c.address = header.client;
+  }
+  if (c.in.empty()) {
+    // Balancers send the header as they connect; the client's request may be a while coming.
+    c.headStarted = false;
+    c.deadline = Clock::now() + std::chrono::milliseconds(limits_.idleMs);
+  }
+  return true;
 }
 
 void HttpLoop::Refuse(Connection& c, HttpResponse response) {

@@ -56,6 +56,7 @@ class HttpLoop {
     Phase phase = Phase::Head;
     std::uint32_t interest = 0;  // epoll events asked for; 0 = not registered
     bool headStarted = false;
+    bool proxyHeader = false;  // a load balancer's PROXY header is to come first
     std::size_t dropped = 0;  // bytes read and thrown away while closing
     Clock::time_point deadline;
     std::string in;
@@ -84,6 +85,9 @@ class HttpLoop {
   void OnReady(std::uint64_t id, std::uint32_t events);
   // Moves a connection through its request as far as the bytes in hand allow.
   void Advance(Connection& c);
+  // Reads a load balancer's PROXY header off the front of what came in and takes the client it
+  // names as the connection's address. False while it is incomplete or when it was refused.
+  bool ReadProxyHeader(Connection& c);
   void Refuse(Connection& c, HttpResponse response);
   void Answer(Connection& c, const HttpResponse& response);
   // Writes what the peer takes now (the 100 Continue before a body).

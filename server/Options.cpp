@@ -74,6 +74,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       o.help = true;
       continue;
     }
+    if (a == "--proxy-protocol") {
+      o.trustedProxies.ExpectProxyHeader(true);
+      continue;
+    }
     std::string* text = nullptr;
     struct Number {
       int* value;
@@ -157,6 +161,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       }
       *number->value = static_cast<int>(*n);
     }
+  }
+  if (o.trustedProxies.expectsProxyHeader() && o.trustedProxies.empty()) {
+    error = "--proxy-protocol needs the load balancers' addresses (--trusted-proxy)";
+    return std::nullopt;
   }
   if (!o.redis.empty() && !ParseRedisAddress(o.redis)) {
     error = "--redis needs HOST:PORT (an IPv6 address in brackets: [::1]:6379)";
@@ -246,6 +254,10 @@ std::string ServerHelpText() {
          "                    names the client: limits and logs then meter the client's address\n"
          "                    (repeatable; 10.0.0.0/8, 127.0.0.1, fd00::/8; from any other peer\n"
          "                    those headers are ignored)\n"
+         "  --proxy-protocol  the trusted proxies are TCP load balancers that begin every\n"
+         "                    connection with a PROXY protocol header (version 1 or 2) naming\n"
+         "                    the client; from them a connection without one is refused, from\n"
+         "                    any other peer such a header is a bad request\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way; SIGHUP reopens the\n"
