@@ -3,6 +3,7 @@
 // once during set-up; frames only tint and place them, as in play.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextRasterizer.h"
 #include "engine/ui/UiImage.h"
 
 namespace {
@@ -71,6 +73,43 @@ void BM_UiFrame(benchmark::State& state) {
   state.SetComplexityN(elements);
   state.counters["quads"] = static_cast<double>(events.drawList().quads.size());
 }
+
+// Resident memory of the process in kB (mapped font pages that were read count too).
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+// What a start pays for text before its first title frame: the faces opened (fontconfig is
+// read once per process, before the loop) and the title's texts rasterised at the sizes a
+// 1080-wide screen draws them, Latin, Japanese and mixed, plain and bold.
+void BM_FontsOpenAndTitleTexts(benchmark::State& state) {
+  engine::FontLibrary::StartLoadingConfig();
+  const long before = ResidentKb();
+  long grown = 0;
+  static const char* kTexts[] = {"BRONDEL", "BASKETBALL SHOOTING", "\xE3\x83\x90\xE3\x82\xB9\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88",
+                                 "\xE3\x82\xB3\xE3\x83\xBC\xE3\x82\xB9" "1" "\xE3\x81\xA7" "15,000" "\xE7\x82\xB9\xE4\xBB\xA5\xE4\xB8\x8A",
+                                 "PLAY", "RANKING", "1,234,567", "v1.0.0"};
+  for (auto _ : state) {
+    engine::FontLibrary fonts;
+    engine::TextRasterizer raster(fonts);
+    int pixels = 0;
+    for (int size : {30, 44, 56, 92, 176})
+      for (bool bold : {false, true})
+        for (const char* text : kTexts) {
+          engine::TextStyle style;
+          style.pixelSize = size;
+          style.bold = bold;
+          pixels += raster.Render(text, style).fill.width;
+        }
+    benchmark::DoNotOptimize(pixels);
+    grown = std::max(grown, ResidentKb() - before);
+  }
+  state.counters["rss_growth_kb"] = static_cast<double>(grown);
+}
+BENCHMARK(BM_FontsOpenAndTitleTexts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -121,7 +121,7 @@ foreach(lib libavformat libavcodec libswscale libavutil)
   string(APPEND ffmpeg_packages ", ${lib}${major}")
 endforeach()
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
-    "libgl1, libegl1, libgl1-mesa-dri, libsdl2-mixer-2.0-0, libcurl4${ffmpeg_packages}, fonts-dejavu-core, fonts-ipafont-gothic")
+    "libgl1, libegl1, libgl1-mesa-dri, libsdl2-mixer-2.0-0, libcurl4${ffmpeg_packages}, fonts-dejavu-core, fonts-noto-cjk, fonts-noto-color-emoji")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME brondel-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)

@@ -10,8 +10,10 @@ PACKAGES=(
   ccache
   # window, input, GL context, audio, text, images
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libepoxy-dev libglm-dev libgl1-mesa-dri libfontconfig-dev
-  fonts-ipafont-gothic fonts-dejavu-core
+  libepoxy-dev libglm-dev libgl1-mesa-dri libfontconfig-dev libfreetype-dev
+  # the text faces (Noto Sans CJK: Latin and Japanese of one design and weight; DejaVu for the
+  # odd symbol and the frame-statistics overlay) and colour emoji for player names
+  fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   # physics
   libbullet-dev
   # storage, network, crypto, JSON

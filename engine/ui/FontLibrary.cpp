@@ -13,14 +13,20 @@
 #include <future>
 
 #include "engine/core/Log.h"
+#include "engine/ui/ColorEmoji.h"
 
 namespace engine {
 namespace {
 
-// The game's two faces; the second names are what fontconfig may call them elsewhere.
+// The game's faces in lookup order: the main one for Latin and Japanese alike, then the pair
+// that stands in where it is missing. The later names are what fontconfig may call them
+// elsewhere.
+constexpr const char* MainNames[] = {"Noto Sans CJK JP"};
 constexpr const char* LatinNames[] = {"DejaVu Sans", "sans-serif"};
 constexpr const char* JapaneseNames[] = {"IPAGothic", "IPAexGothic", ":lang=ja"};
-// Keys of the two default faces in the face cache; real font names never start with '#'.
+constexpr const char* EmojiName = "Noto Color Emoji";
+// Keys of the default faces in the face cache; real font names never start with '#'.
+constexpr const char* MainKey = "#main";
 constexpr const char* LatinKey = "#latin";
 constexpr const char* JapaneseKey = "#japanese";
 
@@ -94,18 +100,20 @@ void FontLibrary::FontCloser::operator()(TTF_Font* f) const {
 }
 
 FontLibrary::FontLibrary() : session_(std::make_unique<Session>()) {
-  ok_ = session_->started &&
-        (!FaceFor(LatinKey, false).path.empty() || !FaceFor(JapaneseKey, false).path.empty());
+  ok_ = session_->started && (!FaceFor(MainKey, false).path.empty() || !FaceFor(LatinKey, false).path.empty() ||
+                              !FaceFor(JapaneseKey, false).path.empty());
 }
 
 FontLibrary::~FontLibrary() {
+  emoji_.reset();
   fonts_.clear();
   session_.reset();
   files_.clear();
 }
 
-std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synthesiseBold) {
+std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synthesiseBold, long* faceIndex) {
   if (synthesiseBold) *synthesiseBold = false;
+  if (faceIndex) *faceIndex = 0;
   if (name.empty()) return "";
   std::error_code ec;
   if (name.find('/') != std::string::npos) return std::filesystem::is_regular_file(name, ec) ? name : "";
@@ -131,6 +139,8 @@ std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synth
   int weight = FC_WEIGHT_REGULAR;
   FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
   if (synthesiseBold) *synthesiseBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+  int index = 0;
+  if (faceIndex && FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) *faceIndex = index;
   return reinterpret_cast<const char*>(file);
 }
 
@@ -140,16 +150,18 @@ FontLibrary::Face FontLibrary::FaceFor(const std::string& name, bool bold) {
   Face face;
   auto tryNames = [&](auto&& names) {
     for (const char* n : names) {
-      face.path = Resolve(n, bold, &face.synthBold);
+      face.path = Resolve(n, bold, &face.synthBold, &face.index);
       if (!face.path.empty()) return;
     }
   };
-  if (name == LatinKey) {
+  if (name == MainKey) {
+    tryNames(MainNames);
+  } else if (name == LatinKey) {
     tryNames(LatinNames);
   } else if (name == JapaneseKey) {
     tryNames(JapaneseNames);
   } else {
-    face.path = Resolve(name, bold, &face.synthBold);
+    face.path = Resolve(name, bold, &face.synthBold, &face.index);
     if (face.path.empty()) Log::Warning("font '" + name + "' not found; using the default faces");
   }
   faces_[key] = face;
@@ -157,14 +169,14 @@ FontLibrary::Face FontLibrary::FaceFor(const std::string& name, bool bold) {
 }
 
 TTF_Font* FontLibrary::Open(const Face& face, int pixelSize, bool bold, int outline) {
-  auto [it, fresh] = fonts_.try_emplace(std::make_tuple(face.path, bold, outline > 0));
+  auto [it, fresh] = fonts_.try_emplace(std::make_tuple(face.path, face.index, bold, outline > 0));
   OpenFont& open = it->second;
   if (fresh) {
     auto& file = files_[face.path];
     if (!file) file = std::make_unique<MappedFile>(face.path);
     SDL_RWops* stream = file->Stream();
-    open.font.reset(stream ? TTF_OpenFontRW(stream, 1, pixelSize)
-                           : TTF_OpenFont(face.path.c_str(), pixelSize));
+    open.font.reset(stream ? TTF_OpenFontIndexRW(stream, 1, pixelSize, face.index)
+                           : TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index));
     if (!open.font) {
       Log::Error("cannot open font " + face.path + ": " + TTF_GetError());
       return nullptr;
@@ -193,17 +205,37 @@ TTF_Font* FontLibrary::Open(const Face& face, int pixelSize, bool bold, int outl
 std::vector<TTF_Font*> FontLibrary::Chain(const std::string& family, int pixelSize, bool bold, int outline) {
   std::vector<TTF_Font*> chain;
   if (!session_->started || pixelSize <= 0) return chain;
-  std::vector<std::string> seen;
+  std::vector<std::pair<std::string, long>> seen;
   auto add = [&](const std::string& name) {
     const Face face = FaceFor(name, bold);
-    if (face.path.empty() || std::find(seen.begin(), seen.end(), face.path) != seen.end()) return;
-    seen.push_back(face.path);
+    const auto id = std::make_pair(face.path, face.index);
+    if (face.path.empty() || std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+    seen.push_back(id);
     if (TTF_Font* f = Open(face, pixelSize, bold, outline)) chain.push_back(f);
   };
   if (!family.empty()) add(family);
+  // With the main face there, the Japanese stand-in would only cost its opening: the main face
+  // has every kana and kanji it has.
+  const bool main = !FaceFor(MainKey, bold).path.empty();
+  add(MainKey);
   add(LatinKey);
-  add(JapaneseKey);
+  if (!main) add(JapaneseKey);
   return chain;
+}
+
+ColorEmoji& FontLibrary::emoji() {
+  if (!emoji_) {
+    const std::string path = session_->started ? Resolve(EmojiName, false) : "";
+    emoji_ = std::make_unique<ColorEmoji>(path);
+  }
+  return *emoji_;
+}
+
+bool FontLibrary::Draws(const std::vector<TTF_Font*>& chain, char32_t c) {
+  if (ColorEmoji::IsSelector(c)) return true;
+  if (std::any_of(chain.begin(), chain.end(), [c](TTF_Font* f) { return TTF_GlyphIsProvided32(f, c) != 0; }))
+    return true;
+  return emoji().Has(c);
 }
 
 }  // namespace engine

@@ -10,9 +10,13 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class ColorEmoji;
+
 // The system fonts the UI draws with, found through fontconfig and closed with the library.
-// Latin text uses DejaVu Sans; glyphs it lacks (Japanese) come from IPA Gothic, so mixed lines
-// render in one go. Each face is opened once for plain glyphs and once for stroked ones and
+// Text uses Noto Sans CJK JP, whose Latin letters and kana share one design and its weights, so
+// a mixed line such as "コース1で15,000点" reads evenly; DejaVu Sans stands behind it for the odd
+// symbol. Without Noto (a machine that lacks it), DejaVu Sans draws Latin and IPA Gothic
+// Japanese. Emoji come in colour from Noto Color Emoji (see ColorEmoji). Each face is opened once for plain glyphs and once for stroked ones and
 // switched to the size asked for: a face opened per size holds its own copy of the font's tables
 // and shaping data, several megabytes across the sizes a screen uses.
 class FontLibrary {
@@ -36,7 +40,11 @@ class FontLibrary {
   // the next Chain call of the same kind (plain or stroked) asks for another.
   std::vector<TTF_Font*> Chain(const std::string& family, int pixelSize, bool bold, int outline);
   // The font file fontconfig picks for a name; "" when none.
-  std::string Resolve(const std::string& name, bool bold, bool* synthesiseBold = nullptr);
+  std::string Resolve(const std::string& name, bool bold, bool* synthesiseBold = nullptr, long* faceIndex = nullptr);
+  // The colour emoji, opened on first use; its ok() is false where the machine has none.
+  ColorEmoji& emoji();
+  // Whether a text of this chain draws `c` as a glyph (from one of its fonts or as an emoji).
+  bool Draws(const std::vector<TTF_Font*>& chain, char32_t c);
 
  private:
   struct FontCloser {
@@ -44,6 +52,7 @@ class FontLibrary {
   };
   struct Face {
     std::string path;
+    long index = 0;  // the face within a collection file (.ttc)
     bool synthBold = false;
   };
   struct Session;
@@ -63,8 +72,9 @@ class FontLibrary {
     int pixelSize = 0;
     int outline = 0;
   };
-  // By file, bold and whether it is stroked.
-  std::map<std::tuple<std::string, bool, bool>, OpenFont> fonts_;
+  // By file and face, bold and whether it is stroked.
+  std::map<std::tuple<std::string, long, bool, bool>, OpenFont> fonts_;
+  std::unique_ptr<ColorEmoji> emoji_;
 };
 
 }  // namespace engine

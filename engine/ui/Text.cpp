@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/TextRasterizer.h"
+#include "engine/ui/Utf8Text.h"
 
 namespace engine {
 namespace {
@@ -35,6 +36,7 @@ bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
   key.bold = bold;
   key.lineSpacing = lineSpacing;
   key.bestFit = bestFit;
+  key.ellipsis = ellipsis && !wrap;
   if (bestFit) {
     key.px = std::max(1, static_cast<int>(std::lround((bestFitMaxSize > 0 ? bestFitMaxSize : fontSize) * s)));
     key.minPx = std::max(1, static_cast<int>(std::lround(bestFitMinSize * s)));
@@ -72,7 +74,28 @@ bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
     }
     style.pixelSize = lo;
   }
-  TextRaster raster = rasterizer.Render(text, style);
+  shown_ = text;
+  if (key.ellipsis) {
+    const int widthLimit = static_cast<int>(std::floor(rectSize.x * s + 0.01f));
+    auto width = [&](const std::string& t) { return rasterizer.Measure(t, style).width; };
+    if (width(text) > widthLimit) {
+      // The longest start of the text that fits with the mark after it.
+      const std::vector<char32_t> cps = DecodeUtf8(text);
+      const std::string mark = "\xE2\x80\xA6";
+      auto cut = [&](std::size_t n) {
+        std::size_t end = n;
+        while (end > 0 && (cps[end - 1] == U' ' || cps[end - 1] == 0x3000)) --end;
+        return EncodeUtf8(cps.data(), cps.data() + end) + mark;
+      };
+      std::size_t lo = 0, hi = cps.size() - 1;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (width(cut(mid)) <= widthLimit) lo = mid; else hi = mid - 1;
+      }
+      shown_ = cut(lo);
+    }
+  }
+  TextRaster raster = rasterizer.Render(shown_, style);
   ++rasterCount_;
   built_ = key;
   hasBuilt_ = true;
@@ -90,6 +113,7 @@ bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
   };
   store(fill_, std::move(raster.fill));
   store(stroke_, std::move(raster.outline));
+  store(color_, std::move(raster.color));
   return true;
 }
 
@@ -128,6 +152,8 @@ void Text::Populate(const UiDrawContext& ctx, UiDrawList& out) {
     if (oc.a > 0.0f) EmitQuad(out, ctx, lo, hi, {0, 0}, {1, 1}, oc, stroke_);
   }
   EmitQuad(out, ctx, lo, hi, {0, 0}, {1, 1}, c, fill_);
+  // Colour emoji keep their own colours; only the text's fade reaches them.
+  if (color_) EmitQuad(out, ctx, lo, hi, {0, 0}, {1, 1}, {1.0f, 1.0f, 1.0f, c.a}, color_);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/ui/ColorEmoji.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace engine {
@@ -74,41 +75,85 @@ Image BlankCoverage(int w, int h) {
   return Image(w, h, 1);
 }
 
+// The line box of a face: from the top of its tallest letters (a kanji, an ascender) to the
+// bottom of its descenders, with room above for accents and emoji. A CJK face's own ascent and
+// descent leave a quarter of an em empty above the kanji (room for stacked marks the game never
+// draws): boxes sized for text would not hold it, and centred text would sit low.
+void LineBox(const std::vector<TTF_Font*>& chain, int pixelSize, int& ascent, int& descent) {
+  TTF_Font* first = chain.front();
+  int top = 0, bottom = 0;
+  bool measured = false;
+  for (char32_t c : {U'H', U'd', U'\u56FD', U'g', U'y'}) {
+    const auto font = std::find_if(chain.begin(), chain.end(), [c](TTF_Font* f) { return TTF_GlyphIsProvided32(f, c); });
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (font == chain.end() || TTF_GlyphMetrics32(*font, c, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
+    top = std::max(top, maxy);
+    bottom = std::min(bottom, miny);
+    measured = true;
+  }
+  const int fontAscent = TTF_FontAscent(first), fontDescent = TTF_FontDescent(first);
+  if (!measured) {
+    ascent = fontAscent;
+    descent = fontDescent;
+    return;
+  }
+  ascent = std::min(fontAscent, top + static_cast<int>(std::lround(0.08 * pixelSize)));
+  descent = std::max(fontDescent, bottom - static_cast<int>(std::lround(0.04 * pixelSize)));
+}
+
 }  // namespace
 
 TextRasterizer::Layout TextRasterizer::DoLayout(std::string_view utf8, const TextStyle& style,
                                                 const std::vector<TTF_Font*>& chain) {
   Layout layout;
   if (chain.empty()) return layout;
-  for (TTF_Font* f : chain) {
-    layout.ascent = std::max(layout.ascent, TTF_FontAscent(f));
-    layout.lineSkip = std::max(layout.lineSkip, TTF_FontLineSkip(f));
-  }
   int descent = 0;
-  for (TTF_Font* f : chain) descent = std::min(descent, TTF_FontDescent(f));
+  LineBox(chain, style.pixelSize, layout.ascent, descent);
+  layout.lineSkip = layout.ascent - descent;
 
+  // Opened only when a text has a character for it: most never do.
+  ColorEmoji* emojiFace = nullptr;
+  auto emoji = [&]() -> ColorEmoji& {
+    if (!emojiFace) emojiFace = &fonts_.emoji();
+    return *emojiFace;
+  };
   std::unordered_map<char32_t, int> fontOf;
-  auto pick = [&](char32_t c) {
+  // The font of a character: the first text face that has it, else the colour emoji (a
+  // pictograph, or a symbol asked for in colour by a following U+FE0F, goes to the emoji first).
+  auto pick = [&](char32_t c, bool colourAsked) {
+    if (colourAsked && emoji().Has(c)) return EmojiRun;
     if (auto it = fontOf.find(c); it != fontOf.end()) return it->second;
-    int chosen = 0;
-    for (std::size_t i = 0; i < chain.size(); ++i)
-      if (TTF_GlyphIsProvided32(chain[i], c)) {
-        chosen = static_cast<int>(i);
-        break;
-      }
+    int chosen = -1;
+    if (ColorEmoji::IsPictograph(c) && emoji().Has(c)) chosen = EmojiRun;
+    for (std::size_t i = 0; i < chain.size() && chosen == -1; ++i)
+      if (TTF_GlyphIsProvided32(chain[i], c)) chosen = static_cast<int>(i);
+    if (chosen == -1) chosen = emoji().Has(c) ? EmojiRun : 0;
     fontOf[c] = chosen;
     return chosen;
   };
   auto runsOf = [&](const std::u32string& s) {
     std::vector<Run> runs;
-    for (char32_t c : s) {
-      // Spaces join the run they sit in rather than splitting a Japanese line into pieces.
-      const int f = IsSpace(c) && !runs.empty() ? runs.back().font : pick(c);
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      const char32_t c = s[k];
+      // Spaces join the run they sit in rather than splitting a Japanese line into pieces;
+      // selectors and joiners stay with the emoji they steer and draw nothing.
+      int f;
+      if ((IsSpace(c) || ColorEmoji::IsSelector(c)) && !runs.empty())
+        f = runs.back().font;
+      else
+        f = pick(c, k + 1 < s.size() && s[k + 1] == 0xFE0F);
       if (runs.empty() || runs.back().font != f) runs.push_back({f, {}, 0});
       runs.back().text += c;
     }
     for (Run& r : runs) {
-      const std::string bytes = EncodeUtf8(r.text.data(), r.text.data() + r.text.size());
+      if (r.font == EmojiRun) {
+        for (char32_t c : r.text)
+          if (!ColorEmoji::IsSelector(c)) r.width += emoji().Has(c) ? emoji().Advance(c, style.pixelSize) : 0;
+        continue;
+      }
+      std::u32string shown = r.text;
+      std::erase_if(shown, [](char32_t c) { return ColorEmoji::IsSelector(c); });
+      const std::string bytes = EncodeUtf8(shown.data(), shown.data() + shown.size());
       int w = 0, h = 0;
       if (TTF_SizeUTF8(chain[r.font], bytes.c_str(), &w, &h) == 0) r.width = w;
     }
@@ -231,7 +276,25 @@ TextRaster TextRasterizer::Render(std::string_view utf8, const TextStyle& style)
     int pen = pad + static_cast<int>(std::lround((layout.width - line.width) * alignK));
     const int top = pad + static_cast<int>(li) * step;
     for (const Run& run : line.runs) {
-      const std::string bytes = EncodeUtf8(run.text.data(), run.text.data() + run.text.size());
+      if (run.font == EmojiRun) {
+        // In colour, on a picture of its own that is drawn over the fill untinted.
+        if (raster.color.Empty()) raster.color = Image(w, h, 4);
+        ColorEmoji& emoji = fonts_.emoji();
+        int x = pen;
+        for (char32_t c : run.text) {
+          if (ColorEmoji::IsSelector(c) || IsSpace(c)) {
+            if (IsSpace(c)) x += emoji.Advance(U' ', style.pixelSize);
+            continue;
+          }
+          emoji.Draw(c, style.pixelSize, raster.color, x, top + layout.ascent);
+          x += emoji.Advance(c, style.pixelSize);
+        }
+        pen += run.width;
+        continue;
+      }
+      std::u32string shown = run.text;
+      std::erase_if(shown, [](char32_t c) { return ColorEmoji::IsSelector(c); });
+      const std::string bytes = EncodeUtf8(shown.data(), shown.data() + shown.size());
       TTF_Font* font = chain[run.font];
       const int y = top + layout.ascent - TTF_FontAscent(font);
       if (!outlineChain.empty()) {

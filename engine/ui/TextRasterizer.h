@@ -27,6 +27,7 @@ struct TextStyle {
 struct TextRaster {
   Image fill;
   Image outline;  // empty without an outline
+  Image color;    // RGBA, drawn as it is over the fill: colour emoji; empty without any
   int padding = 0;
   int lines = 0;
 };
@@ -45,8 +46,9 @@ class TextRasterizer {
   Extent Measure(std::string_view utf8, const TextStyle& style);
 
  private:
+  static constexpr int EmojiRun = -2;  // a run drawn by the colour emoji, not a chain font
   struct Run {
-    int font = 0;
+    int font = 0;  // index in the font chain, or EmojiRun
     std::u32string text;
     int width = 0;
   };

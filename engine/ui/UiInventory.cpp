@@ -95,7 +95,7 @@ void DescribeText(Text& text, const UiFrame::Element& e, FontLibrary& fonts, UiI
   }
   for (char32_t c : DecodeUtf8(text.text)) {
     if (DrawsNothing(c)) continue;
-    const bool drawn = std::any_of(chain.begin(), chain.end(), [c](TTF_Font* f) { return TTF_GlyphIsProvided32(f, c); });
+    const bool drawn = fonts.Draws(chain, c);
     if (!drawn && std::find(item.missingGlyphs.begin(), item.missingGlyphs.end(), c) == item.missingGlyphs.end())
       item.missingGlyphs.push_back(c);
   }

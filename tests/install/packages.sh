@@ -86,7 +86,7 @@ diff <(contents "$server" | grep '^/etc/.*[^/]$' | sort) \
 # Dependencies: what is linked (found by dpkg-shlibdeps) and what is opened by name.
 depends="$(dpkg-deb -f "$game" Depends)"
 for package in libgl1 libegl1 libgl1-mesa-dri libsdl2-2.0-0 libsdl2-mixer-2.0-0 libbullet libsqlite3-0 libcurl4 \
-  libavformat libavcodec libswscale libavutil fonts-dejavu-core fonts-ipafont-gothic; do
+  libavformat libavcodec libswscale libavutil fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji; do
   grep -q "\b$package" <<<"$depends" || fail "the game does not depend on $package: $depends"
 done
 grep -q 'brondel-server' <<<"$(dpkg-deb -f "$game" Depends Recommends Suggests)" &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/PreparationBudget.h"
+#include "engine/ui/ColorEmoji.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextRasterizer.h"
@@ -44,14 +45,22 @@ class TextTest : public UiTest {
   Text* text = nullptr;
 };
 
-TEST_F(TextTest, JapaneseFallsBackToIpaGothicAndMixedTextRenders) {
+TEST_F(TextTest, OneFaceDrawsLatinAndJapaneseInTheSameWeightAndMixedTextRenders) {
   FontLibrary& fonts = events.fonts();
   ASSERT_TRUE(fonts.ok());
   const auto chain = fonts.Chain("", 40, false, 0);
   ASSERT_GE(chain.size(), 2u);
+  // One face carries both scripts, so "コース1で15,000点" does not mix two designs and weights.
   EXPECT_TRUE(TTF_GlyphIsProvided32(chain[0], U'A'));
-  EXPECT_FALSE(TTF_GlyphIsProvided32(chain[0], U'ス'));  // DejaVu has no kana
-  EXPECT_TRUE(TTF_GlyphIsProvided32(chain[1], U'ス'));
+  EXPECT_TRUE(TTF_GlyphIsProvided32(chain[0], U'ス'));
+  EXPECT_TRUE(TTF_GlyphIsProvided32(chain[0], U'点'));
+  // Its bold is a face of its own, not the regular one thickened.
+  bool synthesised = true;
+  const std::string regular = fonts.Resolve("Noto Sans CJK JP", false);
+  const std::string bold = fonts.Resolve("Noto Sans CJK JP", true, &synthesised);
+  EXPECT_FALSE(regular.empty());
+  EXPECT_NE(bold, regular);
+  EXPECT_FALSE(synthesised);
 
   Render("Score");
   const glm::ivec2 latin = text->pixelSize();
@@ -68,6 +77,77 @@ TEST_F(TextTest, JapaneseFallsBackToIpaGothicAndMixedTextRenders) {
   const auto kana = text->texture()->image().pixels;
   Render("\u0378\u0378\u0378");
   EXPECT_NE(text->texture()->image().pixels, kana);
+}
+
+// Player names carry emoji: they are drawn in their own colours on a picture over the fill,
+// steered by the variation selector, and never as the box of a missing glyph.
+TEST_F(TextTest, EmojiDrawInColourBesideTheText) {
+  ASSERT_TRUE(events.fonts().emoji().ok());
+  Render("Baller");
+  const int plain = text->pixelSize().x;
+  EXPECT_EQ(text->colorTexture(), nullptr);
+  Render("\U0001F3C0Baller\U0001F3C0");  // basketballs
+  ASSERT_NE(text->colorTexture(), nullptr);
+  EXPECT_GT(text->pixelSize().x, plain + 2 * 40);  // each about an em wide
+  ASSERT_EQ(events.drawList().quads.size(), 2u);
+  EXPECT_EQ(events.drawList().quads[1].texture, text->colorTexture());
+  // The ball is orange: red over blue, and opaque in its middle.
+  const Image& picture = text->colorTexture()->image();
+  long red = 0, blue = 0;
+  int opaque = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint8_t* p = picture.Pixel(x, y);
+      if (p[3] < 200) continue;
+      ++opaque;
+      red += p[0];
+      blue += p[2];
+    }
+  EXPECT_GT(opaque, 40 * 20);
+  EXPECT_GT(red, 2 * blue);
+  // The fill holds the letters only: no box where the balls are.
+  const auto& fill = text->texture()->image();
+  long leftInk = 0;
+  for (int y = 0; y < fill.height; ++y)
+    for (int x = 0; x < 30 && x < fill.width; ++x) leftInk += fill.Pixel(x, y)[0];
+  EXPECT_EQ(leftInk, 0);
+
+  // A heart asks for its colour look with U+FE0F; the selector itself draws nothing.
+  Render("\u2764\uFE0F");
+  ASSERT_NE(text->colorTexture(), nullptr);
+  EXPECT_TRUE(events.fonts().Draws(events.fonts().Chain("", 40, false, 0), 0xFE0F));
+  EXPECT_FALSE(events.fonts().Draws(events.fonts().Chain("", 40, false, 0), 0x0378));
+}
+
+// A name too long for its column keeps its size and ends in "…" inside the rectangle; one that
+// fits is drawn whole. Full-width and Latin names alike.
+TEST_F(TextTest, ALongLineEndsInAnEllipsisAtItsFullSize) {
+  text->GetComponent<RectTransform>()->sizeDelta.x = 300;
+  text->wrap = false;
+  text->ellipsis = true;
+  struct Case {
+    const char* text;
+    bool cut;
+  } cases[] = {{"Ann", false},
+               {"WWWWWWWWWWWWWWWW", true},
+               {"\uFF2D\uFF21\uFF38\uFF29\uFF2D\uFF35\uFF2D\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16", true},
+               {"Player One and more", true}};
+  for (const Case& c : cases) {
+    Render(c.text);
+    EXPECT_LE(text->pixelSize().x, 300) << c.text;
+    EXPECT_EQ(text->renderedFontSize(), 40) << c.text;
+    const std::string& shown = text->shownText();
+    if (!c.cut) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    ASSERT_GE(shown.size(), 4u) << c.text;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6") << c.text;
+    const std::string start = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(std::string(c.text).rfind(start, 0), 0u) << c.text;  // a start of the name
+    EXPECT_GT(start.size(), 3u) << c.text;                          // and not a sliver of it
+    EXPECT_NE(start.back(), ' ') << c.text;                         // no space before the mark
+  }
 }
 
 TEST_F(TextTest, WrapsAtTheRectWidthInBothLanguages) {
@@ -282,6 +362,6 @@ TEST(FontLibraryConfig, ALibraryMadeAfterTheBackgroundLoadFindsItsFaces) {
   FontLibrary::StartLoadingConfig();
   FontLibrary fonts;
   EXPECT_TRUE(fonts.ok());
-  EXPECT_FALSE(fonts.Resolve("DejaVu Sans", false).empty());
+  EXPECT_FALSE(fonts.Resolve("Noto Sans CJK JP", false).empty());
   EXPECT_GE(fonts.Chain("", 24, false, 0).size(), 2u);
 }
