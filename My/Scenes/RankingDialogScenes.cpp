@@ -7,6 +7,7 @@
 #include "My/Script/Controller/RankingDialogController.h"
 #include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/RankingRow.h"
+#include "My/Script/UIParts/ScrollIndicator.h"
 #include "My/Script/UIParts/TabButton.h"
 #include "My/Script/UiKit/DialogFrame.h"
 #include "My/Script/UiKit/WidgetBuilders.h"
@@ -24,6 +25,10 @@ namespace {
 
 constexpr float RowHeight = 108.0f;
 constexpr float ListWidth = 880.0f;
+// The name column on a row's plate, from after the rank badge to before the score.
+constexpr glm::vec2 NameAt{380.0f, 0.0f};
+constexpr float NameWidth = 420.0f;
+constexpr float TagWidth = 112.0f;
 
 // A row hangs from the top of the list, full width, one row high; its texts sit on a plate
 // with a small gap to the next row.
@@ -44,16 +49,32 @@ void BuildRankRow(engine::GameObject& root) {
   row.textRank->bestFit = true;
   row.textRank->bestFitMinSize = 26;
   row.textRank->wrap = false;
-  row.textPlayerName = ui::Label(p, "TextPlayerName", "", 44, Layout::At({0.0f, 0.5f}, {420, 0}, {500, 80}),
+  // The name has its own column up to the score's: a long one ends in "…" at its full size,
+  // and the player's own row makes room for its tag before it.
+  row.textPlayerName = ui::Label(p, "TextPlayerName", "", 40, Layout::At({0.0f, 0.5f}, NameAt, {NameWidth, 80}),
                                  ui::colors::White, engine::TextAnchor::MiddleLeft);
-  row.textPlayerName->bestFit = true;
-  row.textPlayerName->bestFitMinSize = 28;
   row.textPlayerName->wrap = false;
-  row.textScore = ui::Label(p, "TextScore", "", 48, Layout::At({1.0f, 0.5f}, {-130, 0}, {230, 80}),
+  row.textPlayerName->ellipsis = true;
+  row.nameLeft = NameAt.x - NameWidth / 2;
+  row.nameRight = NameAt.x + NameWidth / 2;
+  engine::UiImage& tag =
+      ui::Image(p, "TagMine", Layout::At({0.0f, 0.5f}, {NameAt.x - NameWidth / 2 + TagWidth / 2, 0}, {TagWidth, 50}),
+                ui::colors::Gold);
+  tag.raycastTarget = false;
+  engine::Text& tagText =
+      ui::Label(tag.gameObject(), "Text", ui::L("YOU", "あなた"), 32,
+                Layout::Fill(), {0.16f, 0.10f, 0.02f, 1.0f});
+  tagText.bold = true;
+  tagText.wrap = false;
+  row.objTagMine = tag.gameObject();
+  row.tagWidth = TagWidth + 12;
+  tag.gameObject().SetActive(false);
+  // Scores of every width at one size: "1,234,567" fits the column as "123,456" does.
+  row.textScore = ui::Label(p, "TextScore", "", 46, Layout::At({1.0f, 0.5f}, {-142, 0}, {246, 80}),
                             ui::colors::White, engine::TextAnchor::MiddleRight);
   row.textScore->bold = true;
   row.textScore->bestFit = true;
-  row.textScore->bestFitMinSize = 28;
+  row.textScore->bestFitMinSize = 32;
   row.textScore->wrap = false;
 }
 
@@ -99,10 +120,10 @@ void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef
   ui::Label(panel, "CaptRank", L("RANK", "順位"), 32,
             Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + 82, y}, {160, 50}), caption);
   ui::Label(panel, "CaptName", L("PLAYER", "プレイヤー"), 32,
-            Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + 420, y}, {500, 50}), caption,
+            Layout::At({0.5f, 1.0f}, {-ListWidth / 2 + 4 + NameAt.x, y}, {NameWidth, 50}), caption,
             engine::TextAnchor::MiddleLeft);
   ui::Label(panel, "CaptScore", L("SCORE", "スコア"), 32,
-            Layout::At({0.5f, 1.0f}, {ListWidth / 2 - 130, y}, {230, 50}), caption,
+            Layout::At({0.5f, 1.0f}, {ListWidth / 2 - 146, y}, {246, 50}), caption,
             engine::TextAnchor::MiddleRight);
   y -= 35.0f;
 
@@ -125,7 +146,7 @@ void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef
   dialog.colorMe = ui::colors::Gold;
 
   engine::Text& connecting =
-      ui::Label(view.gameObject(), "Connecting", L("Connecting\xE2\x80\xA6", "通信中\xE2\x80\xA6"), 48,
+      ui::Label(view.gameObject(), "Connecting", L("Connecting…", "通信中…"), 48,
                 Layout::At({0.5f, 0.5f}, {0, 0}, {700, 100}), ui::DialogCaption);
   ui::Blink(connecting.gameObject(), 1.0f, 0.25f, 0.6f);
   dialog.objConnecting = connecting.gameObject();
@@ -135,11 +156,24 @@ void BuildRankingDialog(engine::Scene& scene, RankingDialogController& dialogRef
                   "ランキングを取得できませんでした。\nタブを選んでもう一度お試しください。"),
                 40, Layout::At({0.5f, 0.5f}, {0, 0}, {800, 200}), {1.0f, 0.55f, 0.50f, 1.0f});
   dialog.objError = error.gameObject();
-  dialog.objNoEntries =
-      ui::Label(view.gameObject(), "NoEntries", L("No scores yet.", "まだスコアがありません。"), 44,
-                Layout::At({0.5f, 0.5f}, {0, 0}, {800, 100}), ui::DialogCaption)
-          .gameObject();
+  // What an empty list shows instead (the controller words it for the board and the reason).
+  engine::Text& empty = ui::Label(view.gameObject(), "NoEntries", "", 42,
+                                  Layout::At({0.5f, 0.5f}, {0, 0}, {760, 360}), ui::DialogCaption);
+  empty.lineSpacing = 1.2f;
+  dialog.textNoEntries = empty;
+  dialog.objNoEntries = empty.gameObject();
   dialog.objNoEntries->SetActive(false);
+
+  // Where the list is scrolled: a bar down the right edge of the well.
+  engine::GameObject& track = ui::Node(view.gameObject(), "ScrollTrack",
+                                       Layout{{1.0f, 0.0f}, {1.0f, 1.0f}, {-7, 0}, {8, -12}, {0.5f, 0.5f}});
+  engine::UiImage& thumb = ui::Image(track, "ScrollThumb", Layout{{0.0f, 1.0f}, {1.0f, 1.0f}, {0, 0}, {0, 100}, {0.5f, 1.0f}},
+                                     {1.0f, 1.0f, 1.0f, 0.55f});
+  thumb.raycastTarget = false;
+  auto& indicator = view.gameObject().AddComponent<ScrollIndicator>();
+  indicator.content = scroll.content;
+  indicator.view = view.GetComponent<engine::RectTransform>();
+  indicator.thumb = thumb.GetComponent<engine::RectTransform>();
   (void)scene;
 
   engine::Ref<RankingDialogController> ref(dialog);

@@ -3,9 +3,11 @@
 #include "MenuFixture.h"
 #include "My/Script/Controller/RankingDialogController.h"
 #include "My/Script/UIParts/RankingRow.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 
 namespace {
 constexpr int Me = 4242;
@@ -87,6 +89,44 @@ TEST_F(RankingTest, ThePlayersRowIsColouredAndANamelessPlayerGetsTheDummyName) {
   EXPECT_EQ(rows[1]->textPlayerName->text.size(), 11u);
 }
 
+// Hard names and wide scores: every text at its own size, a long name cut with "…" before the
+// score's column, and only the player's row tagged, its name starting after the tag.
+TEST_F(RankingTest, NamesTagsAndScoresKeepToTheirColumnsAtFullSize) {
+  OpenRanking();
+  WebRequestData page = Page(0, {1234567, 1225430, 123456, 99999, 5}, 3);
+  page.list_username[0] = "\uFF2D\uFF21\uFF38\uFF29\uFF2D\uFF35\uFF2D\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16";
+  page.list_username[1] = "WWWWWWWWWWWWWWWW";
+  page.list_username[2] = "\U0001F3C0Baller\U0001F3C0";
+  page.list_username[3] = "WWWWWWWWWWWWWWWW";
+  dialog->CallbackGetRankList(&page);
+  h.Frames(2);
+  const std::vector<RankingRow*> rows = dialog->Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  const float scale = dialog->GetComponent<engine::Canvas>()->EffectiveScaleFactor();
+  auto edges = [](const engine::Text& t, bool fromRight, float parentWidth) {
+    const auto* r = t.GetComponent<engine::RectTransform>();
+    const float centre = (fromRight ? parentWidth : 0.0f) + r->anchoredPosition.x;
+    return std::make_pair(centre - r->sizeDelta.x / 2, centre + r->sizeDelta.x / 2);
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RankingRow& row = *rows[i];
+    const float plate = row.imagePlate->GetComponent<engine::RectTransform>()->rect().size.x;
+    const auto name = edges(*row.textPlayerName, false, plate), score = edges(*row.textScore, true, plate);
+    EXPECT_LE(name.second, score.first);
+    EXPECT_EQ(row.textPlayerName->renderedFontSize(), row.textPlayerName->fontSize);
+    EXPECT_EQ(row.textScore->renderedFontSize(), row.textScore->fontSize);
+    EXPECT_LE(row.textPlayerName->pixelSize().x, (name.second - name.first) * scale + 1);
+    const bool long_ = i <= 1 || i == 3;
+    EXPECT_EQ(row.textPlayerName->shownText() != row.textPlayerName->text, long_);
+    EXPECT_EQ(row.objTagMine->activeSelf(), i == 3);
+    if (i == 3) {
+      const auto tag = row.objTagMine->GetComponent<engine::RectTransform>();
+      EXPECT_GE(name.first, tag->anchoredPosition.x + tag->sizeDelta.x / 2);
+    }
+  }
+}
+
 TEST_F(RankingTest, AFailedOrMalformedAnswerShowsTheErrorWithAnEmptyList) {
   OpenRanking();
   WebRequestData unequal = Page(0, {3, 2, 1});
@@ -125,12 +165,26 @@ TEST_F(RankingTest, TheScrollPutsThePlayerFiveRowsAboveTheBottomAndAShortListSta
   h.Frames(3);
   EXPECT_NEAR(dialog->scrollContent->anchoredPosition.y, 100 * rowH - view, 0.5f);
 
+  // The scroll bar: at the foot of its track at the end of the list, a tenth of it long for a
+  // hundred rows in a view of about ten.
+  auto* thumb = engine::GameObject::Find("ScrollThumb");
+  ASSERT_NE(thumb, nullptr);
+  auto* bar = thumb->GetComponent<engine::RectTransform>();
+  const float track = bar->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->rect().size.y;
+  EXPECT_TRUE(thumb->activeSelf());
+  EXPECT_NEAR(bar->sizeDelta.y, std::max(48.0f, track * view / (100 * rowH)), 1.0f);
+  EXPECT_NEAR(-bar->anchoredPosition.y + bar->sizeDelta.y, track, 1.0f);
+  dialog->scrollContent->anchoredPosition.y = 0.0f;
+  h.Frames(1);
+  EXPECT_NEAR(bar->anchoredPosition.y, 0.0f, 1.0f);
+
   const WebRequestData shortPage = Page(2, {9, 8, 7}, 1);
   dialog->CallbackGetRankList(&shortPage);
   h.Frames(3);
   EXPECT_FLOAT_EQ(dialog->scrollContent->anchoredPosition.y, 0.0f);
   h.Frames(30);
   EXPECT_FLOAT_EQ(dialog->scrollContent->anchoredPosition.y, 0.0f);
+  EXPECT_FALSE(thumb->activeSelf());  // the whole list is in view
 }
 
 TEST_F(RankingTest, AroundMeWithoutACourseOneBestSendsNothingAndStaysEmpty) {
@@ -143,6 +197,18 @@ TEST_F(RankingTest, AroundMeWithoutACourseOneBestSendsNothingAndStaysEmpty) {
   EXPECT_EQ(d->listState(), RankingDialogController::ListState::Empty);
   EXPECT_FALSE(d->objConnecting->activeSelf());
   EXPECT_FALSE(d->objError->activeSelf());
+  // The empty list says which board it is and why it is empty.
+  ASSERT_TRUE(d->objNoEntries->activeSelf());
+  EXPECT_NE(d->textNoEntries->text.find("You have no score on the total ranking"), std::string::npos);
+  ASSERT_TRUE(h.Tap("OnTabSelected2"));
+  EXPECT_NE(d->textNoEntries->text.find("no score on course 2"), std::string::npos);
+  EXPECT_NE(d->textNoEntries->text.find("Play course 2"), std::string::npos);
+  // A board nobody has played.
+  const WebRequestData empty = Page(0, {});
+  d->CallbackGetRankList(&empty);
+  EXPECT_TRUE(d->objNoEntries->activeSelf());
+  EXPECT_NE(d->textNoEntries->text.find("No one has a score on course 2"), std::string::npos);
+  ASSERT_TRUE(h.Tap("OnTabSelected0"));
   // Top 100 needs no score of the player's: the request goes out.
   ASSERT_TRUE(h.Tap("OnTop100OrMyRankSelected0"));
   EXPECT_EQ(data().LastSelectedRanking100orMe, 0);

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 
 namespace {
 void PlaySE(SEID id) {
@@ -64,6 +65,48 @@ void RankingDialogController::DrawTabs(const std::vector<engine::Ref<TabButton>>
 void RankingDialogController::ShowIndicators(bool connecting, bool error) {
   if (objConnecting) objConnecting->SetActive(connecting);
   if (objError) objError->SetActive(error);
+}
+
+std::string RankingDialogController::BoardName() const {
+  const DataManager* data = DataManager::Instance();
+  const int tab = data ? data->LastSelectedRankingTabIndex : 0;
+  const bool jp = AppManager::IsJP();
+  if (tab == 0) return jp ? "総合" : "the total ranking";
+  return (jp ? "コース" : "course ") + std::to_string(tab);
+}
+
+std::string RankingDialogController::WhatToPlay() const {
+  const DataManager* data = DataManager::Instance();
+  const int tab = data ? data->LastSelectedRankingTabIndex : 0;
+  const bool jp = AppManager::IsJP();
+  if (tab == 0) return jp ? "コース" : "a course";
+  return BoardName();
+}
+
+std::string RankingHoopsDialogController::BoardName() const {
+  return "HOOP-9";
+}
+
+std::string RankingHoopsDialogController::WhatToPlay() const {
+  return "HOOP-9";
+}
+
+void RankingDialogController::ShowEmpty(bool playerHasNoScore) {
+  if (objNoEntries) objNoEntries->SetActive(true);
+  if (!textNoEntries) return;
+  const bool jp = AppManager::IsJP();
+  const std::string board = BoardName();
+  if (playerHasNoScore)
+    // "You have no score on course 2 yet. Play course 2 to see the players around you."
+    textNoEntries->text =
+        jp ? board + "のスコアはまだありません。\n" + WhatToPlay() + "をプレイすると\nあなたの前後の順位が表示されます。"
+           : "You have no score on " + board + " yet.\nPlay " + WhatToPlay() +
+                 " to see the players around you here.";
+  else
+    // "No one has a score on course 2 yet. Play it and be the first!"
+    textNoEntries->text =
+        jp ? board + "にはまだスコアがありません。\n最初のプレイヤーになろう！"
+           : "No one has a score on " + board + " yet.\nPlay it and be the first!";
 }
 
 void RankingDialogController::OnTabSelected(int tabIndex) {
@@ -128,8 +171,9 @@ void RankingDialogController::RequestGetRankList() {
   listRankRowData.clear();
   const int serial = ++requestSerial_;
   if (aroundMe && !PlayerHasScore()) {
-    // Never played: there is nothing around the player to show.
+    // Never played: there is nothing around the player to show, and the list says so.
     state_ = ListState::Empty;
+    ShowEmpty(true);
     return;
   }
   ShowIndicators(true, false);
@@ -228,7 +272,7 @@ void RankingDialogController::AllocateNoneValue() {
 void RankingDialogController::AllocateRankRow() {
   ShowIndicators(false, false);
   state_ = ListState::List;
-  if (objNoEntries) objNoEntries->SetActive(listRankRowData.empty());
+  if (listRankRowData.empty()) ShowEmpty(false);
   if (!scrollContent || !templateRankRow) return;
   const DataManager* data = DataManager::Instance();
   const std::string me = data ? data->UserID : std::string();

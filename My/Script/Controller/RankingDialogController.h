@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace engine {
 class RectTransform;
 class ScrollRect;
+class Text;
 }  // namespace engine
 class RankingRow;
 class TabButton;
@@ -35,8 +37,10 @@ class RankingDialogController : public DialogBaseController {
   glm::vec4 colorMe{1.0f, 0.82f, 0.25f, 1.0f};
   engine::Ref<engine::GameObject> objConnecting;
   engine::Ref<engine::GameObject> objError;
-  // Shown over a valid page without rows: nobody has a score on this board yet.
+  // Shown over an empty list, saying which board it is and why it is empty: nobody has a
+  // score there yet, or (around me) the player has none.
   engine::Ref<engine::GameObject> objNoEntries;
+  engine::Ref<engine::Text> textNoEntries;
   bool isShown = false;
   std::vector<RankingRowData> listRankRowData;
   engine::Ref<RankingRow> rowPlayer;
@@ -62,11 +66,15 @@ class RankingDialogController : public DialogBaseController {
  protected:
   // Whether the player has a score this ranking can place (around-me mode asks first).
   virtual bool PlayerHasScore() const;
+  // The board shown, as a player calls it ("course 2"), and what to play to get on it.
+  virtual std::string BoardName() const;
+  virtual std::string WhatToPlay() const;
   virtual void SendRankListRequest(bool isTop100, std::function<void(const WebRequestData*)> callback);
 
  private:
   void DrawTabs(const std::vector<engine::Ref<TabButton>>& tabs, int selected);
   void ShowIndicators(bool connecting, bool error);
+  void ShowEmpty(bool playerHasNoScore);
 
   ListState state_ = ListState::Empty;
   // Each request's number; an answer to an older one is dropped (the player switched since).
@@ -77,5 +85,7 @@ class RankingDialogController : public DialogBaseController {
 class RankingHoopsDialogController : public RankingDialogController {
  protected:
   bool PlayerHasScore() const override;
+  std::string BoardName() const override;
+  std::string WhatToPlay() const override;
   void SendRankListRequest(bool isTop100, std::function<void(const WebRequestData*)> callback) override;
 };

@@ -1,6 +1,8 @@
 #include "My/Script/UIParts/RankingRow.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/NumberFormat.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -49,6 +51,13 @@ void RankingRow::Draw() {
     textScore->color = colorText;
   }
   if (imagePlate) imagePlate->color = isMine ? PlateMine : PlateOdd;
+  if (objTagMine) objTagMine->SetActive(isMine);
+  if (textPlayerName && nameRight > nameLeft)
+    if (auto* rect = textPlayerName->GetComponent<engine::RectTransform>()) {
+      const float left = nameLeft + (isMine ? tagWidth : 0.0f);
+      rect->anchoredPosition.x = (left + nameRight) / 2;
+      rect->sizeDelta.x = nameRight - left;
+    }
   // The player's own row keeps a plain badge, so its coloured rank stays readable.
   if (imageRankBadge)
     imageRankBadge->color = !isMine && rank >= 1 && rank <= 3 ? Medals[rank - 1] : BadgePlain;
