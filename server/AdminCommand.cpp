@@ -12,6 +12,8 @@
 #include "server/Board.h"
 #include "server/Clock.h"
 #include "server/Fields.h"
+#include "server/Options.h"
+#include "server/ReplayVerifiers.h"
 #include "server/StorageFactory.h"
 
 namespace server {
@@ -23,6 +25,10 @@ constexpr const char* kUsage =
     "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
     "       brondel-server admin check [--db DB]\n"
     "       brondel-server admin player reset-secret --user ID [--db DB]\n"
+    "       brondel-server admin replay show --user ID [--db DB]\n"
+    "       brondel-server admin replay verify --user ID [--db DB] [--verifier PATH] [--settings FILE]\n"
+    "         show: the player's replay records and what each board holds of theirs (verified,\n"
+    "         rejected or unverified); verify: plays each of them again now and stores the verdicts\n"
     "         BOARD: total, course:C, stage:C:S or hoop9; ROWS (default: standard input):\n"
     "         one \"USER SCORE [REACHED_AT_MS]\" a line; missing users are made; USER is an id\n"
     "         this server handed out, or any up to 1073741823 when it has no players yet\n";
@@ -159,8 +165,108 @@ int ResetSecret(const std::vector<std::string>& args, const std::string& default
 
 }  // namespace
 
+namespace {
+
+const char* StateName(ReplayState state) {
+  switch (state) {
+    case ReplayState::Queued:
+      return "waiting";
+    case ReplayState::Taken:
+      return "verifying";
+    case ReplayState::Verified:
+      return "verified";
+    case ReplayState::Rejected:
+      return "rejected";
+  }
+  return "?";
+}
+
+std::string BoardName(int board) {
+  if (board == kTotalBoard) return "total";
+  if (board == kHoop9Board) return "hoop9";
+  if (board <= kCourseCount) return "course:" + std::to_string(board);
+  return "stage:" + std::to_string(board / 10) + ":" + std::to_string(board % 10);
+}
+
+void ShowReplays(Storage& storage, std::int32_t user, std::ostream& out) {
+  const std::vector<ReplayRow> rows = storage.ReplaysOf(user);
+  out << rows.size() << " replay records of player " << user << "\n";
+  for (const ReplayRow& r : rows) {
+    out << "#" << r.id << " " << StateName(r.state);
+    if (r.state == ReplayState::Verified || r.state == ReplayState::Rejected) {
+      out << " " << (r.result.kind.empty() ? "unreadable" : r.result.kind);
+      if (r.result.kind == "course") out << " " << r.result.course << "-" << r.result.stage;
+      out << " claimed " << r.result.claimed << " replayed " << r.result.score;
+      if (!r.result.runId.empty()) out << " run " << r.result.runId;
+      if (!r.result.boardable && r.state == ReplayState::Verified) out << " (no board)";
+      if (!r.result.reason.empty()) out << ": " << r.result.reason;
+    }
+    out << "\n";
+  }
+  // Each board's entry of the player: verified when its verified twin holds the same score,
+  // rejected when a rejected record claimed it, else unverified.
+  std::vector<int> boards = {kTotalBoard, kHoop9Board};
+  for (int c = 1; c <= kCourseCount; ++c) {
+    boards.push_back(CourseBoard(c));
+    for (int st = 1; st <= kStagesPerCourse; ++st) boards.push_back(StageBoard(c, st));
+  }
+  for (int board : boards) {
+    const auto entry = storage.KeyOf(board, user);
+    const auto verified = storage.KeyOf(VerifiedBoard(board), user);
+    if (!entry && !verified) continue;
+    std::string status = "unverified";
+    if (entry && verified && verified->score >= entry->score) {
+      status = "verified";
+    } else if (entry) {
+      for (const ReplayRow& r : rows)
+        if (r.state == ReplayState::Rejected && r.result.claimed == entry->score) status = "rejected";
+    }
+    out << BoardName(board) << ": " << (entry ? std::to_string(entry->score) : std::string("-")) << " " << status
+        << " (verified " << (verified ? std::to_string(verified->score) : std::string("-")) << ")\n";
+  }
+}
+
+int Replay(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
+           std::ostream& err) {
+  std::map<std::string, std::string> values{{"--db", defaultDb}, {"--verifier", DefaultVerifierPath()},
+                                            {"--settings", DefaultServerOptions().settingsFile}};
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    if (!values.count(args[i]) && args[i] != "--user") return Usage(err, "unknown option " + args[i]);
+    if (i + 1 >= args.size()) return Usage(err, args[i] + " needs a value");
+    values[args[i]] = args[i + 1];
+  }
+  const auto user = ParseDecimal(values["--user"], 1, INT32_MAX);
+  if (!user) return Usage(err, "--user needs a player id");
+  try {
+    auto storage = OpenStorage(values["--db"], 1);
+    if (args[1] == "verify") {
+      SystemClock clock;
+      int done = 0;
+      for (const ReplayRow& r : storage->ReplaysOf(static_cast<std::int32_t>(*user))) {
+        auto job = storage->ReplayById(r.id);
+        if (!job) continue;
+        job->attempts = ReplayVerifiers::kMaxAttempts;  // a failure by hand is a verdict
+        const auto result = VerifyJob(*storage, clock, *job, values["--verifier"], values["--settings"]);
+        out << "#" << r.id << " " << (result && result->verified ? "verified" : "rejected")
+            << (result && !result->reason.empty() ? ": " + result->reason : "") << "\n";
+        ++done;
+      }
+      out << done << " records played again\n";
+    }
+    ShowReplays(*storage, static_cast<std::int32_t>(*user), out);
+  } catch (const std::exception& e) {
+    err << "brondel-server admin: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int RunAdminCommand(const std::vector<std::string>& args, const std::string& defaultDb, std::ostream& out,
                     std::ostream& err) {
+  if (args.size() >= 2 && args[0] == "replay" && (args[1] == "show" || args[1] == "verify"))
+    return Replay(args, defaultDb, out, err);
   if (!args.empty() && (args[0] == "--help" || args[0] == "help")) {
     out << kUsage;
     return 0;

@@ -22,6 +22,8 @@ enum ErrorCode : int {
   kPlayerHeldElsewhere = 8,
   // A player from before secrets, after the operator closed their adoption.
   kLegacyPlayerClosed = 9,
+  // The replay queue holds as many records as it may: the game sends the record again later.
+  kReplayQueueFull = 10,
 };
 
 // The JSON answer of every script (the game's WebRequestData); absent fields are left out and

@@ -11,12 +11,14 @@
 #include "server/Fields.h"
 #include "server/FormBody.h"
 #include "server/PlayerSecret.h"
+#include "engine/platform/Deflate.h"
 
 namespace server {
 namespace {
 
 constexpr std::int64_t kMaxUserId = INT32_MAX;
 constexpr std::int64_t kNoScore = -1;  // what the game sends for a best it does not have yet
+constexpr std::size_t kMaxReplayBytes = 1u << 20;  // a record as the game's format bounds it
 
 Answer Refused(int errcd, std::string msg) {
   Answer a;
@@ -208,13 +210,33 @@ std::vector<std::string> ApiService::ScriptNames() {
 
 ApiReply ApiService::Handle(std::string_view scriptName, std::string_view body,
                             std::string_view authorization, std::string_view address) {
-  auto started = std::chrono::steady_clock::now();
-  const Script* script = nullptr;
   for (const auto& s : Scripts()) {
-    if (s.name == scriptName) script = &s;
+    if (s.name == scriptName) return Run(s, body, authorization, address);
   }
-  if (!script) return {404, AnswerJson(Refused(kBadField, "no such script"))};
+  return {404, AnswerJson(Refused(kBadField, "no such script"))};
+}
 
+ApiReply ApiService::HandleReplayUpload(std::string_view body, std::string_view authorization,
+                                        std::string_view address) {
+  static const Script upload{"replay", {"diu", "replay"}, &ApiService::ReplayUpload};
+  return Run(upload, body, authorization, address);
+}
+
+std::string ApiService::ReplayPath(const std::string& apiPath) {
+  std::string base = apiPath;
+  if (!base.empty() && base.back() == '/') base.pop_back();
+  const auto slash = base.rfind('/');
+  return (slash == std::string::npos ? std::string() : base.substr(0, slash)) + "/v2/replay";
+}
+
+int ApiService::Shown(int board) const {
+  return limits_.verifiedBoards ? VerifiedBoard(board) : board;
+}
+
+ApiReply ApiService::Run(const Script& scriptRef, std::string_view body, std::string_view authorization,
+                         std::string_view address) {
+  auto started = std::chrono::steady_clock::now();
+  const Script* script = &scriptRef;
   ApiReply reply;
   Answer answer;
   auto form = ParseFormBody(body);
@@ -348,7 +370,7 @@ Answer ApiService::GetRank(Call& c) {
   if (!board) c.Bad("stage");
   if (auto refused = c.Admit(uid)) return *refused;
   Answer a;
-  a.userrank = leaderboard_.RankOf(*board, static_cast<std::int32_t>(uid));
+  a.userrank = leaderboard_.RankOf(Shown(*board), static_cast<std::int32_t>(uid));
   return a;
 }
 
@@ -375,7 +397,7 @@ Answer ApiService::GetRankList(Call& c) {
   auto board = BoardFor(static_cast<int>(c.Int("course", 0, kCourseCount)),
                         static_cast<int>(c.Int("stage", 0, kStagesPerCourse)));
   if (!board) c.Bad("stage");
-  return PageOf(c, board.value_or(kTotalBoard), uid, limit);
+  return PageOf(c, Shown(board.value_or(kTotalBoard)), uid, limit);
 }
 
 Answer ApiService::UpdateLbName(Call& c) {
@@ -415,14 +437,30 @@ Answer ApiService::GetRankHoop9(Call& c) {
   auto uid = c.Int("diu", 1, kMaxUserId);
   if (auto refused = c.Admit(uid)) return *refused;
   Answer a;
-  a.userrank = leaderboard_.RankOf(kHoop9Board, static_cast<std::int32_t>(uid));
+  a.userrank = leaderboard_.RankOf(Shown(kHoop9Board), static_cast<std::int32_t>(uid));
   return a;
 }
 
 Answer ApiService::GetRankListHoop9(Call& c) {
   auto uid = c.Int("diu", 0, kMaxUserId);
   auto limit = c.Int("limit", 1, limits_.maxPageRows);
-  return PageOf(c, kHoop9Board, uid, limit);
+  return PageOf(c, Shown(kHoop9Board), uid, limit);
+}
+
+Answer ApiService::ReplayUpload(Call& c) {
+  auto uid = c.Int("diu", 1, kMaxUserId);
+  // Only what can be a record goes into the queue: base64 of a whole zlib stream of at most a
+  // record's size that holds a record's mark. The verifier reads the rest.
+  const std::string& text = c.Text("replay");
+  const auto stream = engine::Base64UrlDecode(text);
+  const auto raw = stream && !stream->empty() ? engine::Inflate(*stream, kMaxReplayBytes) : std::nullopt;
+  if (!raw || raw->rfind("BRRP", 0) != 0) c.Bad("replay");
+  if (auto refused = c.Admit(uid)) return *refused;
+  const auto id = storage_.EnqueueReplay(static_cast<std::int32_t>(uid), text, c.now(), limits_.maxWaitingReplays);
+  if (!id) return Refused(kReplayQueueFull, "the replay queue is full; send it again later");
+  Answer a;
+  a.val = *id;
+  return a;
 }
 
 Answer ApiService::GetGiftCode(Call& c) {

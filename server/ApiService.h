@@ -48,6 +48,11 @@ struct ApiLimits {
   // of swishes, so 100M is ~270 flawless rounds. Scores above them are refused.
   std::int64_t maxStageScore = 25'000'000;
   std::int64_t maxHoop9Score = 100'000'000;
+  // Replay records: at most this many wait for the verifiers (a full queue asks the game to
+  // send again later), and the rank and page scripts read the verified twins of the boards
+  // when `verifiedBoards` is set (--boards verified).
+  std::int64_t maxWaitingReplays = 100'000;
+  bool verifiedBoards = false;
 };
 
 struct ApiReply {
@@ -86,6 +91,14 @@ class ApiService {
   // `address` is the client's, for the bucket of new ids.
   ApiReply Handle(std::string_view script, std::string_view body, std::string_view authorization = {},
                   std::string_view address = {});
+  // The replay upload of our own path beside the API (ReplayPath): "diu", "replay" (the record,
+  // zlib-compressed, in base64 of the URL alphabet), "rand" and "ck", checked as the scripts are.
+  ApiReply HandleReplayUpload(std::string_view body, std::string_view authorization = {},
+                              std::string_view address = {});
+  // "/ap/brondel/api/" → "/ap/brondel/v2/replay": our paths sit beside the scripts' folder.
+  static std::string ReplayPath(const std::string& apiPath);
+  // The most a replay upload's body may hold.
+  static constexpr std::size_t kMaxReplayBody = 64 * 1024;
   // The per-address buckets, asked by the HTTP layer for every request it receives: one for
   // the API, one for downloads (configuration files and media).
   bool AllowAddress(const std::string& address, bool download = false) {
@@ -107,9 +120,14 @@ class ApiService {
   Answer GetRankListHoop9(Call& c);
   Answer GetGiftCode(Call& c);
   Answer UpdateGiftFin(Call& c);
+  Answer ReplayUpload(Call& c);
   Answer PageOf(Call& c, int board, std::int64_t userId, std::int64_t limit);
+  // The board a rank or page read counts: the verified twin with --boards verified.
+  int Shown(int board) const;
 
   struct Script;
+  ApiReply Run(const Script& script, std::string_view body, std::string_view authorization,
+               std::string_view address);
   static const std::vector<Script>& Scripts();
 
   GameSettings settings_;

@@ -11,6 +11,11 @@ constexpr int kCourseCount = 4;
 constexpr int kStagesPerCourse = 3;
 constexpr int kHoop9Board = 100;
 
+// Every board has a twin of the scores that a replay of the player's own play reproduced: the
+// same numbers beyond this offset, ranked by the same rules (--boards verified shows them).
+constexpr int kVerifiedBoardOffset = 1000;
+constexpr int VerifiedBoard(int board) { return kVerifiedBoardOffset + board; }
+
 constexpr int CourseBoard(int course) { return course; }
 constexpr int StageBoard(int course, int stage) { return 10 * course + stage; }
 

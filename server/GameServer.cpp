@@ -57,7 +57,8 @@ struct OpenedFile {
 
 }  // namespace
 
-GameServer::GameServer(ApiService& api, HttpOptions options) : api_(api), options_(std::move(options)) {
+GameServer::GameServer(ApiService& api, HttpOptions options)
+    : api_(api), options_(std::move(options)), replayPath_(ApiService::ReplayPath(api.settings().apiPath)) {
   spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   HttpLimits limits;
   limits.workers = options_.workers;
@@ -96,9 +97,11 @@ int GameServer::OpenServed(const char* file) const {
 }
 
 std::optional<HttpResponse> GameServer::Admit(const HttpRequest& head, std::size_t& maxBody) {
-  const bool api = head.path.starts_with(api_.settings().apiPath);
-  // Only the scripts take a body; the game's biggest form is a few hundred bytes.
-  maxBody = api && head.method == "POST" ? options_.maxBodyBytes : 0;
+  const bool replay = head.path == replayPath_;
+  const bool api = replay || head.path.starts_with(api_.settings().apiPath);
+  // Only the scripts take a body; the game's biggest form is a few hundred bytes, a replay
+  // record some kilobytes.
+  maxBody = head.method != "POST" ? 0 : replay ? ApiService::kMaxReplayBody : api ? options_.maxBodyBytes : 0;
   if (!api_.AllowAddress(head.remoteAddress, !api)) {
     Count(api ? ServerMetrics::Refusal::LimitAddress : ServerMetrics::Refusal::LimitDownloads);
     HttpResponse r = Json(429, kTooManyRequests, "too many requests");
@@ -138,9 +141,10 @@ void GameServer::WriteMetrics(MetricsText& out) const {
 }
 
 HttpResponse GameServer::Handle(const HttpRequest& request) {
-  if (request.path.starts_with(api_.settings().apiPath)) {
+  const bool replay = request.path == replayPath_;
+  if (replay || request.path.starts_with(api_.settings().apiPath)) {
     HttpResponse r = HandleApi(request);
-    r.script = request.path.substr(api_.settings().apiPath.size());
+    r.script = replay ? "v2/replay" : request.path.substr(api_.settings().apiPath.size());
     return r;
   }
   if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
@@ -165,8 +169,11 @@ HttpResponse GameServer::HandleApi(const HttpRequest& request) {
   if (!IsFormContentType(request.Header("content-type"))) {
     return Json(415, kBadField, "body must be application/x-www-form-urlencoded");
   }
-  ApiReply reply = api_.Handle(request.path.substr(api_.settings().apiPath.size()), request.body,
-                               request.Header("authorization"), request.remoteAddress);
+  ApiReply reply =
+      request.path == replayPath_
+          ? api_.HandleReplayUpload(request.body, request.Header("authorization"), request.remoteAddress)
+          : api_.Handle(request.path.substr(api_.settings().apiPath.size()), request.body,
+                        request.Header("authorization"), request.remoteAddress);
   using Refusal = ServerMetrics::Refusal;
   switch (reply.errcd) {
     case kBadCheckValue:

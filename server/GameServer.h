@@ -80,6 +80,7 @@ class GameServer {
 
   ApiService& api_;
   HttpOptions options_;
+  std::string replayPath_;  // the replay upload beside the scripts
   std::unique_ptr<HttpServer> http_;
   std::string bindError_;
   std::thread thread_;

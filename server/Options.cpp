@@ -98,6 +98,24 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       o.limits.legacyAdoptionUntilMs = *until;
       continue;
     }
+    if (a == "--boards") {
+      if (i + 1 >= args.size() || (args[i + 1] != "all" && args[i + 1] != "verified")) {
+        error = a + " takes all or verified";
+        return std::nullopt;
+      }
+      o.limits.verifiedBoards = args[++i] == "verified";
+      continue;
+    }
+    if (a == "--replay-queue") {
+      auto n = i + 1 < args.size() ? ParseDecimal(args[i + 1], 1, 100'000'000) : std::nullopt;
+      if (!n) {
+        error = a + " needs a number from 1 to 100000000";
+        return std::nullopt;
+      }
+      o.limits.maxWaitingReplays = *n;
+      ++i;
+      continue;
+    }
     if (a == "--limit-address")
       limit = &o.limits.perAddress;
     else if (a == "--limit-player")
@@ -108,6 +126,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       number = Number{&o.port, 0, 65535};
     else if (a == "--connections-per-address")
       number = Number{&o.connectionsPerAddress, 1, 1'000'000};
+    else if (a == "--verifiers")
+      number = Number{&o.verifiers, 0, 256};
+    else if (a == "--verifier")
+      text = &o.verifier;
     else if (a == "--bind")
       text = &o.bind;
     else if (a == "--db")
@@ -199,6 +221,7 @@ std::string ServerHelpText() {
          "       brondel-server admin import --board BOARD [--file ROWS] [--db DB]\n"
          "       brondel-server admin check [--db DB]\n"
          "       brondel-server admin player reset-secret --user ID [--db DB]\n"
+         "       brondel-server admin replay show|verify --user ID [--db DB] [--verifier PATH]\n"
          "\n"
          "The Brondel game server: leaderboard API, remote configuration and promotion media.\n"
          "\n"
@@ -258,6 +281,15 @@ std::string ServerHelpText() {
          "                    connection with a PROXY protocol header (version 1 or 2) naming\n"
          "                    the client; from them a connection without one is refused, from\n"
          "                    any other peer such a header is a bad request\n"
+         "  --verifiers N     processes that replay the players' records (brondel-verify) and mark\n"
+         "                    their scores verified or rejected (default 0: records wait in the\n"
+         "                    database's queue for the verifiers of the servers that have them)\n"
+         "  --verifier PATH   the verifier program (default: brondel-verify beside this server)\n"
+         "  --boards all|verified\n"
+         "                    which scores the rank and page scripts count: all of them (default),\n"
+         "                    or only those a replay of the player's own play reproduced\n"
+         "  --replay-queue N  records that may wait for the verifiers (default " +
+         std::to_string(d.limits.maxWaitingReplays) + ")\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way; SIGHUP reopens the\n"

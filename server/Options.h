@@ -27,6 +27,10 @@ struct ServerOptions {
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   // "ADDRESS:PORT" serving /metrics to the operator; "" for none.
   std::string metricsBind;
+  // Replay verification: worker processes of brondel-verify (0: records only wait in the queue,
+  // for another server's verifiers), and where the program is (default: beside this one).
+  int verifiers = 0;
+  std::string verifier;
   bool help = false;
 };
 

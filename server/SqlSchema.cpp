@@ -32,6 +32,15 @@ CREATE TABLE IF NOT EXISTS gifts(
 CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
 CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+CREATE TABLE IF NOT EXISTS replays(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id), record TEXT NOT NULL,
+  uploaded_at INTEGER NOT NULL, state INTEGER NOT NULL DEFAULT 0, taken_at INTEGER NOT NULL DEFAULT 0,
+  attempts INTEGER NOT NULL DEFAULT 0, done_at INTEGER NOT NULL DEFAULT 0, kind TEXT NOT NULL DEFAULT '',
+  course INTEGER NOT NULL DEFAULT 0, stage INTEGER NOT NULL DEFAULT 0, claimed INTEGER NOT NULL DEFAULT 0,
+  score INTEGER NOT NULL DEFAULT 0, run_id TEXT NOT NULL DEFAULT '', boardable INTEGER NOT NULL DEFAULT 0,
+  reason TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS replays_waiting ON replays(state, id);
+CREATE INDEX IF NOT EXISTS replays_user ON replays(user_id, run_id, id);
 )";
 
 // SQLite keeps a player's rows on all boards side by side (one page for all five rows of a
@@ -73,6 +82,15 @@ CREATE TABLE IF NOT EXISTS gifts(
 CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts(user_id, taken_at, id);
 CREATE TABLE IF NOT EXISTS seen_rands(rand TEXT PRIMARY KEY, seen_at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS seen_rands_age ON seen_rands(seen_at);
+CREATE TABLE IF NOT EXISTS replays(
+  id BIGSERIAL PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id), record TEXT NOT NULL,
+  uploaded_at BIGINT NOT NULL, state INTEGER NOT NULL DEFAULT 0, taken_at BIGINT NOT NULL DEFAULT 0,
+  attempts INTEGER NOT NULL DEFAULT 0, done_at BIGINT NOT NULL DEFAULT 0, kind TEXT NOT NULL DEFAULT '',
+  course INTEGER NOT NULL DEFAULT 0, stage INTEGER NOT NULL DEFAULT 0, claimed INTEGER NOT NULL DEFAULT 0,
+  score INTEGER NOT NULL DEFAULT 0, run_id TEXT NOT NULL DEFAULT '', boardable INTEGER NOT NULL DEFAULT 0,
+  reason TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS replays_waiting ON replays(state, id);
+CREATE INDEX IF NOT EXISTS replays_user ON replays(user_id, run_id, id);
 COMMIT;
 )";
 
@@ -92,6 +110,8 @@ const std::vector<Table> kTables = {
     {"rank_counts", {"board", "lvl", "bucket", "shard", "a1", "a15"}},
     {"gifts", {"id", "user_id", "code", "tickets", "created_at", "taken_at"}},
     {"seen_rands", {"rand", "seen_at"}},
+    {"replays", {"id", "user_id", "record", "uploaded_at", "state", "taken_at", "attempts", "done_at", "kind",
+                 "course", "stage", "claimed", "score", "run_id", "boardable", "reason"}},
 };
 
 std::vector<std::string> LayoutProblems(SqlConnection& db, SqlDialect dialect) {

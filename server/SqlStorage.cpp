@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "server/Board.h"
 #include "server/ErrorLog.h"
 #include "server/GroupCommitWriter.h"
 #include "server/Metrics.h"
@@ -574,6 +575,152 @@ void SqlStorage::Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, 
         return 0;
       },
       true, true);
+}
+
+// ---- The replay queue ----
+
+namespace {
+const char* const kReplayColumns =
+    "SELECT id, user_id, state, uploaded_at, done_at, attempts, kind, course, stage, claimed, score, run_id, "
+    "boardable, reason FROM replays ";
+
+ReplayRow ToReplayRow(const SqlRow& r) {
+  ReplayRow row;
+  row.id = SqlInt(r[0]);
+  row.userId = static_cast<std::int32_t>(SqlInt(r[1]));
+  row.state = static_cast<ReplayState>(SqlInt(r[2]));
+  row.uploadedAtMs = SqlInt(r[3]);
+  row.doneAtMs = SqlInt(r[4]);
+  row.attempts = static_cast<int>(SqlInt(r[5]));
+  row.result.verified = row.state == ReplayState::Verified;
+  row.result.kind = SqlText(r[6]);
+  row.result.course = static_cast<int>(SqlInt(r[7]));
+  row.result.stage = static_cast<int>(SqlInt(r[8]));
+  row.result.claimed = static_cast<std::int32_t>(SqlInt(r[9]));
+  row.result.score = static_cast<std::int32_t>(SqlInt(r[10]));
+  row.result.runId = SqlText(r[11]);
+  row.result.boardable = SqlInt(r[12]) != 0;
+  row.result.reason = SqlText(r[13]);
+  return row;
+}
+}  // namespace
+
+std::optional<std::int64_t> SqlStorage::EnqueueReplay(std::int32_t userId, const std::string& record,
+                                                      std::int64_t nowMs, std::int64_t maxWaiting) {
+  return Write([&](SqlConnection& db, BucketDeltas&) -> std::optional<std::int64_t> {
+    // Approximate across servers on PostgreSQL (two may count at once), exact on SQLite: a
+    // bound on the queue, not an accounting.
+    const auto waiting = db.Exec("SELECT COUNT(*) FROM replays WHERE state IN (0, 1)");
+    if (!waiting.rows.empty() && SqlInt(waiting.rows[0][0]) >= maxWaiting) return std::nullopt;
+    auto r = db.Exec("INSERT INTO replays(user_id, record, uploaded_at) VALUES($1, $2, $3) RETURNING id",
+                     {std::int64_t{userId}, record, nowMs});
+    return r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+  });
+}
+
+std::optional<ReplayJob> SqlStorage::TakeReplay(std::int64_t nowMs, std::int64_t staleBeforeMs) {
+  return Write([&](SqlConnection& db, BucketDeltas&) -> std::optional<ReplayJob> {
+    // A worker that stopped (its server killed) left its records taken: they wait again.
+    db.Exec("UPDATE replays SET state = 0 WHERE state = 1 AND taken_at < $1", {staleBeforeMs});
+    // On PostgreSQL every server's workers take from the same queue: a row another worker is
+    // taking is skipped rather than waited for, so each record goes to one worker.
+    const std::string pick = dialect_ == SqlDialect::Postgres
+                                 ? "SELECT id FROM replays WHERE state = 0 ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED"
+                                 : "SELECT id FROM replays WHERE state = 0 ORDER BY id LIMIT 1";
+    auto r = db.Exec("UPDATE replays SET state = 1, taken_at = $1, attempts = attempts + 1 WHERE id = (" + pick +
+                         ") RETURNING id, user_id, record, attempts",
+                     {nowMs});
+    if (r.rows.empty()) return std::nullopt;
+    ReplayJob job;
+    job.id = SqlInt(r.rows[0][0]);
+    job.userId = static_cast<std::int32_t>(SqlInt(r.rows[0][1]));
+    job.record = SqlText(r.rows[0][2]);
+    job.attempts = static_cast<int>(SqlInt(r.rows[0][3]));
+    return job;
+  });
+}
+
+void SqlStorage::ReleaseReplay(std::int64_t id) {
+  Write(
+      [&](SqlConnection& db, BucketDeltas&) {
+        return db.Exec("UPDATE replays SET state = 0 WHERE id = $1 AND state = 1", {id}).changes;
+      },
+      false);
+}
+
+void SqlStorage::FinishReplay(std::int64_t id, const ReplayResult& result, std::int64_t nowMs) {
+  Write([&](SqlConnection& db, BucketDeltas& deltas) {
+    auto owner = db.Exec(
+        "UPDATE replays SET state = $2, done_at = $3, kind = $4, course = $5, stage = $6, claimed = $7, "
+        "score = $8, run_id = $9, boardable = $10, reason = $11 WHERE id = $1 RETURNING user_id",
+        {id, std::int64_t{static_cast<int>(result.verified ? ReplayState::Verified : ReplayState::Rejected)}, nowMs,
+         result.kind, std::int64_t{result.course}, std::int64_t{result.stage}, std::int64_t{result.claimed},
+         std::int64_t{result.score}, result.runId, std::int64_t{result.boardable ? 1 : 0}, result.reason});
+    if (owner.rows.empty() || !result.verified || !result.boardable) return 0;
+    const auto userId = static_cast<std::int32_t>(SqlInt(owner.rows[0][0]));
+    if (result.kind == "hoops") {
+      return EnterScoresIn(db, userId, {{VerifiedBoard(kHoop9Board), result.score}}, nowMs, deltas);
+    }
+    if (result.course < 1 || result.course > kCourseCount || result.stage < 1 || result.stage > kStagesPerCourse)
+      return 0;
+    std::vector<ScoreEntry> entries = {{VerifiedBoard(StageBoard(result.course, result.stage)), result.score}};
+    // The run's stages as last played (a paid retry of a stage replaces it): all three
+    // verified make a verified course result.
+    std::map<int, std::int32_t> stages;
+    for (const auto& r : db.Exec("SELECT stage, score FROM replays WHERE user_id = $1 AND run_id = $2 AND kind = "
+                                 "'course' AND course = $3 AND state = 2 AND boardable = 1 ORDER BY id",
+                                 {std::int64_t{userId}, result.runId, std::int64_t{result.course}})
+                            .rows)
+      stages[static_cast<int>(SqlInt(r[0]))] = static_cast<std::int32_t>(SqlInt(r[1]));
+    if (stages.size() == kStagesPerCourse) {
+      std::int64_t sum = 0;
+      for (const auto& [stage, score] : stages) sum += score;
+      entries.push_back({VerifiedBoard(CourseBoard(result.course)), static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX))});
+    }
+    int improved = EnterScoresIn(db, userId, entries, nowMs, deltas);
+    if (stages.size() != kStagesPerCourse) return improved;
+    // The verified total is the sum of the verified course bests.
+    std::int64_t total = 0;
+    for (const auto& r : db.Exec("SELECT score FROM scores WHERE user_id = $1 AND board >= $2 AND board <= $3",
+                                 {std::int64_t{userId}, std::int64_t{VerifiedBoard(CourseBoard(1))},
+                                  std::int64_t{VerifiedBoard(CourseBoard(kCourseCount))}})
+                            .rows)
+      total += SqlInt(r[0]);
+    improved += EnterScoresIn(db, userId,
+                              {{VerifiedBoard(kTotalBoard), static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX))}},
+                              nowMs, deltas);
+    return improved;
+  });
+}
+
+std::vector<ReplayRow> SqlStorage::ReplaysOf(std::int32_t userId) {
+  SqlSessionPool::Lease db(pool_);
+  std::vector<ReplayRow> rows;
+  for (const auto& r :
+       db->Exec(std::string(kReplayColumns) + "WHERE user_id = $1 ORDER BY id", {std::int64_t{userId}}).rows)
+    rows.push_back(ToReplayRow(r));
+  return rows;
+}
+
+std::optional<ReplayJob> SqlStorage::ReplayById(std::int64_t id) {
+  SqlSessionPool::Lease db(pool_);
+  auto r = db->Exec("SELECT id, user_id, record, attempts FROM replays WHERE id = $1", {id});
+  if (r.rows.empty()) return std::nullopt;
+  return ReplayJob{SqlInt(r.rows[0][0]), static_cast<std::int32_t>(SqlInt(r.rows[0][1])), SqlText(r.rows[0][2]),
+                   static_cast<int>(SqlInt(r.rows[0][3]))};
+}
+
+std::int64_t SqlStorage::WaitingReplays() {
+  SqlSessionPool::Lease db(pool_);
+  auto r = db->Exec("SELECT COUNT(*) FROM replays WHERE state IN (0, 1)");
+  return r.rows.empty() ? 0 : SqlInt(r.rows[0][0]);
+}
+
+std::int64_t SqlStorage::OldestWaitingReplayMs() {
+  SqlSessionPool::Lease db(pool_);
+  auto r = db->Exec("SELECT MIN(uploaded_at) FROM replays WHERE state IN (0, 1)");
+  if (r.rows.empty() || std::holds_alternative<std::nullptr_t>(r.rows[0][0])) return 0;
+  return SqlInt(r.rows[0][0]);
 }
 
 }  // namespace server

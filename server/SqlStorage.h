@@ -59,6 +59,15 @@ class SqlStorage final : public Storage {
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) override;
   // SQLite: the writer's queue, its batches and the pages they put into the write-ahead log.
   void WriteMetrics(MetricsText& out) override;
+  std::optional<std::int64_t> EnqueueReplay(std::int32_t userId, const std::string& record, std::int64_t nowMs,
+                                            std::int64_t maxWaiting) override;
+  std::optional<ReplayJob> TakeReplay(std::int64_t nowMs, std::int64_t staleBeforeMs) override;
+  void FinishReplay(std::int64_t id, const ReplayResult& result, std::int64_t nowMs) override;
+  void ReleaseReplay(std::int64_t id) override;
+  std::vector<ReplayRow> ReplaysOf(std::int32_t userId) override;
+  std::optional<ReplayJob> ReplayById(std::int64_t id) override;
+  std::int64_t WaitingReplays() override;
+  std::int64_t OldestWaitingReplayMs() override;
 
   // SQLite: pages the committed writes have put into the write-ahead log so far (what load
   // runs weigh a score post by); 0 on PostgreSQL.

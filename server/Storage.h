@@ -74,6 +74,37 @@ struct ImportRow {
   std::int64_t reachedAtMs = 0;
 };
 
+// A replay record waiting for its verifier, as a worker took it.
+struct ReplayJob {
+  std::int64_t id = 0;
+  std::int32_t userId = 0;
+  std::string record;  // as the game sent it: base64 (URL alphabet) of the zlib stream
+  int attempts = 0;    // workers that took it, this one included
+};
+
+enum class ReplayState { Queued = 0, Taken = 1, Verified = 2, Rejected = 3 };
+
+// What the verifier made of a record.
+struct ReplayResult {
+  bool verified = false;
+  std::string kind;  // "course" or "hoops"; "" when the record could not be read
+  int course = 0, stage = 0;
+  std::int32_t claimed = 0;  // the score the record claims
+  std::int32_t score = 0;    // the score its replay reached
+  std::string runId;         // the course run the stage belongs to
+  bool boardable = false;    // a course stage of courses 1-4 or a HOOP-9 game, not training
+  std::string reason;        // why it was rejected
+};
+
+struct ReplayRow {
+  std::int64_t id = 0;
+  std::int32_t userId = 0;
+  ReplayState state = ReplayState::Queued;
+  std::int64_t uploadedAtMs = 0, doneAtMs = 0;
+  int attempts = 0;
+  ReplayResult result;
+};
+
 // Everything the server keeps. Every operation is atomic on its own; failures throw
 // StorageError. Implementations are safe to call from many request threads at once.
 class Storage {
@@ -142,6 +173,26 @@ class Storage {
   virtual void DropRand() = 0;
   // Forgets rands seen before `notBeforeMs`; how many went. Called in the background.
   virtual std::int64_t PruneRands(std::int64_t notBeforeMs) = 0;
+
+  // Replays of scored plays, queued for the verifiers. Nullopt (and nothing stored) when
+  // `maxWaiting` records already wait: the game sends it again later.
+  virtual std::optional<std::int64_t> EnqueueReplay(std::int32_t userId, const std::string& record,
+                                                    std::int64_t nowMs, std::int64_t maxWaiting) = 0;
+  // Takes the oldest waiting record for one worker, of all the servers sharing the database
+  // (each record goes to one of them); a record taken before `staleBeforeMs` whose worker never
+  // answered waits again first. Nullopt when none waits.
+  virtual std::optional<ReplayJob> TakeReplay(std::int64_t nowMs, std::int64_t staleBeforeMs) = 0;
+  // The verdict on a taken record. A verified boardable one enters the verified twin of its
+  // board, and of its course and the total once all three stages of its run are verified.
+  virtual void FinishReplay(std::int64_t id, const ReplayResult& result, std::int64_t nowMs) = 0;
+  // Puts the record back in the queue (its worker could not run the verifier).
+  virtual void ReleaseReplay(std::int64_t id) = 0;
+  // A player's records, oldest first, and one record's bytes.
+  virtual std::vector<ReplayRow> ReplaysOf(std::int32_t userId) = 0;
+  virtual std::optional<ReplayJob> ReplayById(std::int64_t id) = 0;
+  // Records waiting or taken, and when the oldest of them came (0 for none).
+  virtual std::int64_t WaitingReplays() = 0;
+  virtual std::int64_t OldestWaitingReplayMs() = 0;
 
   // What an import may bring. Known: the players of this server only (ids it handed out) or,
   // into an empty database, those of the server before, with a billion ids left for new

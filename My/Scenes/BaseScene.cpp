@@ -12,6 +12,7 @@
 #include "My/Script/Manager/LogManager.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Manager/WebConfig.h"
+#include "My/Script/Manager/ReplayUploader.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/Scene.h"
@@ -88,6 +89,7 @@ void BuildAdsManager(engine::Scene& scene) {
 void BuildBaseScene(engine::Scene& scene) {
   engine::GameObject& app = scene.CreateObject("AppManager");
   app.AddComponent<WebRequestManager>();
+  app.AddComponent<ReplayUploader>();
   app.AddComponent<WebConfig>();
   app.AddComponent<ConsentManager>();
   auto& appManager = app.AddComponent<AppManager>();

@@ -18,6 +18,7 @@
 #include "server/RedisReplayStore.h"
 #include "server/ServerMetrics.h"
 #include "server/Settings.h"
+#include "server/ReplayVerifiers.h"
 #include "server/StorageFactory.h"
 
 int main(int argc, char** argv) {
@@ -112,6 +113,15 @@ int main(int argc, char** argv) {
     server::ServerMetrics metrics(server::GameServer::ScriptsCounted());
     if (metricsListener >= 0) http.metrics = &metrics;
     server::GameServer game(api, http);
+    // The replays of the players' plays, verified beside the serving (child processes of their own).
+    std::unique_ptr<server::ReplayVerifiers> verifiers;
+    if (options->verifiers > 0) {
+      const std::string program = options->verifier.empty() ? server::DefaultVerifierPath() : options->verifier;
+      verifiers = std::make_unique<server::ReplayVerifiers>(*storage, clock, options->verifiers, program,
+                                                            options->settingsFile);
+      std::cerr << "brondel-server: " << options->verifiers << " replay verifiers (" << program << ")\n";
+    }
+    if (options->limits.verifiedBoards) std::cerr << "brondel-server: the boards show verified scores only\n";
     const int port = game.Bind();
     std::cout << "brondel-server: listening on http://" << options->bind << ":" << port << settings.apiPath
               << std::endl;

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "GameFixture.h"
+#include "My/Script/Manager/ReplayUploader.h"
 #include "My/Script/Manager/WebConfig.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "engine/platform/Crypto.h"
+#include "engine/platform/Deflate.h"
 #include "tests/common/FakeHttpServer.h"
 
 namespace {
@@ -19,7 +21,7 @@ class FakeApi {
  public:
   FakeApi() {
     httplib::Server& routes = server_.routes();
-    routes.Post(R"(/ap/brondel/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    routes.Post(R"(/ap/brondel/(?:api/(.+)|(v2/replay)))", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<std::pair<std::string, std::string>> fields;
       // Keep the order as sent: parse the body ourselves.
       std::string body = req.body;
@@ -36,7 +38,8 @@ class FakeApi {
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back({req.matches[1], fields, req.get_header_value("Authorization")});
+        requests_.push_back({req.matches[1].matched ? req.matches[1].str() : req.matches[2].str(), fields,
+                             req.get_header_value("Authorization")});
       }
       server_.WaitWhileHeld();
       std::lock_guard<std::mutex> lock(mutex_);
@@ -97,10 +100,12 @@ class WebClientTest : public GameTest {
       auto& o = sc.CreateObject("AppManager");
       o.AddComponent<WebRequestManager>();
       o.AddComponent<WebConfig>();
+      o.AddComponent<ReplayUploader>();
     });
     engine.scenes().LoadScene("Net");
     web = engine::FindObjectOfType<WebRequestManager>();
     config = engine::FindObjectOfType<WebConfig>();
+    uploader = engine::FindObjectOfType<ReplayUploader>();
   }
   // Real transfers take real time: step frames with a short real pause until done.
   template <class F>
@@ -127,6 +132,7 @@ class WebClientTest : public GameTest {
   FakeApi api;
   WebRequestManager* web = nullptr;
   WebConfig* config = nullptr;
+  ReplayUploader* uploader = nullptr;
 };
 
 std::vector<std::string> Keys(const FakeApi::Request& r) {
@@ -387,4 +393,58 @@ TEST_F(WebClientTest, ConfigurationParsing) {
   EXPECT_EQ(config->GetIntervalSecInste(), 120);
   EXPECT_EQ(config->GetMyAdVideoURL(0, jump), "");  // video and jump lists differ in length
   EXPECT_FALSE(config->ApplyConfigText("not json"));
+}
+
+TEST_F(WebClientTest, AReplayGoesBesideTheScriptsAndIsSentAgainWithTheBackoffUntilTaken) {
+  ReplayRecord record;
+  record.build = "test";
+  record.userId = "42";
+  record.screenWidth = 540;
+  record.screenHeight = 960;
+  record.segments.push_back({"Stage1", {}, {}, {33'333'333, 33'333'333}, {}});
+  record.outcome.score = 1200;
+  // Requests the game has sent (the server sees them a little later).
+  const int before = web->requestCount();
+  auto sent = [&] { return static_cast<std::size_t>(web->requestCount() - before); };
+  // Real time passes on the manual clock only: a frame is 1/30 s whatever the transfer takes.
+  auto framesUntil = [&](std::size_t requests, int limit) {
+    for (int frame = 0; frame < limit; ++frame) {
+      if (sent() >= requests) return frame;
+      engine.StepFrame();
+    }
+    return -1;
+  };
+  api.Answer(200, R"({"errcd": 10})");  // the queue is full
+  uploader->Send("42", record);
+  ASSERT_TRUE(Await([&] { return uploader->retryDelay() > ReplayUploader::FirstRetrySeconds; }));
+  const FakeApi::Request first = api.requests().at(0);
+  EXPECT_EQ(first.script, "v2/replay");
+  EXPECT_EQ(Keys(first), (std::vector<std::string>{"diu", "replay", "rand", "ck"}));
+  std::vector<ParamsKeyAndValue> params;
+  for (std::size_t i = 0; i + 1 < first.fields.size(); ++i) params.push_back({first.fields[i].first, first.fields[i].second});
+  EXPECT_EQ(first.fields.back().second, WebRequestManager::HashStringForRequestParam(params));
+  const auto stream = engine::Base64UrlDecode(first.fields[1].second);
+  ASSERT_TRUE(stream.has_value());
+  EXPECT_EQ(DecodeReplay(engine::Inflate(*stream, 1 << 20).value_or("")), record);
+  EXPECT_EQ(WebRequestManager::ReplayAddress("https://game.example.org/ap/brondel/api/"),
+            "https://game.example.org/ap/brondel/v2/replay");
+
+  // 3 s, then 6 s between the tries; a refusal for good drops the record, an answer takes it.
+  const int firstWait = framesUntil(2, 200);
+  EXPECT_GE(firstWait, 85);
+  EXPECT_LE(firstWait, 95);
+  ASSERT_TRUE(Await([&] { return uploader->retryDelay() > 6.0; }));
+  api.Answer(200, R"({"errcd": 0, "val": 7})");
+  const int secondWait = framesUntil(3, 400);
+  EXPECT_GE(secondWait, 175);
+  EXPECT_LE(secondWait, 185);
+  ASSERT_TRUE(Await([&] { return uploader->uploaded() == 1; }));
+  EXPECT_EQ(uploader->waiting(), 0u);
+  EXPECT_EQ(uploader->retryDelay(), ReplayUploader::FirstRetrySeconds);
+
+  api.Answer(200, R"({"errcd": 3})");
+  uploader->Send("42", record);
+  ASSERT_TRUE(Await([&] { return api.requests().size() == 4 && uploader->waiting() == 0; }));
+  EXPECT_EQ(framesUntil(5, 400), -1) << "a refused record is not sent again";
+  EXPECT_EQ(uploader->uploaded(), 1);
 }

@@ -135,11 +135,22 @@ Reply GameClient::CallAuthorized(const std::string& script, const Fields& fields
 
 Reply GameClient::PostBody(const std::string& script, const std::string& body,
                            const std::string& authorization) {
+  return PostBodyAt(settings_.apiPath + script, body, authorization);
+}
+
+Reply GameClient::UploadReplay(std::int32_t uid, const std::string& replay) {
+  const Fields fields = {{"diu", std::to_string(uid)}, {"replay", replay}};
+  Fields all = fields;
+  all.emplace_back("rand", engine::RandomUuid());
+  all.emplace_back("ck", CheckValueOf(all));
+  return PostBodyAt(ApiService::ReplayPath(settings_.apiPath), Encode(all), AuthorizationOf(fields));
+}
+
+Reply GameClient::PostBodyAt(const std::string& path, const std::string& body, const std::string& authorization) {
   Reply reply;
   httplib::Headers headers;
   if (!authorization.empty()) headers.emplace("Authorization", authorization);
-  auto res =
-      http_.Post((settings_.apiPath + script).c_str(), headers, body, "application/x-www-form-urlencoded");
+  auto res = http_.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
   if (!res) return reply;
   reply.status = res->status;
   reply.body = res->body;

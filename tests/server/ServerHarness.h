@@ -76,6 +76,9 @@ class GameClient {
   Reply CallAuthorized(const std::string& script, const Fields& fields, const std::string& authorization);
   // The body exactly as given (for malformed requests).
   Reply PostBody(const std::string& script, const std::string& body, const std::string& authorization = {});
+  Reply PostBodyAt(const std::string& path, const std::string& body, const std::string& authorization = {});
+  // The replay upload beside the scripts, with a fresh rand and the player's secret.
+  Reply UploadReplay(std::int32_t uid, const std::string& replay);
   // "Bearer <secret>" of a player this client made; "" for others.
   std::string AuthorizationOf(const Fields& fields) const;
   std::string SecretOf(std::int32_t uid) const;

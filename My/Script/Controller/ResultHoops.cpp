@@ -8,6 +8,7 @@
 #include "My/Script/Manager/DataManager.h"
 #include "My/Script/Manager/RankGrades.h"
 #include "My/Script/Manager/SoundManager.h"
+#include "My/Script/Manager/ReplayUploader.h"
 #include "My/Script/Manager/WebRequestManager.h"
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "My/Script/Util/RefVisibility.h"
@@ -98,6 +99,7 @@ void ResultHoops::SendScore() {
   web->SendScoreHoop9(data->UserID, best,
                       engine::BindToLife<const WebRequestData*>(
                           *this, [this](const WebRequestData* answer) { CallbackSendScoreHoops(answer); }));
+  ReplayUploader::SendLastPlay(data->UserID);
 }
 
 void ResultHoops::CallbackSendScoreHoops(const WebRequestData* data) {

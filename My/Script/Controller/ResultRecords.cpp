@@ -4,6 +4,7 @@
 #include "My/Script/Controller/ResultRules.h"
 #include "My/Script/Manager/AppManager.h"
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/Manager/ReplayUploader.h"
 #include "My/Script/Manager/WebRequestManager.h"
 
 void Result::SaveRecordsAndSendScore(const ResultSituation& situation) {
@@ -55,6 +56,7 @@ void Result::SendScore() {
   web->SendScore(data->UserID, s1, s2, s3, best, data->GetTotalCourseBestScore(), course,
                  engine::BindToLife<const WebRequestData*>(
                      *this, [this](const WebRequestData* answer) { CallbackSendScore(answer); }));
+  ReplayUploader::SendLastPlay(data->UserID);
 }
 
 void Result::CallbackSendScore(const WebRequestData* data) {

@@ -266,5 +266,6 @@ void ReplayRecorder::Finish(const ReplayOutcome& outcome) {
   // The frame that reported it is the one recorded last (BeginFrame ran at its start).
   record_.outcome.frame = static_cast<std::uint32_t>(record_.segments.back().frameNanos.size() - 1);
   finished_ = record_;
+  ++finishedCount_;
   if (onFinished) onFinished(*finished_);
 }

@@ -44,6 +44,8 @@ class ReplayRecorder final : public engine::EngineSystem {
 
   // The record of the last play that reached its outcome; null before the first.
   const ReplayRecord* finished() const { return finished_ ? &*finished_ : nullptr; }
+  // How many plays reached their outcome so far (each finished record gets the next number).
+  std::uint64_t finishedCount() const { return finishedCount_; }
   // The segment being recorded and how many frames it holds so far (the verifier follows it).
   bool recording() const { return recording_; }
   std::size_t framesInSegment() const {
@@ -63,6 +65,7 @@ class ReplayRecorder final : public engine::EngineSystem {
   ReplayRecord record_;
   bool recording_ = false;
   std::optional<ReplayRecord> finished_;
+  std::uint64_t finishedCount_ = 0;
   std::uint64_t runId_ = 0;
   int lastWidth_ = 0, lastHeight_ = 0;
   std::vector<ReplayEvent> betweenFrames_;  // background and foreground before the next frame

@@ -148,3 +148,16 @@ void WebRequestManager::GetGiftCode(const std::string& uid, WebRequestCallback c
 void WebRequestManager::UpdateGiftFin(const std::string& uid, WebRequestCallback callback) {
   Send(URLRequestUpdateGiftFin, {{"diu", uid}}, std::move(callback));
 }
+
+std::string WebRequestManager::ReplayAddress(const std::string& apiBase) {
+  std::string base = apiBase;
+  if (!base.empty() && base.back() == '/') base.pop_back();
+  const auto slash = base.rfind('/');
+  return (slash == std::string::npos ? base : base.substr(0, slash)) + "/v2/replay";
+}
+
+void WebRequestManager::SendReplay(const std::string& uid, const std::string& replay, WebRequestCallback callback) {
+  std::vector<ParamsKeyAndValue> params{{"diu", uid}, {"replay", replay}};
+  params.push_back(GetRandomParam());
+  RequestToWebServer(ReplayAddress(BaseAddress()), params, std::move(callback));
+}

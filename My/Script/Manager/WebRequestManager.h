@@ -61,6 +61,10 @@ class WebRequestManager : public engine::Component {
   void GetRankListHoop9(const std::string& uid, int limit, bool isTop100, WebRequestCallback callback);
   void GetGiftCode(const std::string& uid, WebRequestCallback callback);
   void UpdateGiftFin(const std::string& uid, WebRequestCallback callback);
+  // Our own path beside the scripts' folder ("…/api/" → "…/v2/replay"): the replay record of a
+  // scored play, as ReplayUploader encodes it.
+  void SendReplay(const std::string& uid, const std::string& replay, WebRequestCallback callback);
+  static std::string ReplayAddress(const std::string& apiBase);
 
   // Requests sent so far in this run (tests and the state dump).
   int requestCount() const { return requestCount_; }
