@@ -10,12 +10,7 @@
 #include "tests/game/StageHarness.h"
 
 namespace {
-
-AutomationStart Hoops() {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Hoops;
-  return s;
-}
+using starts::Hoops;
 
 // Which hoop each ball came through: the mark a ball carries just before it is counted.
 class GoalWatch {

@@ -12,6 +12,7 @@
 //   build/bench/human_flick_bench --benchmark_filter=PerType/30
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -27,29 +28,12 @@
 #include "tests/game/StageHarness.h"
 
 namespace {
+using starts::Course;
+using starts::Hoops;
+using starts::Training;
 
 constexpr double Lead = 1.2;
 constexpr const char* TypeNames = "ABCDEF";
-
-AutomationStart Training(int type) {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Training;
-  s.stageType = type;
-  s.limitTimeSec = 9999;
-  s.baseScore = 100;
-  return s;
-}
-AutomationStart Course(int n) {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Course;
-  s.course = n;
-  return s;
-}
-AutomationStart Hoops() {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Hoops;
-  return s;
-}
 
 nlohmann::json Dump() {
   nlohmann::json game;
@@ -94,31 +78,51 @@ void BM_PerType(benchmark::State& state) {
 }
 BENCHMARK(BM_PerType)->Args({30, 120})->Args({60, 120})->Iterations(1)->Unit(benchmark::kSecond);
 
-std::vector<const GoalHoops*> HoopsByNumber(const GameHoopsController& game) {
-  std::vector<const GoalHoops*> hoops(10, nullptr);
-  for (const GoalHoops* hoop : game.objGoal->GetComponentsInChildren<GoalHoops>(true))
-    if (hoop->goalID >= 1 && hoop->goalID <= 9) hoops[static_cast<std::size_t>(hoop->goalID)] = hoop;
-  return hoops;
-}
-glm::vec3 RingOf(const GoalHoops* hoop) { return hoop->transform().Find("RingMesh")->position(); }
-
 bool PanelOn(const nlohmann::json& game, int number) {
   return game["hoops"]["panel"][static_cast<std::size_t>(number - 1)].get<int>() == 1;
 }
+
+// A HOOP-9 game at a fixed frame rate, whose hoops a player flicks at by number.
+class HoopsCourt {
+ public:
+  explicit HoopsCourt(int fps) {
+    h.engine().FixFrameRate(fps);
+    if (!h.Play(Hoops())) return;
+    for (const GoalHoops* hoop : game().objGoal->GetComponentsInChildren<GoalHoops>(true))
+      if (hoop->goalID >= 1 && hoop->goalID <= 9) rings_[static_cast<std::size_t>(hoop->goalID)] = hoop;
+    started_ = true;
+  }
+  bool started() const { return started_; }
+  GameHoopsController& game() { return *h.hoops(); }
+
+  // Lets go on hoop `n`'s ring and follows the ball until it went in or plainly will not; false
+  // when no ball got ready.
+  bool ShootAt(human::Player& player, int n) {
+    const glm::vec3 ring = rings_[static_cast<std::size_t>(n)]->transform().Find("RingMesh")->position();
+    engine::Ref<Ball> ball = player.Shoot([&](double) { return ring; });
+    if (!ball) return false;
+    player.Follow(ball, ring.y, [&] { return game().numberPanel->flags[static_cast<std::size_t>(n - 1)] == 1; });
+    return true;
+  }
+
+  StageHarness h;
+
+ private:
+  std::array<const GoalHoops*, 10> rings_{};
+  bool started_ = false;
+};
 
 void BM_PerHoop(benchmark::State& state) {
   const int fps = static_cast<int>(state.range(0));
   const int shots = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    StageHarness h;
-    h.engine().FixFrameRate(fps);
-    if (!h.Play(Hoops())) {
+    HoopsCourt court(fps);
+    if (!court.started()) {
       state.SkipWithError("HOOP-9 did not start");
       return;
     }
-    GameHoopsController& game = *h.hoops();
-    const auto hoops = HoopsByNumber(game);
-    human::Player p(h, human::Careful, 99u);
+    GameHoopsController& game = court.game();
+    human::Player p(court.h, human::Careful, 99u);
     std::printf("\n%d fps, HOOP-9, careful hand, %d flicks a hoop: goal rate %% (and %% into a neighbour)\n",
                 fps, shots);
     for (int n = 1; n <= 9; ++n) {
@@ -127,9 +131,7 @@ void BM_PerHoop(benchmark::State& state) {
         // Every hoop lit and the budget full: only where each ball goes is measured.
         game.ballLeft = 99;
         game.numberPanel->ResetAll();
-        const glm::vec3 ring = RingOf(hoops[static_cast<std::size_t>(n)]);
-        engine::Ref<Ball> ball = p.Shoot([&](double) { return ring; });
-        p.Follow(ball, ring.y, [&] { return game.numberPanel->flags[static_cast<std::size_t>(n - 1)] == 1; });
+        court.ShootAt(p, n);
         const nlohmann::json dump = Dump();
         if (PanelOn(dump, n)) {
           ++made;
@@ -151,28 +153,21 @@ void BM_HoopsGames(benchmark::State& state) {
   int cleared = 0, ended = 0;
   for (auto _ : state) {
     for (int g = 0; g < games; ++g) {
-      StageHarness h;
-      h.engine().FixFrameRate(fps);
-      if (!h.Play(Hoops())) {
+      HoopsCourt court(fps);
+      if (!court.started()) {
         state.SkipWithError("HOOP-9 did not start");
         return;
       }
-      GameHoopsController& game = *h.hoops();
-      const auto hoops = HoopsByNumber(game);
-      human::Player p(h, human::Careful, 500u + static_cast<std::uint32_t>(g));
+      human::Player p(court.h, human::Careful, 500u + static_cast<std::uint32_t>(g));
       // Round 1: the lit hoops in number order, one ball after the other.
       while (true) {
         const nlohmann::json dump = Dump();
         if (dump["hoops"]["round"].get<int>() > 1 || dump["hoops"]["ballLeft"].get<int>() <= 0) break;
         int n = 1;
         while (n <= 9 && PanelOn(dump, n)) ++n;
-        if (n > 9) break;
-        const glm::vec3 ring = RingOf(hoops[static_cast<std::size_t>(n)]);
-        engine::Ref<Ball> ball = p.Shoot([&](double) { return ring; });
-        if (!ball) break;
-        p.Follow(ball, ring.y, [&] { return game.numberPanel->flags[static_cast<std::size_t>(n - 1)] == 1; });
+        if (n > 9 || !court.ShootAt(p, n)) break;
       }
-      h.Frames(fps * 6);
+      court.h.Frames(fps * 6);
       const nlohmann::json dump = Dump();
       const bool clear = dump["hoops"]["round"].get<int>() > 1 || dump["hoops"]["isRoundCompleted"].get<bool>();
       cleared += clear;

@@ -22,15 +22,6 @@
 
 namespace {
 
-AutomationStart StillHoop() {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Training;
-  s.stageType = 1;
-  s.limitTimeSec = 9999;
-  s.baseScore = 100;
-  return s;
-}
-
 // Flick lengths in seconds (rows) and release heights in pixels from the top (columns).
 constexpr double FlickSecondsFrom = 1.0 / 30.0, FlickSecondsTo = 0.5;
 constexpr int HeightFrom = 60, HeightTo = 840, HeightStep = 20;
@@ -46,7 +37,7 @@ class Sweep {
  public:
   Sweep(int fps, bool angled) : fps_(fps) {
     h_.engine().FixFrameRate(fps);
-    ok_ = h_.Play(StillHoop());
+    ok_ = h_.Play(starts::Training(1));
     if (!ok_) return;
     ctrl_ = h_.controller();
     if (angled) {

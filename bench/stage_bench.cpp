@@ -7,15 +7,7 @@
 #include "tests/game/StageHarness.h"
 
 namespace {
-
-AutomationStart Training(int type) {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Training;
-  s.stageType = type;
-  s.limitTimeSec = 9999;
-  s.baseScore = 100;
-  return s;
-}
+using starts::Training;
 
 void BM_StageFrameWith30BallsInFlight(benchmark::State& state) {
   StageHarness h;

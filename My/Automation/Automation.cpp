@@ -278,16 +278,12 @@ std::optional<glm::vec3> ShotBot::TargetRing(int& id) {
   return ringOf(&pick->gameObject());
 }
 
-void ShotBot::Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera) {
-  if (!hasTarget_) return;
-  if (!launcher.IsActiveAndEnabled() || launcher.isPaused || launcher.state != LauncherState::Ready) return;
-  if (!launcher.objBall || !launcher.shotPoint || hoopSamples_ < 1) return;
-  const int fps = engine.frameRate();
-  const glm::vec3 shotPoint = launcher.shotPoint->transform().position();
+glm::vec3 ShotBot::LeadTheHoop(int fps, const Launcher& launcher, const engine::Camera& camera,
+                                const glm::vec3& shotPoint) {
   const int slowest = static_cast<int>(std::lround(0.42 * fps)),
             quickest = std::max(1, static_cast<int>(std::lround(0.2 * fps)));
-  // Like a player: let go on the hoop (where it will be when the ball comes down) with the
-  // calmest flick that clearly carries that far; a far hoop needs a quicker flick.
+  // Let go on the hoop (where it will be when the ball comes down) with the calmest flick that
+  // clearly carries that far; a far hoop needs a quicker flick.
   const double leave = static_cast<double>(slowest + 2) / fps;
   glm::vec3 target = PredictHoop(leave + 2.0);
   for (int pass = 0; pass < 3; ++pass) {
@@ -307,11 +303,31 @@ void ShotBot::Idle(engine::Engine& engine, Launcher& launcher, const engine::Cam
     const Flight f = Fly(shotPoint, d * launcher.ShotPowerFor(seconds), drag, target.y, target.z);
     target = PredictHoop(static_cast<double>(flickFrames_ + 2) / fps + (f.reached ? f.seconds : 2.0f));
   }
+  return target;
+}
+
+void ShotBot::Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera) {
+  if (!hasTarget_) return;
+  if (!launcher.IsActiveAndEnabled() || launcher.isPaused || launcher.state != LauncherState::Ready) return;
+  if (!launcher.objBall || !launcher.shotPoint || hoopSamples_ < 1) return;
+  const int fps = engine.frameRate();
+  const glm::vec3 shotPoint = launcher.shotPoint->transform().position();
+  glm::vec3 target;
+  float above = aimAbovePx;
+  if (targetId_ > 0) {
+    // HOOP-9's hoops stand still, and each stands where a natural flick let go right on it
+    // drops in: the bot flicks as a person does there.
+    target = PredictHoop(0.0);
+    flickFrames_ = std::max(1, static_cast<int>(std::lround(StillHoopFlickSeconds * fps)));
+    above = 0.0f;
+  } else {
+    target = LeadTheHoop(fps, launcher, camera, shotPoint);
+  }
   std::uniform_real_distribution<float> chance(0.0f, 1.0f);
   if (chance(rng_) < flickSlipChance) flickFrames_ += chance(rng_) < 0.5f ? -1 : 1;
-  // A touch above the hoop drops the ball in clean more often than dead on it, which tends to
-  // clip the back of the rim first.
-  release_ = glm::vec2(camera.WorldToScreenPoint(target)) + glm::vec2(0.0f, aimAbovePx);
+  // On the course's hoop a touch above it drops the ball in clean more often than dead on it,
+  // which tends to clip the back of the rim first.
+  release_ = glm::vec2(camera.WorldToScreenPoint(target)) + glm::vec2(0.0f, above);
   // The ball holds the column of its release point's aim; nudge it onto the hoop's x.
   const float seconds = static_cast<float>(flickFrames_) / static_cast<float>(fps);
   const glm::vec3 v = launcher.ShotDirection(camera, release_, launcher.ShotPowerFor(seconds), shotPoint);

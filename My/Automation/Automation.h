@@ -50,6 +50,9 @@ class ShotBot {
  private:
   enum class Phase { Idle, Pressed, Flicking, Released };
   void Idle(engine::Engine& engine, Launcher& launcher, const engine::Camera& camera);
+  // The course's hoop, which may move: where it will be when the ball comes down, and the flick
+  // (in flickFrames_) that carries there.
+  glm::vec3 LeadTheHoop(int fps, const Launcher& launcher, const engine::Camera& camera, const glm::vec3& shotPoint);
   // The ring to aim at and its id (the course's one hoop is 0); none when nothing is left to hit.
   std::optional<glm::vec3> TargetRing(int& id);
   void SampleHoop(double now, const glm::vec3& ring);
@@ -67,6 +70,8 @@ class ShotBot {
   double lastSample_ = -1.0;
   bool hasTarget_ = false;
   int targetId_ = 0;
+  // The flick a person uses on a hoop that stands still.
+  static constexpr double StillHoopFlickSeconds = 0.13;
   // HOOP-9: shots at the current hoop, and how many lit hoops to pass over.
   static constexpr int MissesBeforeMovingOn = 3;
   int shotsAtTarget_ = 0;

@@ -28,21 +28,8 @@
 #include "engine/ui/UiImage.h"
 
 namespace {
-
-AutomationStart Course(int n) {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Course;
-  s.course = n;
-  return s;
-}
-AutomationStart Training(int type, int limit = 9999) {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Training;
-  s.stageType = type;
-  s.limitTimeSec = limit;
-  s.baseScore = 100;
-  return s;
-}
+using starts::Course;
+using starts::Training;
 
 // ---- The shot mapping, on the launcher's own numbers -------------------------------------
 

@@ -23,12 +23,7 @@
 #include "engine/ui/Text.h"
 
 namespace {
-
-AutomationStart Hoops() {
-  AutomationStart s;
-  s.kind = AutomationStart::Kind::Hoops;
-  return s;
-}
+using starts::Hoops;
 
 class HoopsTest : public ::testing::Test {
  protected:
@@ -205,20 +200,23 @@ TEST_F(HoopsTest, ABallAsleepUpHighDoesNotHoldTheEndButAMovingOneDoes) {
   EXPECT_EQ(result.textSwishNum->text, "0/0");
 }
 
-// A ball that came down between two neighbouring boards: whether it drops through or stays
-// caught there, the last ball's game ends within two seconds.
-TEST(HoopsBoards, ABallDroppedBetweenAnyTwoNeighbouringBoardsEndsTheGameWithinTwoSeconds) {
+// A ball that came down between two neighbouring boards, side by side or one row above the
+// other, falls on through: no gap holds it, and the last ball's game ends within two seconds.
+TEST(HoopsBoards, ABallDroppedBetweenAnyTwoNeighbouringBoardsFallsThroughAndTheGameEnds) {
   struct Gap {
-    glm::vec3 at;  // just above the lower of the two boards, halfway between their edges
+    glm::vec3 at;  // where the ball is let go
+    float below;   // it has fallen through once it is under this height
     std::string between;
   };
+  constexpr float R = stage_layout::BallRadius;
   std::vector<Gap> gaps;
+  int sideBySide = 0, stacked = 0;
   {
     StageHarness h;
     ASSERT_TRUE(h.Play(Hoops()));
     struct Board {
       glm::vec3 left, right;  // the middle of each side edge
-      float top;
+      float top, bottom, front;  // front: the z of the face the player sees
       int id;
     };
     std::vector<Board> boards;
@@ -227,21 +225,34 @@ TEST(HoopsBoards, ABallDroppedBetweenAnyTwoNeighbouringBoardsEndsTheGameWithinTw
       ASSERT_NE(t, nullptr);
       const glm::vec3 size = t->gameObject().GetComponent<engine::BoxCollider>()->size;
       const glm::vec3 side = t->rotation() * glm::vec3(size.x / 2.0f, 0.0f, 0.0f);
-      boards.push_back({t->position() - side, t->position() + side, t->position().y + size.y / 2.0f, hoop->goalID});
+      const glm::vec3 p = t->position();
+      boards.push_back({p - side, p + side, p.y + size.y / 2.0f, p.y - size.y / 2.0f, p.z - size.z / 2.0f,
+                        hoop->goalID});
     }
     for (const Board& l : boards)
       for (const Board& r : boards) {
-        if (&l == &r || l.right.x > r.left.x) continue;
-        // Only boards whose edges face each other across less than a ball and a half.
-        if (glm::length(glm::vec2(l.right.x - r.left.x, l.right.z - r.left.z)) > 3.0f * stage_layout::BallRadius ||
-            std::abs(l.right.y - r.left.y) > 1.5f)
+        if (&l == &r) continue;
+        const std::string between = std::to_string(l.id) + "|" + std::to_string(r.id);
+        if (l.right.x <= r.left.x) {
+          // Side by side: edges facing each other across less than a ball and a half.
+          if (glm::length(glm::vec2(l.right.x - r.left.x, l.right.z - r.left.z)) > 3.0f * R ||
+              std::abs(l.right.y - r.left.y) > 1.5f)
+            continue;
+          const glm::vec3 mid = 0.5f * (l.right + r.left);
+          gaps.push_back({{mid.x, std::min(l.top, r.top) + 0.6f, mid.z}, std::min(l.bottom, r.bottom), between});
+          ++sideBySide;
           continue;
-        const glm::vec3 mid = 0.5f * (l.right + r.left);
-        gaps.push_back({{mid.x, std::min(l.top, r.top) + 0.6f, mid.z},
-                        std::to_string(l.id) + "|" + std::to_string(r.id)});
+        }
+        // `l` below `r` and overlapping it sideways, less than a ball and a half under it: the ball
+        // comes down the upper board's face onto the lower one's top edge.
+        const float from = std::max(l.left.x, r.left.x), to = std::min(l.right.x, r.right.x);
+        if (to - from < 0.2f || l.top > r.bottom || r.bottom - l.top > 3.0f * R) continue;
+        gaps.push_back({{0.5f * (from + to), l.top + R + 0.05f, r.front - R - 0.02f}, l.bottom, between});
+        ++stacked;
       }
   }
-  EXPECT_GE(gaps.size(), 4u) << "the rows have boards side by side";
+  EXPECT_GE(sideBySide, 4) << "the rows have boards side by side";
+  EXPECT_GE(stacked, 4) << "the low row's boards stand under the high row's";
   for (const Gap& gap : gaps) {
     SCOPED_TRACE("between hoops " + gap.between);
     StageHarness h;
@@ -253,7 +264,11 @@ TEST(HoopsBoards, ABallDroppedBetweenAnyTwoNeighbouringBoardsEndsTheGameWithinTw
     ball.SetLayer(engine::LayerOf("Ball"));
     ball.SetTag("activeball");
     ball.transform().SetPosition(gap.at);
-    h.Frames(60);
+    engine::Ref<engine::GameObject> ref(ball);
+    EXPECT_TRUE(h.Until([&] { return !ref || ref->transform().position().y < gap.below; }, 60))
+        << "held at " << ref->transform().position().x << ", " << ref->transform().position().y << ", "
+        << ref->transform().position().z;
+    h.Until([&] { return game.state == GameHoopsController::GameState::RESULT; }, 60);
     EXPECT_EQ(game.state, GameHoopsController::GameState::RESULT);
   }
 }
@@ -411,4 +426,29 @@ TEST_F(HoopsTest, AFirstBWithNoBonusPaidBeforePaysThree) {
   EXPECT_EQ(result.numOfRankBonus, 3);
   EXPECT_EQ(data().ShownReviewHoop9Rank, 4);
   EXPECT_EQ(result.textScore->text, "3,000");
+}
+
+// A game paused for a second and played on reaches its result once the last ball is spent. On
+// the bot's play, a pause at these moments sent a later ball into the gap between two boards
+// of the old layout, where it trembled for ever and the game never ended.
+TEST(HoopsPause, ABotGamePausedForASecondAtAnyMomentReachesItsResult) {
+  for (const double pauseAt : {3.0, 6.25}) {
+    SCOPED_TRACE(testing::Message() << "paused " << pauseAt << " s into play");
+    StageHarness h;
+    ASSERT_TRUE(h.Play(Hoops()));
+    GameHoopsController& game = *h.hoops();
+    ShotBot bot;
+    const double start = engine::Time::unscaledTime();
+    bool paused = false, resumed = false;
+    for (int i = 0; i < 30 * 90 && game.state != GameHoopsController::GameState::RESULT; ++i) {
+      const double t = engine::Time::unscaledTime() - start;
+      if (!paused && t >= pauseAt) paused = h.Tap("PushedPauseButton");
+      if (paused && !resumed && t >= pauseAt + 1.0) resumed = h.Tap("PushedResumeButton");
+      bot.Step(h.engine());
+      h.engine().StepFrame();
+    }
+    EXPECT_TRUE(paused && resumed);
+    EXPECT_EQ(game.ballLeft, 0);
+    EXPECT_EQ(game.state, GameHoopsController::GameState::RESULT);
+  }
 }

@@ -30,6 +30,30 @@
 #include "tests/common/RefusedPort.h"
 #include "tests/common/TempDir.h"
 
+// What the menus start, as the tests and benchmarks ask for it.
+namespace starts {
+inline AutomationStart Course(int n) {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Course;
+  s.course = n;
+  return s;
+}
+// A training stage; with no time limit unless one is given.
+inline AutomationStart Training(int type, int limitTimeSec = 9999, int baseScore = 100) {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Training;
+  s.stageType = type;
+  s.limitTimeSec = limitTimeSec;
+  s.baseScore = baseScore;
+  return s;
+}
+inline AutomationStart Hoops() {
+  AutomationStart s;
+  s.kind = AutomationStart::Kind::Hoops;
+  return s;
+}
+}  // namespace starts
+
 class StageHarness {
  public:
   explicit StageHarness(const std::string& serverHost = "")
