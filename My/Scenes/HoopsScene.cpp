@@ -41,6 +41,7 @@ constexpr glm::vec4 HoopOn{1.0f, 0.62f, 0.22f, 1.0f};
 constexpr glm::vec4 HoopOff{0.30f, 0.32f, 0.38f, 1.0f};
 constexpr glm::vec4 TileOn{1.0f, 0.72f, 0.18f, 1.0f};
 constexpr glm::vec4 TileOff{0.16f, 0.19f, 0.28f, 0.85f};
+constexpr int RoundTextSize = 120;
 
 std::string L(const char* english, const char* japanese) {
   return AppManager::IsJP() ? japanese : english;
@@ -154,9 +155,11 @@ void BuildHud(engine::Scene& scene, GameHoopsController& ctrl, const engine::Cam
                                                  L("ROUND CLEAR!", "ラウンドクリア!"), ui::colors::Gold, 1.2);
   ctrl.animTextNextRound =
       court::BigAnnouncement(canvas, "AnimTextNextRound", "ROUND 2", {0.45f, 0.9f, 1.0f, 1.0f}, 0.5);
-  // The round texts are longer than "START!": they shrink to one line across the screen.
+  // The round texts are longer than "START!": smaller, on one line across the screen in either
+  // language, and shrunk further only where a text would still not fit.
   for (engine::AnimatedText* long_text : {ctrl.animTextComplete.Get(), ctrl.animTextNextRound.Get()})
     if (engine::Text* text = long_text->text()) {
+      text->fontSize = RoundTextSize;
       text->wrap = false;
       text->bestFit = true;
       text->bestFitMinSize = 80;

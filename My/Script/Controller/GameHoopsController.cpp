@@ -213,7 +213,9 @@ engine::Task GameHoopsController::RoundChange() {
   Announce(animTextComplete.Get());
   co_await engine::WaitForSeconds(2.0);
   if (animTextNextRound) {
-    animTextNextRound->SetText("ROUND " + std::to_string(round + 1));
+    // A Japanese game names the round in Japanese, as its HUD does.
+    animTextNextRound->SetText((AppManager::IsJP() ? "ラウンド " : "ROUND ") +
+                               std::to_string(round + 1));
     Announce(animTextNextRound.Get());
   }
   if (textAddingBalls) textAddingBalls->text = "+" + std::to_string(BallsPerRound);
