@@ -9,6 +9,7 @@
 #include "My/Script/Manager/RankGrades.h"
 #include "My/Script/UIParts/CourseButton.h"
 #include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -63,48 +64,58 @@ CourseButton& BuildCourseButton(engine::GameObject& parent, const CourseData& co
                3.0f)
       .bold = true;
 
+  // What a player reads of an open course; a locked one shows only its number and what opens it.
+  engine::GameObject& details = ui::Node(plate, "Details", Layout::Fill());
+  cb.objDetails = details;
   // The stage types as three small chips.
   for (int s = 0; s < 3; ++s) {
     const int type = course.stageTypes[static_cast<std::size_t>(s)];
     engine::UiImage& chip =
-        ui::Image(plate, "Stage" + std::to_string(s + 1),
+        ui::Image(details, "Stage" + std::to_string(s + 1),
                   Layout::At({0.0f, 0.0f}, {270.0f + 76.0f * s, 52}, {64, 64}), {0.07f, 0.10f, 0.22f, 1.0f});
     chip.raycastTarget = false;
     ui::Label(chip.gameObject(), "Type", DataManager::StageTypeText[static_cast<std::size_t>(type - 1)], 40,
               Layout::Fill(), ui::DialogCaption)
         .bold = true;
   }
-  ui::Label(plate, "BestCapt", L("BEST", "ベスト"), 32, Layout::At({0.0f, 1.0f}, {330, -50}, {200, 46}),
+  ui::Label(details, "BestCapt", L("BEST", "ベスト"), 32, Layout::At({0.0f, 1.0f}, {330, -50}, {200, 46}),
             ui::DialogCaption, engine::TextAnchor::MiddleLeft);
   cb.textBestScore = ui::Outlined(
-      ui::Label(plate, "TextBestScore", "---", 62, Layout::At({0.0f, 1.0f}, {420, -104}, {380, 72}),
+      ui::Label(details, "TextBestScore", "---", 62, Layout::At({0.0f, 1.0f}, {420, -104}, {380, 72}),
                 ui::colors::White, engine::TextAnchor::MiddleLeft),
       2.0f);
   cb.textBestScore->bold = true;
-  ui::Label(plate, "RankCapt", L("RANK", "ランク"), 30, Layout::At({1.0f, 1.0f}, {-130, -40}, {200, 44}),
+  ui::Label(details, "RankCapt", L("RANK", "ランク"), 30, Layout::At({1.0f, 1.0f}, {-130, -40}, {200, 44}),
             ui::DialogCaption);
   cb.textBestRank = ui::Outlined(
-      ui::Label(plate, "TextBestRank", "-", 110, Layout::At({1.0f, 0.0f}, {-130, 90}, {220, 140})), 4.0f);
+      ui::Label(details, "TextBestRank", "-", 110, Layout::At({1.0f, 0.0f}, {-130, 90}, {220, 140})), 4.0f);
   cb.textBestRank->bold = true;
 
-  // The lock: the plate darkened, a padlock and what opens it.
-  engine::UiImage& lock = ui::Image(plate, "ImageLocked", Layout::Fill(), {0.03f, 0.04f, 0.09f, 0.80f});
-  lock.raycastTarget = false;
+  // The lock: the badge dimmed, a padlock and what opens it, where the details were.
+  // It takes the taps the locked course button does not, to say so with a shake and a sound.
+  engine::UiImage& lockArea =
+      ui::Image(plate, "CourseLocked" + std::to_string(index), Layout::Fill(), {0.0f, 0.0f, 0.0f, 0.0f});
+  engine::GameObject& lock = lockArea.gameObject();
+  auto& lockTap = lock.AddComponent<engine::Button>();
+  lockTap.targetGraphic = engine::Ref<engine::Graphic>(&lockArea);
+  lockTap.onClick.AddListener([self] {
+    if (self) self->OnClickLocked();
+  });
+  ui::Image(lock, "Dim", Layout::At({0.0f, 0.5f}, {130, 0}, {170, 170}), {0.03f, 0.04f, 0.09f, 0.55f})
+      .raycastTarget = false;
   engine::UiImage& padlock =
-      ui::Image(lock.gameObject(), "Padlock", Layout::At({0.0f, 0.5f}, {130, 0}, {100, 120}),
-                {0.95f, 0.80f, 0.30f, 1.0f});
+      ui::Image(lock, "Padlock", Layout::At({0.0f, 0.5f}, {300, 0}, {110, 110}), ui::colors::White);
   padlock.texture = ui::LockIcon();
   padlock.raycastTarget = false;
   const std::string need = engine::FormatNumber("#,0", RankGrades::CourseFrom[4]);
   const std::string previous = std::to_string(course.course - 1);
-  ui::Label(lock.gameObject(), "LockText",
+  ui::Label(lock, "LockText",
             AppManager::IsJP() ? "コース" + previous + "で" + need + "点以上\nでアンロック"
                                : "Score " + need + " in course " + previous + "\nto unlock",
-            40, Layout::At({0.0f, 0.5f}, {560, 0}, {640, 160}), ui::colors::White,
-            engine::TextAnchor::MiddleLeft)
+            40, Layout::At({0.0f, 0.5f}, {610, 0}, {480, 160}), ui::DialogCaption, engine::TextAnchor::MiddleLeft)
       .bold = true;
-  cb.objImageLocked = lock.gameObject();
-  lock.gameObject().SetActive(false);
+  cb.objImageLocked = lock;
+  lock.SetActive(false);
   return cb;
 }
 

@@ -6,6 +6,7 @@
 #include "My/Script/Controller/TrainingDialogController.h"
 #include "My/Script/Manager/CommonMessageDialog.h"
 #include "My/Script/UIParts/CourseButton.h"
+#include "engine/ui/RectTransform.h"
 #include "My/Script/UIParts/SegmentController.h"
 #include "My/Script/UIParts/TimeEventDialog.h"
 #include "My/Script/UIParts/TimeGiftButton.h"
@@ -100,8 +101,23 @@ TEST_F(MenuTest, CourseListShowsBestsRanksAndLocksAndALockedCourseCannotBePresse
   EXPECT_EQ(dialog.courseButtons[3]->textBestRank->text, "-");
   EXPECT_EQ(dialog.textTotalScore->text, "29,999");
 
+  // A tap on a locked course: the lock over it answers with the error sound and a shake that
+  // ends where the row was, and nothing starts.
+  const std::size_t effects = h.audio().PlayedEffects().size();
+  auto* row = dialog.courseButtons[2]->GetComponent<engine::RectTransform>();
+  const float home = row->anchoredPosition.x;
   ASSERT_TRUE(h.Tap("CourseButton2"));
+  ASSERT_GT(h.audio().PlayedEffects().size(), effects);
+  EXPECT_EQ(h.audio().PlayedEffects().back().name, "Error");
+  h.Frames(4);
+  EXPECT_TRUE(dialog.courseButtons[2]->isShaking());
+  EXPECT_GT(std::abs(row->anchoredPosition.x - home), 3.0f);
   h.Frames(30);
+  EXPECT_FALSE(dialog.courseButtons[2]->isShaking());
+  EXPECT_FLOAT_EQ(row->anchoredPosition.x, home);
+  // Only the best and rank of open courses show; a locked row keeps its number and its lock.
+  EXPECT_TRUE(dialog.courseButtons[1]->objDetails->activeSelf());
+  EXPECT_FALSE(dialog.courseButtons[2]->objDetails->activeSelf());
   EXPECT_TRUE(Loaded("DialogCourseSelect"));
   EXPECT_EQ(data().stageSceneName, "");
   EXPECT_EQ(AppManager::currentGamePhase, GamePhase::SelectCourse);

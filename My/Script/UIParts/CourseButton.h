@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -32,11 +33,24 @@ class CourseButton : public engine::Component {
   // The course's stages, 1 to 6 for A to F.
   int stage1Type = 1, stage2Type = 1, stage3Type = 1;
   engine::Ref<engine::Button> buttonThis;
-  engine::Ref<engine::GameObject> objImageLocked;
+  engine::Ref<engine::GameObject> objImageLocked;  // the lock, which also takes the taps
+  // The best score, rank and stage chips: hidden while the course is locked.
+  engine::Ref<engine::GameObject> objDetails;
   engine::Ref<engine::Text> textBestScore;
   engine::Ref<engine::Text> textBestRank;
   CourseSelectLink dialogCtrl;
 
   void SetScoreAndLock(const CourseSelectLink& dialog);
   void OnClick();
+  // A tap on the lock: the row shakes with the error sound.
+  void OnClickLocked();
+  bool isLocked() const { return locked_; }
+  bool isShaking() const { return shaking_; }
+
+  static constexpr double ShakeSeconds = 0.4;
+
+ private:
+  engine::Task Shake();
+  bool locked_ = false;
+  bool shaking_ = false;
 };
