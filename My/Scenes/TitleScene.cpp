@@ -11,6 +11,7 @@
 #include "My/Script/UIParts/TimeEventDialog.h"
 #include "My/Script/UIParts/TimeGiftButton.h"
 #include "My/Script/UiKit/DialogFrame.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "My/Script/UiKit/WidgetBuilders.h"
 #include "engine/core/Scene.h"
@@ -153,7 +154,7 @@ void BuildTitleScene(engine::Scene& scene) {
 
   // Tickets at the top left, the time gift at the top right.
   title.ticketButtonArea = BuildTicketButtonArea(canvas, Layout::At({0.0f, 1.0f}, {190, -95}, {300, 100}));
-  title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-170, -95}, {260, 100}),
+  title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-190, -95}, {300, 100}),
                                              call(&TitleController::OnClickGiftButton));
 
   // The menu, from the big play button down.
@@ -169,12 +170,24 @@ void BuildTitleScene(engine::Scene& scene) {
         if (ref) ref->OnClickPlay(1);
       },
       {0.93f, 0.36f, 0.20f, 1.0f}, 70);
-  MenuButton(canvas, "OnClickRanking", L("RANKING", "ランキング"),
-             Layout::At({0.5f, 0.0f}, {-187, 565}, {366, 140}), call(&TitleController::OnClickRanking),
-             ui::colors::Blue, 50);
-  MenuButton(canvas, "OnClickRankingHoops", L("HOOP-9 RANKING", "HOOP-9 ランキング"),
-             Layout::At({0.5f, 0.0f}, {187, 565}, {366, 140}), call(&TitleController::OnClickRankingHoops),
-             ui::colors::Blue, 44);
+  // The leaderboards with a trophy before their names (HOOP-9's on two lines beside it).
+  for (engine::Button* board :
+       {&MenuButton(canvas, "OnClickRanking", L("RANKING", "ランキング"),
+                    Layout::At({0.5f, 0.0f}, {-187, 565}, {366, 140}), call(&TitleController::OnClickRanking),
+                    ui::colors::Blue, 46),
+        &MenuButton(canvas, "OnClickRankingHoops", L("HOOP-9\nRANKING", "HOOP-9\nランキング"),
+                    Layout::At({0.5f, 0.0f}, {187, 565}, {366, 140}),
+                    call(&TitleController::OnClickRankingHoops), ui::colors::Blue, 40)}) {
+    engine::UiImage& trophy = ui::Image(board->gameObject(), "Trophy",
+                                        Layout::At({0.0f, 0.5f}, {58, 4}, {84, 84}), ui::colors::White);
+    trophy.texture = ui::TrophyIcon();
+    trophy.raycastTarget = false;
+    if (auto* caption = board->gameObject().GetComponentInChildren<engine::Text>(true)) {
+      auto* rect = caption->GetComponent<engine::RectTransform>();
+      rect->anchoredPosition.x = 46.0f;
+      rect->sizeDelta.x -= 92.0f;
+    }
+  }
   MenuButton(canvas, "OnClickTraining", L("TRAINING", "トレーニング"),
              Layout::At({0.5f, 0.0f}, {0, 405}, {740, 130}), call(&TitleController::OnClickTraining),
              {0.16f, 0.62f, 0.46f, 1.0f}, 56);

@@ -2,6 +2,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "My/Script/UIParts/TimeEventDialog.h"
 #include "My/Script/UIParts/TimeGiftButton.h"
+#include "engine/ui/UiImage.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "RecordsFixture.h"
 #include "engine/core/Time.h"
@@ -63,9 +64,13 @@ TEST_F(RecordsUiTest, GiftButtonCountsDownAndOpensOnTime) {
   ASSERT_TRUE(gift->gameObject().activeSelf());
   EXPECT_EQ(gift->textChargeTime->text, "00:01");
   EXPECT_FLOAT_EQ(gift->canvGpButton->alpha, 0.5f);
+  EXPECT_EQ(gift->imagePlate->color, ui::colors::Panel);  // waiting: a dark plate, white time
+  EXPECT_EQ(gift->textChargeTime->color, ui::colors::White);
   RunRealSeconds(2.3);  // the text refreshes every quarter second
   EXPECT_EQ(gift->textChargeTime->text, "gift");
   EXPECT_FLOAT_EQ(gift->canvGpButton->alpha, 1.0f);
+  EXPECT_EQ(gift->imagePlate->color, ui::colors::Gold);
+  EXPECT_EQ(gift->textChargeTime->color, ui::colors::Black);
   EXPECT_TRUE(gift->CheckButtonEnableAndSetChargeTimeText());
 }
 

@@ -16,6 +16,7 @@
 #include "My/Script/UIParts/SettingSlider.h"
 #include "My/Script/UIParts/TabButton.h"
 #include "My/Script/UIParts/TextLocalizer.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/WidgetBuilders.h"
 #include "My/Script/Util/Blinking.h"
 #include "My/Script/Util/MultiImageButton.h"
@@ -89,6 +90,35 @@ std::vector<bool> Markers(const SegmentController& seg) {
 }
 
 // ---- SegmentController ----
+
+// The painted icons: square, clear at the corners, solid where the picture is, in colour (no
+// tint needed), and each its own picture.
+TEST(Icons, EachIsAColouredPictureOnClear) {
+  const std::pair<const char*, engine::TexturePtr> icons[] = {
+      {"ticket", ui::TicketIcon()}, {"gift", ui::GiftIcon()}, {"lock", ui::LockIcon()}, {"trophy", ui::TrophyIcon()}};
+  std::vector<std::vector<std::uint8_t>> seen;
+  for (const auto& [name, texture] : icons) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(texture, nullptr);
+    const engine::Image& image = texture->image();
+    ASSERT_EQ(image.channels, 4);
+    ASSERT_EQ(image.width, image.height);
+    EXPECT_EQ(image.Pixel(0, 0)[3], 0);
+    EXPECT_EQ(image.Pixel(image.width - 1, image.height - 1)[3], 0);
+    int solid = 0, coloured = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.Pixel(x, y);
+        if (p[3] < 250) continue;
+        ++solid;
+        if (std::abs(p[0] - p[2]) > 60) ++coloured;
+      }
+    EXPECT_GT(solid, image.width * image.height / 5);
+    EXPECT_GT(coloured, solid / 3);
+    for (const auto& other : seen) EXPECT_NE(other, image.pixels);
+    seen.push_back(image.pixels);
+  }
+}
 
 TEST_F(WidgetTest, SegmentChosenBeforeTheControlStartedShowsItsMarkerOnceItStarts) {
   SegmentController* seg = nullptr;

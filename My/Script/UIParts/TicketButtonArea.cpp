@@ -1,6 +1,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
@@ -76,10 +77,8 @@ void TicketButtonArea::MinusTicketWithAnime() {
 TicketButtonArea& BuildTicketButtonArea(engine::GameObject& parent, const ui::Layout& layout) {
   engine::GameObject& area = ui::Node(parent, "TicketButtonArea", layout);
   ui::Image(area, "TicketPlate", ui::Layout::Fill(), ui::colors::Panel);
-  // A ticket stub: a gold card with a darker notch line.
-  engine::UiImage& icon =
-      ui::Image(area, "TicketIcon", ui::Layout::At({0.0f, 0.5f}, {70, 0}, {90, 60}), ui::colors::Gold);
-  ui::Image(icon.gameObject(), "Notch", ui::Layout::At({0.7f, 0.5f}, {0, 0}, {6, 60}), ui::colors::Orange);
+  ui::Image(area, "TicketIcon", ui::Layout::At({0.0f, 0.5f}, {66, 0}, {104, 104}), ui::colors::White).texture =
+      ui::TicketIcon();
   auto& component = area.AddComponent<TicketButtonArea>();
   component.textTicket =
       ui::Label(area, "TextTicket", "", 56, ui::Layout::At({0.5f, 0.5f}, {40, 0}, {200, 80}),

@@ -1,6 +1,7 @@
 #include "My/Script/UIParts/TimeEventDialog.h"
 
 #include "My/Script/Manager/AppManager.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "My/Script/Util/CanvasFade.h"
 #include "engine/core/Engine.h"
@@ -124,7 +125,8 @@ TimeEventDialog& BuildTimeEventDialog(engine::Scene& scene, int sortingOrder) {
             ui::colors::Gold);
   ui::Label(p, "Message", jp ? "動画を見てチケットをもらおう！" : "Watch a video to get tickets!", 44,
             Layout::At({0.5f, 0.68f}, {0, 0}, {800, 120}));
-  ui::Image(p, "TicketIcon", Layout::At({0.5f, 0.47f}, {-110, 0}, {120, 80}), ui::colors::Gold);
+  ui::Image(p, "TicketIcon", Layout::At({0.5f, 0.47f}, {-110, 0}, {150, 150}), ui::colors::White).texture =
+      ui::TicketIcon();
   dialog.textNumOfTickets =
       ui::Label(p, "TextNumOfTickets", "", 80, Layout::At({0.5f, 0.47f}, {80, 0}, {220, 110}));
 
@@ -143,7 +145,7 @@ TimeEventDialog& BuildTimeEventDialog(engine::Scene& scene, int sortingOrder) {
       [ref] {
         if (ref) ref->OnClickButtonClaim();
       },
-      ui::colors::Red);
+      ui::colors::Orange);  // the main choice here, not a destructive one
   canvas.SetActive(false);
   return dialog;
 }

@@ -1,12 +1,15 @@
 #include "My/Script/UIParts/TimeGiftButton.h"
 
 #include "My/Script/Manager/DataManager.h"
+#include "My/Script/UiKit/Icons.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 
 void TimeGiftButton::Start() {
   DispOrHide();
@@ -34,20 +37,38 @@ bool TimeGiftButton::CheckButtonEnableAndSetChargeTimeText() {
   if (!data) return false;
   bool isPassed = false;
   const std::string text = data->TimeStringOfGiftTimeLeft(isPassed);
-  if (textChargeTime) textChargeTime->text = text;
+  if (textChargeTime) {
+    textChargeTime->text = text;
+    textChargeTime->color = isPassed ? ui::colors::Black : ui::colors::White;
+  }
   if (canvGpButton) canvGpButton->alpha = isPassed ? 1.0f : 0.5f;
+  // Gold once the gift can be opened; a dark plate while it counts down, so the waiting button
+  // reads as waiting and its time stays legible at half strength.
+  if (imagePlate) imagePlate->color = isPassed ? ui::colors::Gold : ui::colors::Panel;
   return isPassed;
 }
 
 TimeGiftButton& BuildTimeGiftButton(engine::GameObject& parent, const ui::Layout& layout,
                                     std::function<void()> onClick) {
   engine::Button& button =
-      ui::Button(parent, "OnClickGiftButton", "", layout, std::move(onClick), ui::colors::Gold, 44);
+      ui::Button(parent, "OnClickGiftButton", "", layout, std::move(onClick), ui::colors::Gold, 40);
   engine::GameObject& object = button.gameObject();
   auto& gift = object.AddComponent<TimeGiftButton>();
   gift.canvGpButton = ui::Group(object);
-  // The button's own label carries the time.
+  gift.imagePlate = object.GetComponent<engine::UiImage>();
+  engine::UiImage& icon = ui::Image(object, "GiftIcon", ui::Layout::At({0.0f, 0.5f}, {52, 0}, {92, 92}),
+                                    ui::colors::White);
+  icon.texture = ui::GiftIcon();
+  icon.raycastTarget = false;
+  // The button's own label carries the time, beside the gift.
   gift.textChargeTime = object.transform().GetChild(0).gameObject().GetComponent<engine::Text>();
-  if (gift.textChargeTime) gift.textChargeTime->color = ui::colors::Black;
+  if (gift.textChargeTime) {
+    auto* rect = gift.textChargeTime->GetComponent<engine::RectTransform>();
+    rect->anchorMin = {0.0f, 0.0f};
+    rect->anchorMax = {1.0f, 1.0f};
+    rect->sizeDelta = {-112.0f, 0.0f};
+    rect->anchoredPosition = {48.0f, 0.0f};
+    gift.textChargeTime->wrap = false;
+  }
   return gift;
 }

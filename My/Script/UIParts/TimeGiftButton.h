@@ -10,6 +10,7 @@ namespace engine {
 class CanvasGroup;
 class GameObject;
 class Text;
+class UiImage;
 }  // namespace engine
 namespace ui {
 using Layout = engine::RectLayout;
@@ -20,6 +21,7 @@ class TimeGiftButton : public engine::Component {
  public:
   engine::Ref<engine::Text> textChargeTime;
   engine::Ref<engine::CanvasGroup> canvGpButton;
+  engine::Ref<engine::UiImage> imagePlate;  // gold when the gift is open, dark while it waits
   float fIntervalTime = 0.25f;
   float fCountTime = 0.0f;
 

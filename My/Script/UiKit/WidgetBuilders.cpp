@@ -147,27 +147,6 @@ engine::TexturePtr SpeakerTexture(bool on) {
   });
 }
 
-// A padlock, white on clear, smoothed by 4×4 samples per pixel (row 0 at the top).
-engine::TexturePtr LockTexture() {
-  constexpr int w = 80, h = 96;
-  auto inside = [](float x, float y) {
-    const float ring = std::hypot(x - 40.0f, y - 40.0f);
-    if (y <= 40.0f && ring <= 25.0f && ring >= 15.0f) return true;  // shackle
-    if (y > 40.0f && y <= 48.0f && ((x >= 15 && x <= 25) || (x >= 55 && x <= 65))) return true;
-    const float kx = x - 40.0f, ky = y - 62.0f;
-    if (std::hypot(kx, ky) <= 7.0f || (std::abs(kx) <= 3.0f && ky >= 0 && ky <= 16.0f))
-      return false;  // keyhole
-    const float cx = std::clamp(x, 16.0f, 64.0f), cy = std::clamp(y, 52.0f, 84.0f);
-    return std::hypot(x - cx, y - cy) <= 8.0f;  // body, corners rounded
-  };
-  return Paint(w, h, true, [&](int ix, int iy) {
-    int hits = 0;
-    for (int sy = 0; sy < 4; ++sy)
-      for (int sx = 0; sx < 4; ++sx) hits += inside(ix + (sx + 0.5f) / 4.0f, iy + (sy + 0.5f) / 4.0f) ? 1 : 0;
-    return glm::vec4(1.0f, 1.0f, 1.0f, hits / 16.0f);
-  });
-}
-
 }  // namespace
 
 namespace ui {
@@ -204,11 +183,6 @@ Blinking& Blink(engine::GameObject& object, float fromAlpha, float toAlpha, floa
   blink.toAlpha = toAlpha;
   blink.during = during;
   return blink;
-}
-
-engine::TexturePtr LockIcon() {
-  static const engine::TexturePtr lock = LockTexture();
-  return lock;
 }
 
 engine::TexturePtr SpeakerIcon(bool on) {

@@ -28,8 +28,6 @@ Blinking& Blink(engine::GameObject& object, float fromAlpha = 1.0f, float toAlph
                 float during = 1.0f);
 // White-on-clear speaker pictures, tinted by the image colour.
 engine::TexturePtr SpeakerIcon(bool on);
-// A white padlock, tinted by the image colour (80×96 pixels).
-engine::TexturePtr LockIcon();
 
 }  // namespace ui
 
