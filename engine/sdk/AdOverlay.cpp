@@ -40,27 +40,39 @@ glm::vec4 Darker(glm::vec4 c, float f) {
 struct HouseAd {
   const char* headline;
   const char* body;
+  const char* headlineJapanese;
+  const char* bodyJapanese;
   glm::vec4 accent;
 };
 
-// Made-up products of the stand-in networks' house campaigns.
+// Made-up products of the stand-in networks' house campaigns, as each would be shown to a player
+// in English or in Japanese.
 const HouseAd kHouseAds[][3] = {
-    {{"Sky Courier", "Deliver parcels across the clouds. Free to play.", {0.16f, 0.55f, 0.92f, 1.0f}},
-     {"Pocket Garden", "Grow a balcony jungle, one seed a day.", {0.22f, 0.66f, 0.36f, 1.0f}},
-     {"Lantern Quest", "Light the old city, street by street.", {0.93f, 0.55f, 0.15f, 1.0f}}},
-    {{"Tidy Tiles", "Slide, match and relax. 500 calm puzzles.", {0.56f, 0.36f, 0.86f, 1.0f}},
-     {"Metro Chef", "Run the busiest noodle bar in town.", {0.88f, 0.30f, 0.32f, 1.0f}},
-     {"Orbit Run", "One tap. One planet. How far can you go?", {0.14f, 0.62f, 0.70f, 1.0f}}},
-    {{"Harbor Tycoon", "Build the biggest port on the coast.", {0.18f, 0.42f, 0.78f, 1.0f}},
-     {"Paper Planes", "Fold, throw, and beat the wind.", {0.90f, 0.46f, 0.58f, 1.0f}},
-     {"Word Forest", "Find the words hidden between the trees.", {0.36f, 0.58f, 0.20f, 1.0f}}},
+    {{"Sky Courier", "Deliver parcels across the clouds. Free to play.", "スカイ便", "雲の上まで荷物をお届け。基本プレイ無料。",
+      {0.16f, 0.55f, 0.92f, 1.0f}},
+     {"Pocket Garden", "Grow a balcony jungle, one seed a day.", "ポケット菜園", "ベランダをジャングルに。毎日ひと粒ずつ。",
+      {0.22f, 0.66f, 0.36f, 1.0f}},
+     {"Lantern Quest", "Light the old city, street by street.", "ランタンの街", "古い街に、通りごとに灯りをともそう。",
+      {0.93f, 0.55f, 0.15f, 1.0f}}},
+    {{"Tidy Tiles", "Slide, match and relax. 500 calm puzzles.", "すっきりタイル", "すべらせて、そろえて、ひと息。やさしいパズル500問。",
+      {0.56f, 0.36f, 0.86f, 1.0f}},
+     {"Metro Chef", "Run the busiest noodle bar in town.", "まちかどラーメン", "街いちばんの人気店を切り盛りしよう。",
+      {0.88f, 0.30f, 0.32f, 1.0f}},
+     {"Orbit Run", "One tap. One planet. How far can you go?", "オービット・ラン", "タップひとつで惑星めぐり。どこまで行ける？",
+      {0.14f, 0.62f, 0.70f, 1.0f}}},
+    {{"Harbor Tycoon", "Build the biggest port on the coast.", "みなと王", "海辺でいちばんの港をつくろう。",
+      {0.18f, 0.42f, 0.78f, 1.0f}},
+     {"Paper Planes", "Fold, throw, and beat the wind.", "紙ひこうき", "折って、飛ばして、風に勝て。",
+      {0.90f, 0.46f, 0.58f, 1.0f}},
+     {"Word Forest", "Find the words hidden between the trees.", "ことばの森", "木々のあいだに隠れたことばを探そう。",
+      {0.36f, 0.58f, 0.20f, 1.0f}}},
 };
 }  // namespace
 
 Creative Creative::House(const std::string& network, int number) {
   const int row = network == "B" ? 1 : network == "C" ? 2 : 0;
   const HouseAd& ad = kHouseAds[row][((number % 3) + 3) % 3];
-  return {network, ad.headline, ad.body, ad.accent};
+  return {network, Say(ad.headline, ad.headlineJapanese), Say(ad.body, ad.bodyJapanese), ad.accent};
 }
 
 AdOverlay::AdOverlay(Engine& engine) : engine_(engine) {}
@@ -110,12 +122,14 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   face.raycastTarget = false;
   GameObject& f = face.gameObject();
   const int badgeSize = static_cast<int>(std::max(8.0f, std::min(h, p.width) * (tall ? 0.06f : 0.22f)));
+  const float badgeWidth = Japanese() ? 2.6f : 1.8f;  // "広告" is two full-width letters
   UiImage& badge = widgets::Panel(
       f, "Badge",
-      Box::At({0.0f, 1.0f}, {badgeSize * 1.1f, -badgeSize * 0.8f}, {badgeSize * 1.8f, badgeSize * 1.2f}),
+      Box::At({0.0f, 1.0f}, {badgeSize * (0.2f + badgeWidth / 2), -badgeSize * 0.8f},
+              {badgeSize * badgeWidth, badgeSize * 1.2f}),
       BadgeColor);
   badge.raycastTarget = false;
-  widgets::Label(badge.gameObject(), "Text", "Ad", badgeSize, Box::Fill(), Ink).bold = true;
+  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), badgeSize, Box::Fill(), Ink).bold = true;
   if (tall) {
     widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.11f),
                    Box::At({0.5f, 0.62f}, {0, 0}, {p.width * 0.9f, h * 0.3f}), White)
@@ -198,7 +212,7 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
   widgets::Label(stage.gameObject(), "Title", c.headline, 96, Box::Fill(40), White).bold = true;
   UiImage& badge = widgets::Panel(k, "Badge", Box::At({0.0f, 1.0f}, {100, -40}, {130, 64}), BadgeColor);
   badge.raycastTarget = false;
-  widgets::Label(badge.gameObject(), "Text", "Ad", 44, Box::Fill(), Ink).bold = true;
+  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), 44, Box::Fill(), Ink).bold = true;
   widgets::Label(k, "Headline", c.headline, 84, Box::At({0.5f, 0.5f}, {0, -40}, {860, 120}), White).bold =
       true;
   widgets::Label(k, "Body", c.body, 50, Box::At({0.5f, 0.5f}, {0, -190}, {820, 180}), White);
@@ -298,7 +312,7 @@ void AdOverlay::Tick(double realSeconds) {
     c.ended = true;
     if (closeButton_) closeButton_->SetActive(true);
   }
-  if (fullStatus_) fullStatus_->text = c.ended ? "" : "Ad";
+  if (fullStatus_) fullStatus_->text = c.ended ? "" : Say("Ad", "広告");
 }
 
 void AdOverlay::PressClose() {
