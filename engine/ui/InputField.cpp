@@ -1,6 +1,9 @@
 #include "engine/ui/InputField.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Utf8Text.h"
@@ -40,6 +43,23 @@ void InputField::Refresh() {
   if (Text* t = textComponent.Get()) t->text = shown;
   if (Graphic* p = placeholder.Get()) p->gameObject().SetActive(shown.empty());
   if (Graphic* h = selectionHighlight.Get()) h->gameObject().SetActive(focused_ && allSelected_);
+  PlaceCaret();
+}
+
+void InputField::PlaceCaret() {
+  Graphic* bar = caret.Get();
+  if (!bar) return;
+  const bool on = focused_ && std::fmod(Time::unscaledTime() - caretSince_, 2 * CaretBlinkSeconds) < CaretBlinkSeconds;
+  if (bar->gameObject().activeSelf() != on) bar->gameObject().SetActive(on);
+  Text* t = textComponent.Get();
+  auto* rect = bar->GetComponent<RectTransform>();
+  const auto* field = GetComponent<RectTransform>();
+  if (!on || !t || !rect || !field) return;
+  // At the end of the text as it was last drawn: it lines up with the text's alignment.
+  const float width = t->drawnSize().x, box = field->rect().size.x;
+  const int column = static_cast<int>(t->alignment) % 3;
+  const float end = column == 0 ? -box / 2 + width : column == 1 ? width / 2 : box / 2;
+  rect->anchoredPosition.x = std::min(end + 4.0f, box / 2);
 }
 
 void InputField::ActivateInputField() {
@@ -47,6 +67,7 @@ void InputField::ActivateInputField() {
   focused_ = true;
   allSelected_ = onFocusSelectAll && !text_.empty();
   composition_.clear();
+  caretSince_ = Time::unscaledTime();
   Refresh();
   if (EventSystem* es = EventSystem::current()) {
     if (es->currentSelectedGameObject() != &gameObject()) es->SetSelectedGameObject(&gameObject());
@@ -111,11 +132,13 @@ void InputField::Update() {
   if (!in.textInput().empty()) next = Limited(next + in.textInput());
   for (int i = 0; i < backspaces && !next.empty(); ++i) next.resize(next.size() - LastCodePointBytes(next));
   const bool changed = next != text_;
+  if (changed || composition_ != in.compositionText()) caretSince_ = Time::unscaledTime();  // typing shows it
   text_ = std::move(next);
   composition_ = in.compositionText();
   Refresh();
   if (changed) onValueChanged.Invoke(text_);
   if (in.enterPressed() && !composing) DeactivateInputField();
+  PlaceCaret();
 }
 
 }  // namespace engine

@@ -25,6 +25,10 @@ class InputField : public Selectable, public PointerClickHandler {
   // backspace clears it, as a phone's text field does; `selectionHighlight` shows meanwhile.
   bool onFocusSelectAll = true;
   Ref<Graphic> selectionHighlight;
+  // A thin bar after the text that blinks while the field has focus, so the player sees where
+  // typing goes (a child of the field, anchored at its middle).
+  Ref<Graphic> caret;
+  static constexpr double CaretBlinkSeconds = 0.53;
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;
 
@@ -46,11 +50,13 @@ class InputField : public Selectable, public PointerClickHandler {
  private:
   std::string Limited(const std::string& text) const;
   void Refresh();
+  void PlaceCaret();
 
   std::string text_;
   std::string composition_;
   bool focused_ = false;
   bool allSelected_ = false;
+  double caretSince_ = 0.0;  // when the caret last started a blink (typing restarts it)
 };
 
 }  // namespace engine

@@ -22,6 +22,11 @@ int RowOf(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middl
 
 glm::ivec2 Text::pixelSize() const { return fill_ ? glm::ivec2(fill_->width(), fill_->height()) : glm::ivec2(0); }
 
+glm::vec2 Text::drawnSize() const {
+  if (!fill_) return glm::vec2(0.0f);
+  return (glm::vec2(pixelSize()) - 2.0f * static_cast<float>(padding_)) / scale_;
+}
+
 bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
   EventSystem* events = EventSystem::current();
   if (!events || !events->fonts().ok()) return false;
@@ -101,6 +106,7 @@ bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
   hasBuilt_ = true;
   lines_ = raster.lines;
   padding_ = raster.padding;
+  scale_ = s;
   renderedSize_ = static_cast<int>(std::lround(style.pixelSize / s));
   auto store = [](TexturePtr& slot, Image image) {
     if (image.Empty()) {

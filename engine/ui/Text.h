@@ -56,6 +56,8 @@ class Text final : public Graphic {
   int lineCount() const { return lines_; }
   // The size drawn in canvas units after best fit.
   int renderedFontSize() const { return renderedSize_; }
+  // The size of the drawn block in canvas units (without outline room), as last rasterised.
+  glm::vec2 drawnSize() const;
   // What is drawn: the text, or its cut with "…".
   const std::string& shownText() const { return shown_; }
   // How many times the text has been rasterised (each costs a TTF render).
@@ -74,6 +76,7 @@ class Text final : public Graphic {
   bool hasBuilt_ = false;
   TexturePtr fill_, stroke_, color_;
   std::string shown_;
+  float scale_ = 1.0f;  // the canvas scale of the last rasterisation
   int padding_ = 0;
   int lines_ = 0;
   int renderedSize_ = 0;

@@ -133,6 +133,42 @@ TEST_F(InputFieldTest, TypingKeepsToTheLimitAndEnterEndsTheEdit) {
   EXPECT_EQ(hook, (std::vector<bool>{true, false}));
 }
 
+// While the field has focus a caret blinks after the text, showing at once again whenever the
+// player types; it goes with the focus.
+TEST_F(InputFieldTest, ACaretBlinksAfterTheTextWhileEditing) {
+  auto& bar = MakeImage(field->gameObject(), "Caret", {0, 0}, {4, 60});
+  bar.raycastTarget = false;
+  bar.gameObject().SetActive(false);
+  field->caret = &bar;
+  auto* rect = bar.GetComponent<RectTransform>();
+  Frames(2);
+  EXPECT_FALSE(bar.gameObject().activeSelf());
+  Tap(At({0, 0}));
+  Frames(1);
+  ASSERT_TRUE(bar.gameObject().activeSelf());
+  const float empty = rect->anchoredPosition.x;
+  EXPECT_NEAR(empty, -300.0f + 4.0f, 1.0f);  // the text starts at the left: so does the caret
+  // It blinks: off for a while, then on again, each about half a second.
+  const double start = Time::unscaledTime();
+  ASSERT_GT(FramesUntil([&] { return !bar.gameObject().activeSelf(); }), 0);
+  EXPECT_NEAR(Time::unscaledTime() - start, InputField::CaretBlinkSeconds, 0.1);
+  ASSERT_GT(FramesUntil([&] { return bar.gameObject().activeSelf(); }), 0);
+  ASSERT_GT(FramesUntil([&] { return !bar.gameObject().activeSelf(); }), 0);
+  Type("Bo");
+  Frames(1);
+  EXPECT_TRUE(bar.gameObject().activeSelf());  // typing shows it at once
+  const float two = rect->anchoredPosition.x;
+  EXPECT_GT(two, empty + 20.0f);
+  Type("b");
+  Frames(1);
+  EXPECT_GT(rect->anchoredPosition.x, two + 5.0f);  // after the text as it grows
+  engine.input().PushEnter();
+  Frames(1);
+  EXPECT_FALSE(bar.gameObject().activeSelf());
+  Frames(30);
+  EXPECT_FALSE(bar.gameObject().activeSelf());
+}
+
 TEST_F(InputFieldTest, PressingElsewhereEndsTheEditWithTheText) {
   EXPECT_TRUE(field->placeholder->gameObject().activeSelf());
   Tap(At({0, 0}));
