@@ -5,6 +5,7 @@
 
 #include "My/Scenes/Scenes.h"
 #include "My/Script/Controller/SettingDialogController.h"
+#include "My/Script/UIParts/CollapseWhileHidden.h"
 #include "My/Script/UIParts/HelpPages.h"
 #include "My/Script/UIParts/PartWidgets.h"
 #include "My/Script/UIParts/SegmentController.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -38,11 +40,11 @@ void RowLabel(engine::GameObject& plate, const std::string& name, const char* en
   t.wrap = false;
 }
 
+// A note under a row, in full size on as many lines as it takes.
 engine::Text& Note(engine::GameObject& parent, const std::string& name, const std::string& text,
                    const Layout& layout) {
-  engine::Text& t = ui::Label(parent, name, text, 34, layout, ui::colors::Gold);
-  t.bestFit = true;
-  t.bestFitMinSize = 22;
+  engine::Text& t = ui::Label(parent, name, text, 32, layout, ui::colors::Gold);
+  t.lineSpacing = 1.1f;
   return t;
 }
 
@@ -73,6 +75,10 @@ EntryParts Entry(engine::GameObject& parent, const std::string& handler, const L
   typed.bestFit = true;
   typed.bestFitMinSize = 26;
   field.textComponent = &typed;
+  engine::UiImage& caret = ui::Image(fieldObject, "Caret", Layout::At({0.5f, 0.5f}, {0, 0}, {5, 58}), ui::colors::Gold);
+  caret.raycastTarget = false;
+  caret.gameObject().SetActive(false);
+  field.caret = &caret;
   return {&button, &shown, &field};
 }
 
@@ -120,7 +126,7 @@ const std::array<HelpPage, 5> HelpPageTexts{{
      "The stage type, A to F, decides how the hoop moves.\n\n"
      "Your course total earns a rank from F to SSS. A course best of 15000 unlocks the next course.",
      "4つのコースにはそれぞれ30秒、40秒、50秒の3つのステージがあります。"
-     "1stで1000点、2ndで2000点を取ると次のステージに進めます。\n\n"
+     "1面で1000点、2面で2000点を取ると次のステージに進めます。\n\n"
      "ステージタイプAからFでゴールの動きが変わります。\n\n"
      "コースの合計点でFからSSSまでのランクが決まります。コースのベストが15000点になると次のコースが遊べます"
      "。"},
@@ -191,7 +197,7 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
 
   RowLabel(plate, "LabelSE", "Sound effects", "効果音", 250);
   dialog.settingSliderSE = ui::VolumeSlider(plate, "SettingSliderSE", FromTop(ControlX, 250, {520, 90}));
-  RowLabel(plate, "LabelBGM", "Music", "BGM", 380);
+  RowLabel(plate, "LabelBGM", "Music", "音楽", 380);
   dialog.settingSliderBGM = ui::VolumeSlider(plate, "SettingSliderBGM", FromTop(ControlX, 380, {520, 90}));
 
   RowLabel(plate, "LabelRewardedAds", "Rewarded videos", "リワード広告", 510);
@@ -200,7 +206,7 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
   dialog.objNoteOfRewardButton = Note(plate, "NoteOfRewardButton",
                                       ui::L("Rewarded videos need your consent to advertising.",
                                             "リワード広告の表示には広告への同意が必要です。"),
-                                      FromTop(0, 585, {860, 50}))
+                                      FromTop(0, 585, {860, 60}))
                                      .gameObject();
 
   RowLabel(plate, "LabelTutorial", "Tutorial", "チュートリアル", 670);
@@ -209,14 +215,11 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
   RowLabel(plate, "LabelWall", "Wall", "壁", 800);
   std::vector<std::string> looks;
   for (int i = 0; i < WallLookCount; ++i) looks.push_back(ui::L(WallLookNamesEN[i], WallLookNamesJP[i]));
+  // Wider than the other controls: "コンクリート" fits its segment at full size.
   dialog.segWallMat =
-      ui::Segments(plate, "OnSelectWallMaterial", FromTop(ControlX, 800, {560, 100}), looks, true, 36);
+      ui::Segments(plate, "OnSelectWallMaterial", FromTop(ControlX - 70, 800, {700, 100}), looks, true, 32);
   for (const auto& item : dialog.segWallMat->btnSegItems)
-    if (auto* t = item->gameObject().GetComponentInChildren<engine::Text>(true)) {
-      t->wrap = false;
-      t->bestFit = true;
-      t->bestFitMinSize = 22;
-    }
+    if (auto* t = item->gameObject().GetComponentInChildren<engine::Text>(true)) t->wrap = false;
 
   RowLabel(plate, "LabelName", "Name", "名前", 940);
   const EntryParts name = Entry(plate, "OnClickYourNameForEdit", FromTop(ControlX, 940, {560, 110}),
@@ -225,12 +228,15 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
   dialog.textPlayerName = name.text;
   dialog.inputFieldYourName = name.field;
   dialog.objPlayerNameNote = Note(plate, "PlayerNameNote",
-                                  ui::L("Up to 16 characters; Enter to finish. A blank name clears it.",
-                                        "16文字まで。Enterで決定。空白だけにすると名前を消します。"),
-                                  FromTop(0, 1025, {860, 50}))
+                                  ui::L("Up to 16 characters; press Enter to finish.\nA blank name clears it.",
+                                        "16文字まで。エンターキーで決定します。\n空白だけにすると名前を消します。"),
+                                  FromTop(0, 1050, {880, 100}))
                                  .gameObject();
 
-  engine::GameObject& codeArea = ui::Node(plate, "CodeEntryArea", FromTop(0, 1150, {980, 130}));
+  // The buttons follow the name; the gift-code row, shown only when a gift waits, comes last,
+  // and while it is hidden the panel ends above its place.
+  constexpr float ButtonsY = 1190, CodeY = 1340, CodeRoom = 260;
+  engine::GameObject& codeArea = ui::Node(plate, "CodeEntryArea", FromTop(0, CodeY, {980, 130}));
   dialog.objCodeEntryArea = codeArea;
   engine::Text& codeLabel = ui::Label(codeArea, "LabelCode", ui::L("Gift code", "ギフトコード"), 46,
                                       Layout::At({0.5f, 0.5f}, {LabelX, 0}, {420, 90}), ui::colors::Gold,
@@ -245,16 +251,27 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
   dialog.inputFieldCodeEntry = code.field;
 
   const glm::vec2 small{290, 130};
-  ui::Button(plate, "OnClickHelp", ui::L("HELP", "ヘルプ"), FromTop(-310, 1380, small),
+  ui::Button(plate, "OnClickHelp", ui::L("HELP", "ヘルプ"), FromTop(-310, ButtonsY, small),
              call(&SettingDialogController::OnClickHelp), ui::colors::Blue, 48);
   engine::Button& consent =
-      ui::Button(plate, "OnClickAdsConsent", ui::L("AD CONSENT", "広告の同意"), FromTop(0, 1380, small),
+      ui::Button(plate, "OnClickAdsConsent", ui::L("AD CONSENT", "広告の同意"), FromTop(0, ButtonsY, small),
                  call(&SettingDialogController::OnClickAdsConsent), ui::colors::Blue, 40);
   dialog.objAdsConsent = consent.gameObject();
-  engine::UiImage& dummy = ui::Image(plate, "Dummy", FromTop(0, 1380, small), {0.0f, 0.0f, 0.0f, 0.0f});
+  engine::UiImage& dummy = ui::Image(plate, "Dummy", FromTop(0, ButtonsY, small), {0.0f, 0.0f, 0.0f, 0.0f});
   dialog.objDummy = dummy.gameObject();
-  ui::Button(plate, "OnClickDataInitialize", ui::L("RESET DATA", "データ初期化"), FromTop(310, 1380, small),
+  ui::Button(plate, "OnClickDataInitialize", ui::L("RESET DATA", "データ初期化"), FromTop(310, ButtonsY, small),
              call(&SettingDialogController::OnClickDataInitialize), ui::colors::Red, 40);
+
+  // The panel hangs from its top edge, so that giving up or taking back the row's room moves
+  // only its foot, never a row or button a finger is reaching for.
+  auto* panelRect = frame.panel->GetComponent<engine::RectTransform>();
+  panelRect->anchoredPosition.y += panelRect->sizeDelta.y * (1.0f - panelRect->pivot.y);
+  panelRect->pivot.y = 1.0f;
+  auto& collapse = frame.panel->AddComponent<CollapseWhileHidden>();
+  collapse.element = codeArea;
+  collapse.page = plate;
+  collapse.panel = panelRect;
+  collapse.room = CodeRoom;
 
   BuildHelpContents(*frame.panel, dialog);
 }

@@ -6,6 +6,7 @@
 #include "My/Script/Controller/SettingDialogController.h"
 #include "My/Script/Manager/SoundManager.h"
 #include "My/Script/Manager/WebRequestManager.h"
+#include "My/Script/UIParts/CollapseWhileHidden.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -80,13 +81,24 @@ TEST_F(SettingsDialog, SlidersApplyAtOnceAndSwitchesStoreWithTheirSound) {
 }
 
 TEST_F(SettingsDialog, HelpPagesReplaceTheSettingsPageAndComeBack) {
+  // With no gift waiting the settings page ends above the gift-code row; the help pages get the
+  // panel's whole height.
+  auto* fit = engine::FindObjectOfType<CollapseWhileHidden>();
+  ASSERT_NE(fit, nullptr);
+  game->Frames(1);
+  EXPECT_TRUE(fit->collapsed());
+  const float settingsHeight = fit->panel->sizeDelta.y;
   ASSERT_TRUE(game->Tap("OnClickHelp"));
   EXPECT_TRUE(dialog()->objHelpContents->activeSelf());
   EXPECT_FALSE(dialog()->objSettingDialog->activeSelf());
+  game->Frames(1);
+  EXPECT_FLOAT_EQ(fit->panel->sizeDelta.y, settingsHeight + fit->room);
   ASSERT_TRUE(game->Tap("OnClickHelpNext"));
   ASSERT_TRUE(game->Tap("OnClickHelpClose"));
   EXPECT_FALSE(dialog()->objHelpContents->activeSelf());
   EXPECT_TRUE(dialog()->objSettingDialog->activeSelf());
+  game->Frames(1);
+  EXPECT_FLOAT_EQ(fit->panel->sizeDelta.y, settingsHeight);
   EXPECT_EQ(EffectsSince(effectsBefore), (std::vector<std::string>{"ButtonOn", "ButtonTi", "ButtonBack"}));
 }
 
@@ -171,6 +183,8 @@ class GiftCode : public SettingsDialog {
 TEST_F(GiftCode, TheOfferedCodeWithOrWithoutSpacesGrantsItsTicketsOnce) {
   for (const std::string typed : {"HOOP-5", "  HOOP-5 "}) {
     SCOPED_TRACE(typed);
+    game->Frames(1);
+    EXPECT_FALSE(engine::FindObjectOfType<CollapseWhileHidden>()->collapsed());  // the row is there
     EnterCode(typed);
     ASSERT_TRUE(UntilAnswered([&] { return !MessageShown().empty(); }));
     EXPECT_EQ(MessageShown(), "Obtained 5 tickets!");

@@ -20,6 +20,9 @@
 
 namespace {
 
+// A segment's plate: dark enough that its white label reads (it was white on light grey).
+constexpr glm::vec4 SegmentPlate{0.25f, 0.32f, 0.50f, 1.0f};
+
 // Rail, fill and handle of a slider inside `object`, which becomes the slider.
 engine::Slider& SliderParts(engine::GameObject& object, float handleSize, glm::vec4 rail, glm::vec4 fill,
                             bool wholeNumbers) {
@@ -67,7 +70,7 @@ SegmentController& Segments(engine::GameObject& parent, const std::string& name,
     cell.anchorMax = {static_cast<float>(i + 1) / n, 1.0f};
     cell.size = {-8.0f, 0.0f};
     engine::Button& b =
-        Button(row, name + "_" + std::to_string(i), labels[i], cell, nullptr, colors::Grey, fontSize);
+        Button(row, name + "_" + std::to_string(i), labels[i], cell, nullptr, SegmentPlate, fontSize);
     engine::UiImage& marker =
         Image(b.gameObject(), "Focus", Layout::Row(0.0f, 6.0f, 12.0f, 10.0f), colors::Gold);
     marker.raycastTarget = false;
