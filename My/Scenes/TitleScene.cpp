@@ -154,7 +154,7 @@ void BuildTitleScene(engine::Scene& scene) {
 
   // Tickets at the top left, the time gift at the top right.
   title.ticketButtonArea = BuildTicketButtonArea(canvas, Layout::At({0.0f, 1.0f}, {190, -95}, {300, 100}));
-  title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-190, -95}, {300, 100}),
+  title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-200, -95}, {320, 100}),
                                              call(&TitleController::OnClickGiftButton));
 
   // The menu, from the big play button down.

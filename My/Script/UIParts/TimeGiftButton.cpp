@@ -51,7 +51,7 @@ bool TimeGiftButton::CheckButtonEnableAndSetChargeTimeText() {
 TimeGiftButton& BuildTimeGiftButton(engine::GameObject& parent, const ui::Layout& layout,
                                     std::function<void()> onClick) {
   engine::Button& button =
-      ui::Button(parent, "OnClickGiftButton", "", layout, std::move(onClick), ui::colors::Gold, 40);
+      ui::Button(parent, "OnClickGiftButton", "", layout, std::move(onClick), ui::colors::Gold, 36);
   engine::GameObject& object = button.gameObject();
   auto& gift = object.AddComponent<TimeGiftButton>();
   gift.canvGpButton = ui::Group(object);
@@ -66,8 +66,8 @@ TimeGiftButton& BuildTimeGiftButton(engine::GameObject& parent, const ui::Layout
     auto* rect = gift.textChargeTime->GetComponent<engine::RectTransform>();
     rect->anchorMin = {0.0f, 0.0f};
     rect->anchorMax = {1.0f, 1.0f};
-    rect->sizeDelta = {-112.0f, 0.0f};
-    rect->anchoredPosition = {48.0f, 0.0f};
+    rect->sizeDelta = {-108.0f, 0.0f};
+    rect->anchoredPosition = {46.0f, 0.0f};
     gift.textChargeTime->wrap = false;
   }
   return gift;
