@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -56,23 +57,15 @@ struct Mark {
 const Mark kUnfinished[] = {
     {"Hoops9-1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Hoops9-1 paused + rect ad", "", "texts too small, English words in Japanese"},
-    {"OnClickRanking top 100", "", "texts do not fit, texts too small, English words in Japanese"},
-    {"OnClickRankingHoops top 100", "", "missing glyphs, texts do not fit, texts too small"},
     {"Stage1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Stage1 RESULT + rect ad", "", "texts too small, outside the safe area, English words in Japanese"},
     {"Stage1 paused", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Stage2 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
     {"Stage3 RESULT", "", "texts do not fit, texts too small"},
-    {"Title", "", "texts do not fit, texts too small"},
     {"cannot-play dialog", "", "texts do not fit"},
-    {"course select", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"help page 3", "ja", "texts do not fit"},
-    {"rewarded ad", "en 1080x2340,ja 1080x2340,ja 1440x1920,ja 540x960", "outside the safe area, English words in Japanese"},
+    {"rewarded ad", "en 1080x2340,ja 1080x2340", "outside the safe area"},
     {"rewarded ad watched", "en 1080x2340,ja 1080x2340", "outside the safe area"},
-    {"settings", "", "texts do not fit, texts too small, English words in Japanese"},
-    {"settings name entry", "", "texts do not fit, texts too small, English words in Japanese"},
-    {"title", "en 1080x2340,en 1440x1920,ja 1080x2340,ja 1440x1920,ja 540x960", "texts too small, outside the safe area, English words in Japanese"},
-    {"training single stage", "en 1080x2340,en 1440x1920,en 540x960,ja 1440x1920", "texts do not fit, texts too small"},
+    {"title", "en 1080x2340,en 1440x1920,ja 1080x2340,ja 1440x1920", "the banner: texts too small, outside the safe area"},
     {"consent form", "", "texts do not fit, English words in Japanese (the form is being reworked)"},
     {"consent options", "", "outside the safe area, texts too small (the form is being reworked)"},
 };
@@ -94,8 +87,11 @@ struct Finding {
 // A Latin word in a Japanese screen that is no name: the game's own names, a player's, the
 // letters of grades and stage types, and "OK" stay as they are.
 bool LatinAllowed(const std::string& word, const std::set<std::string>& names) {
-  static const std::set<std::string> kWords = {"HOOP", "BRONDEL", "TOVRIN", "SWISH", "OK", "SS", "SSS"};
-  return word.size() == 1 || kWords.count(word) || names.count(word);
+  static const std::set<std::string> kWords = {"SWISH", "OK", "SS", "SSS"};
+  static const std::set<std::string> kNamesOfTheGame = {"HOOP", "BRONDEL", "TOVRIN"};
+  std::string upper = word;  // the game's names however they are written ("Brondel")
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return word.size() == 1 || kWords.count(word) || kNamesOfTheGame.count(upper) || names.count(word);
 }
 
 class Checker {
@@ -133,7 +129,9 @@ class Checker {
                       std::to_string(static_cast<int>(std::ceil(minPx_))) + ")");
       if (e.contains("missingGlyphs")) out.push_back(who + " draws missing-glyph boxes");
       if (!Inside(e)) out.push_back(who + " lies outside the safe area");
-      if (japanese && !names_.count(text)) {
+      // A player without a name shows as "User-" and six letters or digits: a name too.
+      static const std::regex defaultName("User-[0-9A-Z]{6}");
+      if (japanese && !names_.count(text) && !std::regex_match(text, defaultName)) {
         static const std::regex latin("[A-Za-z]+");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), latin); it != std::sregex_iterator(); ++it)
           if (!LatinAllowed(it->str(), names_)) {
