@@ -124,7 +124,7 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
             {0, 440}, {0.35f, 0.95f, 1.0f, 1.0f});
   under.textComboNumText = Popup(canvas, "TextComboNum", "", 116, {-170, 545}, {1.0f, 0.45f, 0.25f, 1.0f});
   under.textComboText = Popup(canvas, "TextCombo", jp ? "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x9C" : "COMBO", 80,
-                              {90, 540}, {1.0f, 0.45f, 0.25f, 1.0f});
+                              {60, 540}, {1.0f, 0.45f, 0.25f, 1.0f});
 
   // Pause first, result second: the result draws on top and answers first to taps by name.
   TutorialController& tutorial = BuildTutorialOverlay(canvas);

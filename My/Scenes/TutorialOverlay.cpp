@@ -62,7 +62,7 @@ engine::GameObject& Note(engine::GameObject& parent, const std::string& name, co
   engine::Text& t =
       ui::Label(plate.gameObject(), "Title", title, 46, Layout::Row(1.0f, -40, 60, 20), ui::colors::Gold);
   t.bold = true;
-  engine::Text& b = ui::Label(plate.gameObject(), "Body", body, 36, Layout::Fill(20.0f), ui::colors::White,
+  engine::Text& b = ui::Label(plate.gameObject(), "Body", body, 34, Layout::Fill(20.0f), ui::colors::White,
                               engine::TextAnchor::LowerCenter);
   b.bestFit = true;
   b.bestFitMinSize = 24;
@@ -76,14 +76,16 @@ TutorialController& BuildTutorialOverlay(engine::GameObject& canvas) {
   auto& tutorial = area.AddComponent<TutorialController>();
   tutorial.rectTutorialArea = area.GetComponent<engine::RectTransform>();
 
+  // The notes keep to the sides: the middle of the screen, from the ball up to the hoop, is
+  // where the finger shows the swipe and where the player's own finger goes.
   tutorial.objHelpHeight =
       Note(area, "HelpHeight", ui::L("HEIGHT", "高さ"),
-           ui::L("Let go higher up the screen for a higher throw.", "上で指をはなすほど高く飛びます。"),
-           Layout::At({0.0f, 0.5f}, {250, -330}, {440, 220}));
+           ui::L("Let go higher up the screen for a higher throw.", "上ではなすほど\n高く飛びます。"),
+           Layout::At({0.0f, 0.5f}, {180, -330}, {330, 270}));
   tutorial.objHelpPower =
       Note(area, "HelpPower", ui::L("POWER", "強さ"),
-           ui::L("Flick faster to throw farther.", "速くスワイプするほど遠くへ飛びます。"),
-           Layout::At({1.0f, 0.5f}, {-250, -330}, {440, 220}));
+           ui::L("Flick faster to throw farther.", "速くはじくほど\n遠くへ飛びます。"),
+           Layout::At({1.0f, 0.5f}, {-180, -330}, {330, 270}));
 
   // The finger's tip is its pivot: positions put the tip on the point.
   engine::UiImage& finger =
@@ -96,16 +98,19 @@ TutorialController& BuildTutorialOverlay(engine::GameObject& canvas) {
   tutorial.rectFingerPosition = rect;
 
   // The help switch sits under the score bar, where the thumb does not reach for the ball.
+  // It keeps to the right edge, clear of the combo pop-up that floats left of it, with a gap
+  // between its caption and the switch.
   engine::GameObject& switchArea =
-      ui::Node(area, "SwitchHelpArea", Layout::At({1.0f, 1.0f}, {-170, -420}, {300, 90}));
-  engine::Text& caption = ui::Label(switchArea, "Caption", ui::L("HELP", "ヘルプ"), 40,
-                                    Layout::At({0.0f, 0.5f}, {55, 0}, {130, 70}), ui::colors::White);
+      ui::Node(area, "SwitchHelpArea", Layout::At({1.0f, 1.0f}, {-165, -420}, {300, 90}));
+  engine::Text& caption = ui::Label(switchArea, "Caption", ui::L("HELP", "ヘルプ"), 36,
+                                    Layout::At({0.0f, 0.5f}, {70, 0}, {140, 70}), ui::colors::White,
+                                    engine::TextAnchor::MiddleRight);
   caption.bold = true;
   caption.wrap = false;
   caption.bestFit = true;
   caption.bestFitMinSize = 24;
   caption.outline = true;
-  tutorial.switchHelp = ui::Switch(switchArea, "SwitchHelp", Layout::At({1.0f, 0.5f}, {-85, 0}, {170, 70}));
+  tutorial.switchHelp = ui::Switch(switchArea, "SwitchHelp", Layout::At({1.0f, 0.5f}, {-70, 0}, {140, 64}));
   tutorial.objSwitchHelpArea = switchArea;
   area.SetActive(true);
   return tutorial;

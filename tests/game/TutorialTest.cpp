@@ -9,9 +9,14 @@
 #include "My/Script/Controller/TutorialController.h"
 #include "My/Script/UIParts/SettingSlider.h"
 #include "StageHarness.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextRasterizer.h"
+#include "engine/ui/UiMath.h"
 
 namespace {
 
@@ -96,6 +101,53 @@ TEST_F(Tutorial, TheFingerPressesSwipesAndLiftsOnGameTimeAndStartsEachPassAtTheP
   EXPECT_NEAR(finger().anchoredPosition.y, t.shotPos.y, 1.0f);
   EXPECT_LT(FingerAngle(), t.angelZNormal + t.angleZforFingerDown / 2);  // pressing down anew
   EXPECT_TRUE(DataManager::Instance()->SwitchOnOffHelp);
+}
+
+// Where things sit while the help shows: the notes beside the finger's swipe, not across it;
+// the help switch clear of the combo pop-up and apart from its own caption. Boxes in screen
+// pixels (x0, y0, x1, y1); a text by the size its letters take.
+TEST_F(Tutorial, TheNotesAndTheSwitchKeepClearOfTheSwipeAndTheComboPopUp) {
+  ASSERT_TRUE(StartCourse(1));
+  TutorialController& t = tuto();
+  Seconds(t.timeLoopWaiting + 0.05);
+  ASSERT_TRUE(t.isFingerShown());
+  auto box = [](engine::GameObject& o) { return engine::BoundsOf(o.GetComponent<engine::RectTransform>()->GetWorldCorners()); };
+  auto apart = [](glm::vec4 a, glm::vec4 b) { return a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y; };
+  glm::vec4 swipe = box(finger().gameObject());
+  Seconds(t.timeFingerDown + t.timeSwipingWait + t.timeSwiping);
+  const glm::vec4 released = box(finger().gameObject());
+  swipe = {std::min(swipe.x, released.x), std::min(swipe.y, released.y), std::max(swipe.z, released.z),
+           std::max(swipe.w, released.w)};
+  EXPECT_TRUE(apart(box(*t.objHelpHeight), swipe));
+  EXPECT_TRUE(apart(box(*t.objHelpPower), swipe));
+
+  engine::GameObject& area = *t.objSwitchHelpArea;
+  engine::Text& caption = *area.transform().Find("Caption")->gameObject().GetComponent<engine::Text>();
+  const float scale = box(area).z - box(area).x;  // pixels across the 300-unit area
+  const float unit = scale / 300.0f;
+  const glm::vec4 captionBox = box(caption.gameObject());
+  const float captionRight = captionBox.z;  // drawn flush right
+  const float captionLeft = captionRight - caption.drawnSize().x * unit;
+  EXPECT_GE(captionLeft, captionBox.x - 1.0f);
+  EXPECT_GE(box(t.switchHelp->gameObject()).x - captionRight, 8.0f * unit);
+
+  engine::TextRasterizer measure(engine::EventSystem::current()->fonts());
+  for (const char* name : {"TextCombo", "TextComboNum"}) {
+    SCOPED_TRACE(name);
+    engine::GameObject* popup = engine::GameObject::Find(name);
+    ASSERT_NE(popup, nullptr);
+    engine::Text& text = *popup->GetComponentInChildren<engine::Text>(true);
+    engine::TextStyle style;
+    style.pixelSize = static_cast<int>(text.fontSize * unit + 0.5f);
+    style.bold = text.bold;
+    const auto size = measure.Measure(std::string(name) == "TextCombo" ? text.text : "88", style);
+    const glm::vec4 at = box(text.gameObject());
+    const glm::vec2 centre{(at.x + at.z) / 2, (at.y + at.w) / 2};
+    // Where it comes to rest (it pops in from larger), with a little room; the number with two
+    // digits.
+    const glm::vec2 half = glm::vec2(size.width, size.height) * (1.1f / 2);
+    EXPECT_TRUE(apart({centre.x - half.x, centre.y - half.y, centre.x + half.x, centre.y + half.y}, box(area)));
+  }
 }
 
 TEST_F(Tutorial, WithHelpOffOnlyTheSwitchShowsAndTurningItOnStartsTheFingerAtOnce) {
