@@ -19,9 +19,11 @@ struct GameRun {
 };
 
 // Runs the game with `args` (a shell command line), output and errors into `outputFile`.
-inline GameRun RunGameBinary(const std::string& args, const std::filesystem::path& outputFile) {
+// `env`: "NAME=value ..." words for the game's environment.
+inline GameRun RunGameBinary(const std::string& args, const std::filesystem::path& outputFile,
+                             const std::string& env = "") {
   const std::string command =
-      std::string(BRONDEL_BINARY) + " " + args + " > " + outputFile.string() + " 2>&1";
+      (env.empty() ? "" : "env " + env + " ") + std::string(BRONDEL_BINARY) + " " + args + " > " + outputFile.string() + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(outputFile);
   std::stringstream text;

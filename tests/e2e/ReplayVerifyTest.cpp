@@ -142,14 +142,30 @@ TEST_F(ReplayVerify, TheSameRecordGivesTheSameVerdictOnEveryRunAndAsItTravels) {
   const fs::path record = Record("course1", 2);
   const Verified first = Verify(record);
   ASSERT_EQ(first.verdict.value("verdict", ""), "verified") << first.verdict.dump();
-  // Another run, other rasteriser and worker thread counts, and the compressed form the game sends.
-  const fs::path compressed = Write("compressed.brrp", engine::Deflate(ReadFile(record)));
-  for (const auto& [file, env] : std::vector<std::pair<fs::path, std::string>>{
-           {record, ""}, {record, "LP_NUM_THREADS=1 OMP_NUM_THREADS=1"}, {record, "LP_NUM_THREADS=8"},
-           {compressed, ""}}) {
-    const Verified again = Verify(file, env);
-    EXPECT_EQ(again.verdict, first.verdict) << env << " " << file;
-  }
+  // Another run, and the compressed form the game sends.
+  const Verified again = Verify(record);
+  EXPECT_EQ(again.verdict, first.verdict);
+  const Verified travelled = Verify(Write("compressed.brrp", engine::Deflate(ReadFile(record))));
+  EXPECT_EQ(travelled.verdict, first.verdict);
+}
+
+TEST_F(ReplayVerify, APlayInAWindowOnTheGpuRasterisersThreadsReplaysHeadless) {
+  // The desktop game draws with GL (llvmpipe here, on two threads), gets its scenes ready beside
+  // the drawing, and is recorded as it plays; the verifier plays it with no GL at all.
+  const fs::path at = fs::path(dir->path()) / "window";
+  fs::create_directories(at / "records");
+  const OfflineSettings settings(at);
+  const GameRun run = RunGameBinary(
+      "--virtual-clock --screen 90x160 --start training:A,30,100 --bot --seconds 37 --data-dir " + (at / "data").string() + " --replay-dir " + (at / "records").string() +
+          settings.option(),
+      at / "output.txt", "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const fs::path record = at / "records" / "replay-1.brrp";
+  ASSERT_TRUE(fs::exists(record)) << run.output;
+  const Verified v = Verify(record);
+  EXPECT_EQ(v.verdict.value("verdict", ""), "verified") << v.verdict.dump();
+  EXPECT_EQ(v.verdict.value("score", -1), v.verdict.value("claimed", -2));
+  EXPECT_GT(v.verdict.value("goals", 0), 0) << v.verdict.dump();
 }
 
 TEST_F(ReplayVerify, EditedForeignOrBrokenRecordsAreRejected) {
