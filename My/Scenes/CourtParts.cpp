@@ -79,6 +79,12 @@ engine::GameObject& SolidBox(engine::Scene& scene, const std::string& name, glm:
   return o;
 }
 
+namespace {
+void MarkStatic(engine::GameObject& o) {
+  o.GetComponent<engine::MeshRenderer>()->isStatic = true;
+}
+}  // namespace
+
 engine::GameObject& Zone(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size,
                          engine::Transform* parent) {
   engine::GameObject& o = Object(scene, name, position, parent);
@@ -102,7 +108,7 @@ engine::GameObject& Sign(engine::Scene& scene, const std::string& name, glm::vec
   engine::Material m;
   m.texture = picture;
   m.unlit = true;
-  o.AddComponent<engine::MeshRenderer>(engine::MakePlane(size.x, size.y), m);
+  o.AddComponent<engine::MeshRenderer>(engine::MakePlane(size.x, size.y), m).isStatic = true;
   // Taps find signs by ray; the plane's collider is a thin slab in its own (rotated) frame.
   auto& box = o.AddComponent<engine::BoxCollider>();
   box.size = {size.x, 0.05f, size.y};
@@ -330,7 +336,8 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
   wood.texture = stage_art::CourtTexture(colors);
   wood.specular = 0.3f;
   wood.shininess = 40.0f;
-  floor.AddComponent<engine::MeshRenderer>(engine::MakePlane(30.0f, 60.0f, 8), wood);
+  // The court itself never moves: floor, wall, stands and launcher stay in the camera's still picture.
+  floor.AddComponent<engine::MeshRenderer>(engine::MakePlane(30.0f, 60.0f, 8), wood).isStatic = true;
   auto& floorBox = floor.AddComponent<engine::BoxCollider>();
   floorBox.size = {30.0f, 1.0f, 60.0f};
   floorBox.center = {0.0f, -0.5f, 0.0f};
@@ -342,10 +349,10 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
   wallBox.material = Surface(0.6f);
   // Low stands frame the court on both sides.
   for (float side : {-1.0f, 1.0f}) {
-    SolidBox(scene, side < 0 ? "StandLeft" : "StandRight", {side * 12.5f, 1.2f, 16.0f}, {1.2f, 2.4f, 26.0f},
-             Paint(colors.accent * 0.75f, 0.2f), Surface(0.5f));
-    SolidBox(scene, side < 0 ? "StandLeftTop" : "StandRightTop", {side * 13.5f, 3.0f, 16.0f},
-             {1.2f, 6.0f, 26.0f}, Paint(colors.paint * 0.6f, 0.1f), Surface(0.5f));
+    MarkStatic(SolidBox(scene, side < 0 ? "StandLeft" : "StandRight", {side * 12.5f, 1.2f, 16.0f},
+                        {1.2f, 2.4f, 26.0f}, Paint(colors.accent * 0.75f, 0.2f), Surface(0.5f)));
+    MarkStatic(SolidBox(scene, side < 0 ? "StandLeftTop" : "StandRightTop", {side * 13.5f, 3.0f, 16.0f},
+                        {1.2f, 6.0f, 26.0f}, Paint(colors.paint * 0.6f, 0.1f), Surface(0.5f)));
   }
   BuildSigns(scene, colors);
 
@@ -357,15 +364,15 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
   OutOfBounds(scene, "AreaBottom", {0.0f, -6.0f, 25.0f}, {80.0f, 1.0f, 90.0f});
 
   // The launcher: a tray the new ball rolls along to the shot point.
-  SolidBox(scene, "LaunchPad", {0.0f, 1.9f, 4.4f}, {1.3f, 0.3f, 4.2f}, Paint(colors.accent, 0.4f, 32.0f),
-           Surface(0.0f, 0.6f));
+  MarkStatic(SolidBox(scene, "LaunchPad", {0.0f, 1.9f, 4.4f}, {1.3f, 0.3f, 4.2f},
+                      Paint(colors.accent, 0.4f, 32.0f), Surface(0.0f, 0.6f)));
   for (float side : {-1.0f, 1.0f})
     Object(scene, side < 0 ? "PadRailLeft" : "PadRailRight", {side * 0.72f, 2.15f, 4.4f})
-        .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.14f, 0.22f, 4.2f}),
-                                            Paint(colors.accent * 0.6f, 0.5f));
+        .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.14f, 0.22f, 4.2f}), Paint(colors.accent * 0.6f, 0.5f))
+        .isStatic = true;
   Object(scene, "PadStand", {0.0f, 0.9f, 4.4f})
-      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.5f, 1.7f, 0.5f}),
-                                          Paint({0.2f, 0.21f, 0.24f}, 0.4f));
+      .AddComponent<engine::MeshRenderer>(engine::MakeBox({0.5f, 1.7f, 0.5f}), Paint({0.2f, 0.21f, 0.24f}, 0.4f))
+      .isStatic = true;
   Court court;
   court.cameraObject = &cameraObject;
   court.camera = &camera;

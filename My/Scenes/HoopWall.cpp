@@ -18,7 +18,9 @@ WallMatChanger& BuildHoopWall(engine::Scene& scene, const std::string& name, con
   const int stored = data ? data->WallMaterialFlag : 0;
   const int shown = stored >= 0 && stored < WallLookCount ? stored : 0;
   std::vector<engine::Material> looks = WallLookMaterials(shown);
-  wall.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), looks[static_cast<std::size_t>(shown)]);
+  // A new look is noticed by the renderer and drawn into the still picture anew.
+  wall.AddComponent<engine::MeshRenderer>(engine::MakeBox(size), looks[static_cast<std::size_t>(shown)]).isStatic =
+      true;
   auto& changer = wall.AddComponent<WallMatChanger>();
   changer.matWalls = std::move(looks);
   return changer;

@@ -41,7 +41,8 @@ engine::GameObject& Solid(engine::Scene& scene, const std::string& name, glm::ve
                           engine::MeshPtr mesh, const engine::Material& look) {
   engine::GameObject& o = scene.CreateObject(name);
   o.transform().SetLocalPosition(position);
-  o.AddComponent<engine::MeshRenderer>(std::move(mesh), look);
+  // The title's backdrop stands still behind its menu.
+  o.AddComponent<engine::MeshRenderer>(std::move(mesh), look).isStatic = true;
   return o;
 }
 

@@ -242,10 +242,13 @@ void GlRenderer::Render() {
   for (const Camera* camera : contents.cameras) {
     const glm::ivec4 viewport = viewportOf(*camera);
     if (viewport.z <= 0 || viewport.w <= 0) continue;
-    s.scene.DrawCamera(*camera, contents, viewport, viewport == whole, s.meshes, s.textures);
+    s.scene.DrawCamera(*camera, contents, viewport, viewport == whole, s.meshes, s.textures, true,
+                       {fbWidth, fbHeight});
     ++stats_.cameras;
     stats_.drawCalls += s.scene.lastDrawCalls();
+    stats_.fromStill += s.scene.lastDrawnFromStill();
   }
+  s.scene.ReleaseUnusedStills();
   if (ui) {
     s.ui.Draw(*ui, screen, {fbWidth, fbHeight}, s.textures);
     stats_.uiBatches = static_cast<int>(s.ui.lastBatchCount());

@@ -82,8 +82,10 @@ bool ScenePass::Init(std::string& error) {
 }
 
 void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, glm::ivec4 viewport,
-                           bool wholeFrame, MeshCache& meshes, TextureCache& textures) {
+                           bool wholeFrame, MeshCache& meshes, TextureCache& textures, bool useStills,
+                           glm::ivec2 framebuffer) {
   drawCalls_ = 0;
+  fromStill_ = false;
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
   // Clears stay inside the camera's own rectangle; one over the whole frame needs no scissor,
   // which lets the driver clear without drawing.
@@ -92,14 +94,6 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   } else {
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
-  }
-  glDepthMask(GL_TRUE);
-  if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
-    const glm::vec4 c = camera.backgroundColor;
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
   }
 
   const glm::mat4 viewProjection = camera.viewProjectionMatrix();
@@ -116,12 +110,9 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   const glm::vec3 eye = camera.transform().position();
   glUniform3fv(litU_.cameraPosition, 1, glm::value_ptr(eye));
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_BLEND);
-  glActiveTexture(GL_TEXTURE0);
   opaqueScratch_.clear();
   transparentScratch_.clear();
+  stillScratch_.clear();
   const glm::vec3 forward = camera.transform().forward();
   for (const MeshRenderer* m : contents.meshes) {
     if (!Visible(camera, *m)) continue;
@@ -132,6 +123,30 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   // test before it is shaded, which on a software rasteriser is most of a frame's cost.
   std::stable_sort(opaqueScratch_.begin(), opaqueScratch_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  fromStill_ = useStills && camera.clearFlags == Camera::ClearFlags::SolidColor &&
+               UseStill(camera, viewProjection, contents, viewport, framebuffer, meshes, textures);
+  glDepthMask(GL_TRUE);
+  if (fromStill_) {
+    // The still picture is the frame's colour where the camera looks; the depth of what it
+    // shows is drawn again (no shading: a fraction of the cost) for the moving things to meet.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    stills_.back().picture.CopyInto(viewport);
+    ++drawCalls_;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const auto& entry : stillScratch_) DrawMesh(*entry.second, meshes, textures);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  } else if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+    const glm::vec4 c = camera.backgroundColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   for (const auto& entry : opaqueScratch_) DrawMesh(*entry.second, meshes, textures);
 
   DrawShadows(camera, contents, viewProjection);
@@ -154,6 +169,72 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);
   glBindVertexArray(0);
+}
+
+bool ScenePass::UseStill(const Camera& camera, const glm::mat4& viewProjection, const SceneContents& contents,
+                         glm::ivec4 viewport, glm::ivec2 framebuffer, MeshCache& meshes, TextureCache& textures) {
+  auto found = std::find_if(stills_.begin(), stills_.end(), [&](const CameraStill& s) { return s.camera == &camera; });
+  if (found == stills_.end()) {
+    stills_.emplace_back();
+    found = std::prev(stills_.end());
+    found->camera = &camera;
+  }
+  // The one in use goes last, where DrawCamera finds it.
+  std::rotate(found, std::next(found), stills_.end());
+  CameraStill& still = stills_.back();
+  still.used = true;
+
+  StillPicture::Content& asked = askedScratch_;
+  asked.items.clear();
+  std::erase_if(opaqueScratch_, [&](const auto& entry) {
+    if (!entry.second->isStatic) return false;
+    stillScratch_.push_back(entry);
+    return true;
+  });
+  if (stillScratch_.empty()) return false;
+  asked.framebuffer = framebuffer;
+  asked.viewport = viewport;
+  asked.viewProjection = viewProjection;
+  asked.eye = camera.transform().position();
+  asked.clearColor = camera.backgroundColor;
+  asked.lighting = contents.lighting;
+  for (const auto& entry : stillScratch_) {
+    const MeshRenderer& r = *entry.second;
+    asked.items.push_back({r.mesh, r.mesh->version(), r.material.texture ? r.material.texture->version() : 0,
+                           r.transform().localToWorldMatrix(), r.material});
+  }
+  bool usable = still.picture.Shows(asked);
+  if (!usable && asked == still.picture.lastAsked) {
+    GLint frame = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
+    if (still.picture.Begin(asked)) {
+      const glm::vec4 c = camera.backgroundColor;
+      glClearColor(c.r, c.g, c.b, c.a);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      for (const auto& entry : stillScratch_) DrawMesh(*entry.second, meshes, textures);
+      still.picture.End();
+      usable = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+  } else if (!usable) {
+    std::swap(still.picture.lastAsked, asked);
+  }
+  if (!usable) {
+    // Drawn with the rest, in the same near-to-far order.
+    opaqueScratch_.insert(opaqueScratch_.end(), stillScratch_.begin(), stillScratch_.end());
+    std::stable_sort(opaqueScratch_.begin(), opaqueScratch_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    stillScratch_.clear();
+  }
+  return usable;
+}
+
+void ScenePass::ReleaseUnusedStills() {
+  for (CameraStill& still : stills_)
+    if (!still.used) still.picture.Release();
+  std::erase_if(stills_, [](const CameraStill& s) { return !s.used; });
+  for (CameraStill& still : stills_) still.used = false;
 }
 
 void ScenePass::DrawMesh(const MeshRenderer& r, MeshCache& meshes, TextureCache& textures) {

@@ -8,6 +8,7 @@
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlQuadIndices.h"
+#include "engine/render/GlStillPicture.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/SceneContents.h"
 
@@ -19,14 +20,21 @@ class MeshRenderer;
 namespace engine::gl {
 
 // Draws what one camera sees: opaque meshes, blob shadows on the floor, transparent meshes far
-// to near, then particle bursts.
+// to near, then particle bursts. With useStills, a camera that clears to its colour keeps its
+// static opaque meshes in a still picture (see StillPicture) that each frame starts from.
 class ScenePass {
  public:
   bool Init(std::string& error);
-  // viewport: the camera's rectangle in framebuffer pixels; wholeFrame when it is all of it.
+  // viewport: the camera's rectangle in framebuffer pixels; wholeFrame when it is all of it;
+  // framebuffer: the size of what is drawn into.
   void DrawCamera(const Camera& camera, const SceneContents& contents, glm::ivec4 viewport, bool wholeFrame,
-                  MeshCache& meshes, TextureCache& textures);
+                  MeshCache& meshes, TextureCache& textures, bool useStills = false,
+                  glm::ivec2 framebuffer = {0, 0});
+  // Lets go the still pictures of cameras not drawn since the last call.
+  void ReleaseUnusedStills();
   int lastDrawCalls() const { return drawCalls_; }
+  // The last camera's frame started from its still picture.
+  bool lastDrawnFromStill() const { return fromStill_; }
 
  private:
   struct LitUniforms {
@@ -39,7 +47,18 @@ class ScenePass {
     glm::vec4 color;
   };
 
+  struct CameraStill {
+    const Camera* camera = nullptr;  // compared, never followed
+    bool used = false;
+    StillPicture picture;
+  };
+
   void DrawMesh(const MeshRenderer& renderer, MeshCache& meshes, TextureCache& textures);
+  // Whether this frame can start from the camera's still picture, made here when what it shows
+  // stayed the same since the frame before; the static meshes go to stillScratch_, the others
+  // stay in opaqueScratch_.
+  bool UseStill(const Camera& camera, const glm::mat4& viewProjection, const SceneContents& contents,
+                glm::ivec4 viewport, glm::ivec2 framebuffer, MeshCache& meshes, TextureCache& textures);
   void DrawShadows(const Camera& camera, const SceneContents& contents, const glm::mat4& viewProjection);
   void DrawParticles(const Camera& camera, const SceneContents& contents, const glm::mat4& viewProjection);
 
@@ -59,7 +78,11 @@ class ScenePass {
   std::vector<ParticleVertex> particleScratch_;
   std::vector<std::pair<float, const MeshRenderer*>> opaqueScratch_;
   std::vector<std::pair<float, const MeshRenderer*>> transparentScratch_;
+  std::vector<std::pair<float, const MeshRenderer*>> stillScratch_;
+  StillPicture::Content askedScratch_;
+  std::vector<CameraStill> stills_;
   int drawCalls_ = 0;
+  bool fromStill_ = false;
 };
 
 }  // namespace engine::gl

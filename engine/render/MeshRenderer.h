@@ -18,6 +18,10 @@ class MeshRenderer : public Component {
   bool castShadow = false;
   // Radius of that shadow at floor contact; 0 takes it from the mesh's bounds and scale.
   float shadowRadius = 0.0f;
+  // Never moves nor changes while shown (a floor, a wall, the stands): drawn once into its
+  // camera's still picture and copied from there into each frame. The renderer notices any
+  // change all the same and draws the picture anew, so a wrong flag costs time, not the picture.
+  bool isStatic = false;
   // Never drawn on screen, only out of sight while its scene is got ready: the look of objects
   // the scene makes later (a thrown ball and its shadow), so that their textures are up and the
   // driver has compiled their states before the first of them appears.

@@ -455,6 +455,71 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
   }
 }
 
+
+// What never moves is drawn once into a still picture that each frame starts from: every frame
+// is the same, to the pixel, as one drawn the ordinary way, whatever changes between frames (a
+// moving ball in front of and behind still things, a still thing itself changed, the light, the
+// camera), and frames that change nothing still come from the picture.
+TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
+  engine::Camera& camera = MakeCamera({0, 1.6f, -5}, {8, 0, 0}, {0.1f, 0.2f, 0.6f, 1});
+  auto& sun = Object("Light");
+  sun.transform().SetEulerAngles({50, -30, 0});
+  engine::Light& light = sun.AddComponent<engine::Light>();
+  engine::Texture::Painter checker = [] {
+    engine::Image image(64, 64, 3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (int c = 0; c < 3; ++c) image.Pixel(x, y)[c] = ((x / 8 + y / 8) % 2) ? 200 : 90;
+    return image;
+  };
+  engine::MeshRenderer& floor = MakeMesh("Floor", engine::MakePlane(30, 30, 8), {0, 0, 0}, {1, 1, 1, 1});
+  floor.material.texture = std::make_shared<engine::Texture>(checker());
+  floor.material.texture->repeat = true;
+  engine::MeshRenderer& wall = MakeMesh("Wall", engine::MakeBox({1.2f, 1.2f, 0.4f}), {0.3f, 0.6f, 0.5f},
+                                        {0.3f, 0.7f, 0.35f, 1});
+  engine::MeshRenderer& ball = MakeMesh("Ball", engine::MakeSphere(0.4f), {-0.6f, 0.8f, 1.2f}, {0.9f, 0.3f, 0.1f, 1});
+  ball.castShadow = true;
+  engine::MeshRenderer* still[] = {&floor, &wall};
+
+  // The picture the ordinary way (nothing still), then frames with the still picture, twice
+  // over so that at least one comes wholly from it.
+  const auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (engine::MeshRenderer* r : still) r->isStatic = false;
+    const engine::Image ordinary = Frame();
+    EXPECT_EQ(renderer().lastFrameStats().fromStill, 0);
+    for (engine::MeshRenderer* r : still) r->isStatic = true;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame().pixels, ordinary.pixels) << "frame " << i;
+    EXPECT_EQ(renderer().lastFrameStats().fromStill, 1);
+  };
+  check("first");
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"ball behind the still box", [&] { ball.transform().SetPosition({0.3f, 0.6f, 1.4f}); }},
+      {"ball in front of it", [&] { ball.transform().SetPosition({0.2f, 0.7f, -0.6f}); }},
+      {"still box moved", [&] { wall.transform().SetPosition({-0.4f, 0.6f, 0.2f}); }},
+      {"still box recoloured", [&] { wall.material.color = {0.8f, 0.2f, 0.6f, 1}; }},
+      {"floor picture replaced", [&] { floor.material.texture->SetImage(engine::Image(4, 4, 3)); }},
+      {"light turned", [&] { sun.transform().SetEulerAngles({30, 40, 0}); }},
+      {"light dimmed", [&] { light.intensity = 0.5f; }},
+      {"camera moved", [&] { camera.transform().SetPosition({0.4f, 1.8f, -5}); }},
+      {"sky changed", [&] { camera.backgroundColor = {0.5f, 0.4f, 0.2f, 1}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    // The frame right after the change shows it already, before a picture is made of it.
+    for (engine::MeshRenderer* r : still) r->isStatic = true;
+    Frame();
+    Frame();
+    c.apply();
+    const engine::Image changed = Frame();
+    for (engine::MeshRenderer* r : still) r->isStatic = false;
+    EXPECT_EQ(changed.pixels, Frame().pixels);
+    check(c.change);
+  }
+}
 }  // namespace
 
 TEST_F(GlRendererTest, ShadersStillBuildAfterTheRendererLetTheCompilerGo) {
