@@ -183,9 +183,9 @@ bool Host::OpenWindow(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // Frames are drawn into the renderer's own buffers, depth included, and only copied to the
-  // window: a depth buffer of the window's size would sit unused (8 MB at 1080x1920).
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // Frames are drawn straight into the window, depth included (on a GPU, where they are
+  // multisampled in buffers of the renderer's own, this depth buffer sits unused).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Brondel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.screenWidth,
@@ -276,6 +276,13 @@ int Host::Run() {
     if (script_) script_->Apply(now);
     SyncScreenSize();
     e.RunFrame();
+    // What this frame shows is read before it is shown: a frame drawn straight into the window
+    // is gone from its buffer once presented.
+    const auto readStart = Clock::now();
+    const std::int64_t readCpuStart = measure ? ThreadCpuNanos() : 0;
+    TakeDueScreenshots();
+    if (script_) script_->AfterFrame();
+    const std::int64_t readCpu = measure ? ThreadCpuNanos() - readCpuStart : 0;
     const auto presentStart = Clock::now();
     PresentFrame();
     if (measure) {
@@ -286,8 +293,9 @@ int Host::Run() {
       f.sinceStart = static_cast<double>(std::chrono::nanoseconds(frameEnd.time_since_epoch()).count() -
                                          ProcessStartNanos()) /
                      1e6;
-      f.wallMs = sinceMs(frameStart, frameEnd);
-      f.cpuMs = static_cast<double>(ThreadCpuNanos() - cpuStart) / 1e6;
+      // Screenshots and dumps are the run's, not the frame's.
+      f.wallMs = sinceMs(frameStart, frameEnd) - sinceMs(readStart, presentStart);
+      f.cpuMs = static_cast<double>(ThreadCpuNanos() - cpuStart - readCpu) / 1e6;
       f.renderMs = static_cast<double>(e.lastFrameCost().renderNanos) / 1e6;
       f.presentMs = sinceMs(presentStart, frameEnd);
       f.logicMs = std::max(0.0, f.wallMs - f.renderMs - f.presentMs);
@@ -296,8 +304,6 @@ int Host::Run() {
       if (frameStats_) frameStats_->Add(f);
       if (overlay_) overlay_->Add(f, 1000.0 / e.frameRate());
     }
-    TakeDueScreenshots();
-    if (script_) script_->AfterFrame();
     if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
 
     // Pace real-clock runs to the frame rate. Manual-clock runs go as fast as they can, except

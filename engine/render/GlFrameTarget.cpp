@@ -72,19 +72,23 @@ void FrameTarget::Resolve() {
   hasFrame_ = true;
 }
 
-bool FrameTarget::Read(Image& out) const {
-  out = Image();
-  if (!hasFrame_) return false;
+Image ReadPixels(GLuint framebuffer, GLenum buffer, int width, int height) {
   // RGB only: blended UI leaves coverage in the alpha channel, which a picture must not carry.
-  Image picture(width_, height_, 3);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, plain_.fbo.id());
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  Image picture(width, height, 3);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   ImageCodec::FlipVertically(picture);
-  out = std::move(picture);
+  return picture;
+}
+
+bool FrameTarget::Read(Image& out) const {
+  out = Image();
+  if (!hasFrame_) return false;
+  out = ReadPixels(plain_.fbo.id(), GL_COLOR_ATTACHMENT0, width_, height_);
   return true;
 }
 

@@ -5,6 +5,10 @@
 
 namespace engine::gl {
 
+// The pixels of a framebuffer's colour buffer (0 and GL_BACK: the window's back buffer) as RGB
+// rows from the top.
+Image ReadPixels(GLuint framebuffer, GLenum buffer, int width, int height);
+
 // Where a frame is drawn: a multisampled buffer that is resolved into a plain one. The plain one
 // keeps the last frame after the window's buffers are swapped, so a capture can come at any
 // time after the render step.

@@ -33,6 +33,10 @@ struct GlRenderer::State {
   gl::UiPass ui;
   gl::WindowCopy copy;
   gl::ScenePreparer upcoming;
+  // Frames are drawn straight into the window's back buffer (no multisampling, and the window
+  // has a depth buffer): no copy pass, no frame target. The frame is readable until it is shown.
+  bool direct = false;
+  bool backHoldsFrame = false;  // the back buffer holds the last frame drawn (not yet shown)
   // Marks the end of the last presented frame; the next frame starts only once it has passed.
   GLsync presented = nullptr;
   // The last frame drawn when it was plain colour only (no camera, no picture): while the next
@@ -58,19 +62,48 @@ bool PlainColour(const std::vector<UiQuad>& quads) {
   return std::none_of(quads.begin(), quads.end(), [](const UiQuad& q) { return q.texture != nullptr; });
 }
 
-// Draws what every frame draws (a blended UI quad, the resolve, the copy to the window) once
-// into the frame target, made here at the window's size, and onto the window's back buffer,
-// which no swap shows and the first frame overwrites: a software rasteriser compiles a shader
-// variant for each state at its first draw and touches the buffers' memory at their first use,
-// which would otherwise hold the first frame up by tens of milliseconds. The first frame finds
-// the target made and draws over what this left in it. Returns a fence behind the drawing: the
-// rasteriser's threads finish it while the game starts, and the first frame waits for it.
-GLsync WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl::TextureCache& textures,
-              gl::FrameTarget& warm) {
+// The window's own framebuffer has a depth buffer to draw the scene with.
+bool WindowHasDepth() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint type = GL_NONE, bits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (type == GL_NONE) return false;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+  return bits >= 16;
+}
+
+// A still picture is blitted into the window: the driver builds what it blits with at its first
+// blit between these formats, which is done here on one pixel rather than in a stage's first frame.
+void WarmUpBlitIntoWindow() {
+  gl::TextureName pixel = gl::MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, pixel.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  gl::Framebuffer from = gl::MakeFramebuffer();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pixel.id(), 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Draws what every frame draws (a blended UI quad; without direct drawing the resolve and the
+// copy to the window too) once, into the window's back buffer, which no swap shows and the first
+// frame overwrites, and into the frame target, made here at the window's size, where frames go
+// through one: a software rasteriser compiles a shader variant for each state at its first draw
+// and touches the buffers' memory at their first use, which would otherwise hold the first frame
+// up by tens of milliseconds. Returns a fence behind the drawing: the rasteriser's threads
+// finish it while the game starts, and the first frame waits for it.
+GLsync WarmUp(SDL_Window* window, bool direct, gl::UiPass& ui, const gl::WindowCopy& copy,
+              gl::TextureCache& textures, gl::FrameTarget& warm) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
-  if (!warm.Prepare(w, h)) return nullptr;
-  warm.BindForDrawing();
+  if (direct) {
+    WarmUpBlitIntoWindow();
+  } else {
+    if (!warm.Prepare(w, h)) return nullptr;
+    warm.BindForDrawing();
+  }
   glViewport(0, 0, w, h);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -83,8 +116,10 @@ GLsync WarmUp(SDL_Window* window, gl::UiPass& ui, const gl::WindowCopy& copy, gl
   quad.color = {0.0f, 0.0f, 0.0f, 0.5f};
   list.quads.push_back(quad);
   ui.Draw(list, glm::vec2(w, h), {w, h}, textures);
-  warm.Resolve();
-  copy.Draw(warm);
+  if (!direct) {
+    warm.Resolve();
+    copy.Draw(warm);
+  }
   GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();  // under way now, not at the first frame's wait
   return done;
@@ -99,6 +134,10 @@ int GlRenderer::AutoSamplesFor(const std::string& name) {
 
 int GlRenderer::samples() const {
   return state_ ? state_->target.samples() : 0;
+}
+
+bool GlRenderer::drawsIntoWindow() const {
+  return state_ && state_->direct;
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& error, int samples) {
@@ -124,6 +163,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   renderer->state_ = std::make_unique<State>(std::clamp(samples, 0, std::max(maxSamples, 0)));
+  renderer->state_->direct = renderer->state_->target.samples() == 0 && WindowHasDepth();
   if (!renderer->state_->scene.Init(error) || !renderer->state_->ui.Init(error) ||
       !renderer->state_->copy.Init(error)) {
     error = "shader build failed: " + error;
@@ -135,7 +175,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
   glReleaseShaderCompiler();
   State& s = *renderer->state_;
   // The first frame waits for the warm-up as for a presented frame.
-  s.presented = WarmUp(window, s.ui, s.copy, s.textures, s.target);
+  s.presented = WarmUp(window, s.direct, s.ui, s.copy, s.textures, s.target);
   return renderer;
 }
 
@@ -178,7 +218,7 @@ void GlRenderer::Render() {
   SDL_GL_GetDrawableSize(window_, &fbWidth, &fbHeight);
   State& s = *state_;
   WaitForPresentedFrame();
-  if (!s.target.Prepare(fbWidth, fbHeight)) return;
+  if (!s.direct && !s.target.Prepare(fbWidth, fbHeight)) return;
 
   // Cameras and the UI think in Screen's pixels; the drawable may be denser (HiDPI) or not yet
   // caught up with a resize.
@@ -214,7 +254,8 @@ void GlRenderer::Render() {
   const bool exposed = exposed_.exchange(false);
   if (plain && !exposed && s.shownPlain && s.shownSize == glm::ivec2(fbWidth, fbHeight) &&
       SameQuads(*s.shownPlain, uiQuads)) {
-    // The window already shows this frame, and the target still holds it for Capture.
+    // The window already shows this frame, and the target still holds it for Capture (drawn
+    // straight into the window, Capture draws it again).
     stats_.unchanged = true;
     PrepareAndSweep();
     return;
@@ -225,7 +266,10 @@ void GlRenderer::Render() {
     s.shownPlain.reset();
   s.shownSize = {fbWidth, fbHeight};
   s.drawn = true;
-  s.target.BindForDrawing();
+  if (s.direct)
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  else
+    s.target.BindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fbWidth, fbHeight);
   glDepthMask(GL_TRUE);
@@ -255,7 +299,10 @@ void GlRenderer::Render() {
     stats_.drawCalls += stats_.uiBatches;
   }
   if (overlay && !overlay->quads.empty()) s.ui.Draw(*overlay, screen, {fbWidth, fbHeight}, s.textures);
-  s.target.Resolve();
+  if (s.direct)
+    s.backHoldsFrame = true;
+  else
+    s.target.Resolve();
   PrepareAndSweep();
 }
 
@@ -266,8 +313,9 @@ bool GlRenderer::ReadyToShow(const Scene& held) const {
 void GlRenderer::Present() {
   if (!state_ || !state_->drawn || !MakeCurrent()) return;
   state_->drawn = false;
-  state_->copy.Draw(state_->target);
+  if (!state_->direct) state_->copy.Draw(state_->target);
   SDL_GL_SwapWindow(window_);
+  state_->backHoldsFrame = false;  // what the back buffer holds after a swap is undefined
   if (!state_->presented) state_->presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
@@ -288,7 +336,26 @@ void GlRenderer::WaitForPresentedFrame() {
 bool GlRenderer::Capture(Image& out) {
   out = Image();
   if (!state_ || !MakeCurrent()) return false;
-  return state_->target.Read(out);
+  State& s = *state_;
+  if (!s.direct) return s.target.Read(out);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (!s.backHoldsFrame && s.shownPlain && s.shownSize == glm::ivec2(w, h)) {
+    // A plain frame left as it was on the screen: drawn again into the back buffer to be read.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const UiDrawList plain{*s.shownPlain};
+    const glm::vec2 screen(std::max(Screen::width(), 1), std::max(Screen::height(), 1));
+    s.ui.Draw(plain, screen, {w, h}, s.textures);
+    s.backHoldsFrame = true;
+  }
+  // Once shown, a frame drawn straight into the window is gone from its buffer.
+  if (!s.backHoldsFrame || s.shownSize != glm::ivec2(w, h)) return false;
+  out = gl::ReadPixels(0, GL_BACK, w, h);
+  return true;
 }
 
 void GlRenderer::Finish() {

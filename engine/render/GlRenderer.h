@@ -12,10 +12,12 @@ union SDL_Event;
 namespace engine {
 
 // The desktop renderer: an OpenGL 3.3 core context on the host's window. Meshes and textures
-// go to the GPU the first time they are drawn. Each frame is drawn into an off-screen buffer
-// (multisampled when asked and the driver allows), shown by Present and readable by Capture until
-// the next frame is drawn. Render waits until the frame presented before it is complete, so no
-// more than one frame is ever queued in the driver.
+// go to the GPU the first time they are drawn. Without multisampling, and when the window has a
+// depth buffer, each frame is drawn straight into the window's back buffer, shown by Present and
+// readable by Capture until then. Otherwise it is drawn into an off-screen buffer (multisampled
+// when asked and the driver allows), copied to the window by Present and readable by Capture
+// until the next frame is drawn. Render waits until the frame presented before it is complete,
+// so no more than one frame is ever queued in the driver.
 class GlRenderer final : public Renderer {
  public:
   struct Stats {
@@ -55,6 +57,8 @@ class GlRenderer final : public Renderer {
   const Stats& lastFrameStats() const { return stats_; }
   // Samples per pixel of the frame buffer (0: none), and the driver's name for the GL renderer.
   int samples() const;
+  // Frames go straight into the window (see above).
+  bool drawsIntoWindow() const;
   const std::string& glRendererName() const { return glRendererName_; }
 
  private:

@@ -361,11 +361,13 @@ TEST_F(GlRendererTest, ScreenshotFileHoldsTheCapturedFrame) {
   EXPECT_EQ(rgb.pixels, picture.pixels);
   for (int i = 3; i < static_cast<int>(decoded->pixels.size()); i += 4) ASSERT_EQ(decoded->pixels[i], 255);
 
-  // The frame stays readable after it was shown.
+  // Drawn straight into the window, the frame is gone from its buffer once shown: Capture says
+  // so rather than read whatever the buffer holds then.
+  EXPECT_TRUE(renderer().drawsIntoWindow());
   renderer().Present();
   engine::Image again;
-  ASSERT_TRUE(renderer().Capture(again));
-  EXPECT_EQ(again.pixels, picture.pixels);
+  EXPECT_FALSE(renderer().Capture(again));
+  EXPECT_TRUE(again.Empty());
 }
 
 // The window copy puts every pixel of the frame where it was, neither moved, flipped nor
@@ -456,10 +458,27 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
 }
 
 
+// Two pictures of the same frame, one drawn straight into the window and the other partly in a
+// buffer of the renderer's own: the driver rasterises the window upside down, so a pixel on an
+// edge two triangles share may take its shading from the other one, a level or two apart. Any
+// real difference (a thing missing, in front of what it is behind, in another colour) is far more.
+void ExpectAlike(const engine::Image& a, const engine::Image& b, const std::string& what) {
+  ASSERT_EQ(a.pixels.size(), b.pixels.size()) << what;
+  int largest = 0;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const int d = std::abs(a.pixels[i] - b.pixels[i]);
+    largest = std::max(largest, d);
+    differing += d > 0;
+  }
+  EXPECT_LE(largest, 2) << what;
+  EXPECT_LT(differing, a.pixels.size() / 1000) << what;
+}
+
 // What never moves is drawn once into a still picture that each frame starts from: every frame
-// is the same, to the pixel, as one drawn the ordinary way, whatever changes between frames (a
-// moving ball in front of and behind still things, a still thing itself changed, the light, the
-// camera), and frames that change nothing still come from the picture.
+// is the same as one drawn the ordinary way, whatever changes between frames (a moving ball in
+// front of and behind still things, a still thing itself changed, the light, the camera), and
+// frames that change nothing still come from the picture.
 TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
   engine::Camera& camera = MakeCamera({0, 1.6f, -5}, {8, 0, 0}, {0.1f, 0.2f, 0.6f, 1});
   auto& sun = Object("Light");
@@ -489,7 +508,7 @@ TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
     const engine::Image ordinary = Frame();
     EXPECT_EQ(renderer().lastFrameStats().fromStill, 0);
     for (engine::MeshRenderer* r : still) r->isStatic = true;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame().pixels, ordinary.pixels) << "frame " << i;
+    for (int i = 0; i < 3; ++i) ExpectAlike(Frame(), ordinary, "frame " + std::to_string(i));
     EXPECT_EQ(renderer().lastFrameStats().fromStill, 1);
   };
   check("first");
@@ -516,7 +535,7 @@ TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
     c.apply();
     const engine::Image changed = Frame();
     for (engine::MeshRenderer* r : still) r->isStatic = false;
-    EXPECT_EQ(changed.pixels, Frame().pixels);
+    ExpectAlike(changed, Frame(), "the frame after the change");
     check(c.change);
   }
 }
@@ -568,6 +587,12 @@ TEST_F(GlRendererTest, TheRendererPicksItsOwnSamplesUnlessTold) {
   engine::Image picture;
   EXPECT_TRUE(told->Capture(picture));
   EXPECT_EQ(told->samples(), 4);
+  // A multisampled frame goes through buffers of the renderer's own and stays readable once shown.
+  EXPECT_FALSE(told->drawsIntoWindow());
+  told->Present();
+  engine::Image again;
+  EXPECT_TRUE(told->Capture(again));
+  EXPECT_EQ(again.pixels, picture.pixels);
   engine.RemoveSystem(*told);
   engine.AddSystem(renderer());
 }
