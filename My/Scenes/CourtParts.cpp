@@ -382,7 +382,8 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
 }
 
 void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) {
-  const auto mesh = engine::MakeSphere(L::BallRadius, 32, 16);
+  // A ball far off or small on a small screen is drawn with fewer triangles.
+  const auto mesh = engine::MakeSphereWithDetailLevels(L::BallRadius, 32, 16);
   launcher.ballTemplate = BallPrefab(mesh, false);
   if (withColorBalls) launcher.ballCLTemplate = BallPrefab(mesh, true);
   // The balls come once the stage runs; their look is got ready with the rest of the court, so

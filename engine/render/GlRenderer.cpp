@@ -290,6 +290,7 @@ void GlRenderer::Render() {
                        {fbWidth, fbHeight});
     ++stats_.cameras;
     stats_.drawCalls += s.scene.lastDrawCalls();
+    stats_.meshIndices += s.scene.lastIndices();
     stats_.fromStill += s.scene.lastDrawnFromStill();
   }
   s.scene.ReleaseUnusedStills();

@@ -24,6 +24,7 @@ class GlRenderer final : public Renderer {
     int cameras = 0;
     int drawCalls = 0;
     int uiBatches = 0;
+    long meshIndices = 0;  // of the cameras' meshes
     int fromStill = 0;  // cameras whose picture started from what never moves, drawn before
     bool unchanged = false;  // the same plain picture as the frame on the screen: not drawn again
   };

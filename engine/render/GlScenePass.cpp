@@ -85,6 +85,7 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
                            bool wholeFrame, MeshCache& meshes, TextureCache& textures, bool useStills,
                            glm::ivec2 framebuffer) {
   drawCalls_ = 0;
+  indices_ = 0;
   fromStill_ = false;
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
   // Clears stay inside the camera's own rectangle; one over the whole frame needs no scissor,
@@ -109,6 +110,10 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   glUniform3fv(litU_.ambientLinear, 1, glm::value_ptr(ambientLinear));
   const glm::vec3 eye = camera.transform().position();
   glUniform3fv(litU_.cameraPosition, 1, glm::value_ptr(eye));
+  // Pixels a unit spans at a unit's depth, for the meshes' detail by their size on screen.
+  eye_ = eye;
+  forward_ = camera.transform().forward();
+  focalPixels_ = 0.5f * static_cast<float>(viewport.w) / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
 
   opaqueScratch_.clear();
   transparentScratch_.clear();
@@ -237,11 +242,26 @@ void ScenePass::ReleaseUnusedStills() {
   for (CameraStill& still : stills_) still.used = false;
 }
 
+const MeshPtr& ScenePass::DetailFor(const Mesh& mesh, const MeshPtr& full, const glm::mat4& model) const {
+  if (mesh.coarser.empty() || focalPixels_ <= 0.0f) return full;
+  const glm::vec3 centre(model * glm::vec4(mesh.boundsCenter(), 1.0f));
+  const float depth = glm::dot(centre - eye_, forward_);
+  if (depth <= 0.0f) return full;
+  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+  const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+  const float pixels = std::max({half.x, half.y, half.z}) * scale * focalPixels_ / depth;
+  const MeshPtr* chosen = &full;
+  for (const Mesh::Detail& level : mesh.coarser)
+    if (level.mesh && pixels <= level.screenRadius) chosen = &level.mesh;
+  return *chosen;
+}
+
 void ScenePass::DrawMesh(const MeshRenderer& r, MeshCache& meshes, TextureCache& textures) {
   const GLuint texture = textures.Resolve(r.material.texture);
-  const MeshCache::GpuMesh* gpu = meshes.Bind(r.mesh);
-  if (!gpu) return;
   const glm::mat4 model = r.transform().localToWorldMatrix();
+  const MeshCache::GpuMesh* gpu = meshes.Bind(DetailFor(*r.mesh, r.mesh, model));
+  if (!gpu) return;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   // Our meshes wind clockwise on screen when seen from outside; a mirroring scale turns that over.
   glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
@@ -264,6 +284,7 @@ void ScenePass::DrawMesh(const MeshRenderer& r, MeshCache& meshes, TextureCache&
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
+  indices_ += gpu->indexCount;
 }
 
 void ScenePass::DrawShadows(const Camera& camera, const SceneContents& contents,

@@ -33,6 +33,8 @@ class ScenePass {
   // Lets go the still pictures of cameras not drawn since the last call.
   void ReleaseUnusedStills();
   int lastDrawCalls() const { return drawCalls_; }
+  // Indices drawn for the last camera's meshes.
+  long lastIndices() const { return indices_; }
   // The last camera's frame started from its still picture.
   bool lastDrawnFromStill() const { return fromStill_; }
 
@@ -54,6 +56,8 @@ class ScenePass {
   };
 
   void DrawMesh(const MeshRenderer& renderer, MeshCache& meshes, TextureCache& textures);
+  // The mesh itself or the coarser version its size on screen calls for (see Mesh::coarser).
+  const MeshPtr& DetailFor(const Mesh& mesh, const MeshPtr& full, const glm::mat4& model) const;
   // Whether this frame can start from the camera's still picture, made here when what it shows
   // stayed the same since the frame before; the static meshes go to stillScratch_, the others
   // stay in opaqueScratch_.
@@ -82,7 +86,11 @@ class ScenePass {
   StillPicture::Content askedScratch_;
   std::vector<CameraStill> stills_;
   int drawCalls_ = 0;
+  long indices_ = 0;
   bool fromStill_ = false;
+  glm::vec3 eye_{0.0f};
+  glm::vec3 forward_{0.0f, 0.0f, 1.0f};
+  float focalPixels_ = 0.0f;
 };
 
 }  // namespace engine::gl

@@ -14,6 +14,9 @@ struct Vertex {
   glm::vec2 uv{0.0f};
 };
 
+class Mesh;
+using MeshPtr = std::shared_ptr<Mesh>;
+
 // Triangles on the CPU side. The renderer uploads them the first time it draws the mesh and
 // again whenever version() has moved.
 class Mesh {
@@ -33,6 +36,15 @@ class Mesh {
   glm::vec3 boundsMax() const { return boundsMax_; }
   glm::vec3 boundsCenter() const { return (boundsMin_ + boundsMax_) * 0.5f; }
 
+  // Coarser versions of the same shape for when it is small on the screen: each is drawn in its
+  // place while the mesh's bounds span at most `screenRadius` pixels from their centre (their
+  // largest half extent; the coarsest that qualifies is drawn). Empty: always drawn as it is.
+  struct Detail {
+    MeshPtr mesh;
+    float screenRadius = 0.0f;
+  };
+  std::vector<Detail> coarser;
+
   // Renderer-owned GPU state.
   mutable std::uint32_t gpuId = 0;
   mutable std::uint64_t gpuVersion = ~0ull;
@@ -45,6 +57,5 @@ class Mesh {
   std::uint64_t version_ = 0;
 };
 
-using MeshPtr = std::shared_ptr<Mesh>;
 
 }  // namespace engine

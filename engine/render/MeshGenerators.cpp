@@ -68,6 +68,18 @@ MeshPtr MakeSphere(float radius, int segments, int rings) {
   return b.Build();
 }
 
+MeshPtr MakeSphereWithDetailLevels(float radius, int segments, int rings) {
+  MeshPtr sphere = MakeSphere(radius, segments, rings);
+  // A polygon of n sides lies inside its circle by r (1 - cos(pi / n)) at most; each level is
+  // used up to the radius on screen at which that gap is half a pixel.
+  for (const int n : {24, 16, 12, 8}) {
+    if (n >= segments) continue;
+    const float gap = 1.0f - std::cos(glm::pi<float>() / static_cast<float>(n));
+    sphere->coarser.push_back({MakeSphere(radius, n, std::max(n * rings / segments, 2)), 0.5f / gap});
+  }
+  return sphere;
+}
+
 MeshPtr MakeTorus(float majorRadius, float minorRadius, int majorSegments, int minorSegments) {
   majorSegments = std::max(majorSegments, 3);
   minorSegments = std::max(minorSegments, 3);

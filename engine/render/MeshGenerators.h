@@ -10,6 +10,9 @@ namespace engine {
 
 // Latitude/longitude sphere; uv.x runs once around, uv.y from the bottom pole to the top.
 MeshPtr MakeSphere(float radius = 0.5f, int segments = 32, int rings = 16);
+// The same with coarser spheres for smaller sizes on screen (see Mesh::coarser), each used while
+// its outline stays within half a pixel of a true circle.
+MeshPtr MakeSphereWithDetailLevels(float radius = 0.5f, int segments = 32, int rings = 16);
 // Ring lying flat in the xz plane (hole along y), like a hoop.
 MeshPtr MakeTorus(float majorRadius = 0.5f, float minorRadius = 0.05f, int majorSegments = 48,
                   int minorSegments = 12);

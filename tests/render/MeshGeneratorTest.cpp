@@ -24,6 +24,8 @@ std::vector<Generated> AllShapes() {
   net.sides = 4;
   return {
       {"sphere", engine::MakeSphere(0.5f, 24, 12), 25 * 13, 24 * 11 * 6},
+      {"sphere, coarsest level", engine::MakeSphereWithDetailLevels(0.5f, 24, 12)->coarser.back().mesh, 9 * 5,
+       8 * 3 * 6},
       {"torus", engine::MakeTorus(0.5f, 0.05f, 32, 8), 33 * 9, 32 * 8 * 6},
       {"box", engine::MakeBox({1, 2, 3}), 24, 36},
       {"plane", engine::MakePlane(10, 20, 4), 25, 4 * 4 * 6},
