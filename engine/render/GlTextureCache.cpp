@@ -134,7 +134,7 @@ bool TextureCache::UploadStep(const TexturePtr& texture) {
   const Image& image = texture->image();
   GLenum format = 0;
   GLint internal = 0;
-  const bool withLevels = texture->smooth && PixelFormat(image.channels, format, internal);
+  const bool withLevels = texture->smooth && texture->mipmaps && PixelFormat(image.channels, format, internal);
   Upload(*texture, id, !withLevels);
   texture->gpuVersion = texture->version();
   entry->levelsPending = withLevels;
@@ -192,8 +192,9 @@ void TextureCache::Upload(Texture& texture, GLuint name, bool withLevels) {
   // the first picture. Told of the mip levels only later, it keeps the picture in storage of its
   // own and copies everything into a new one at the first draw: for a court floor 2 MB more
   // while the next scene is got ready.
+  const bool levels = texture.smooth && texture.mipmaps;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  texture.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+                  levels ? GL_LINEAR_MIPMAP_LINEAR : texture.smooth ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.smooth ? GL_LINEAR : GL_NEAREST);
   const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -219,8 +220,8 @@ void TextureCache::Upload(Texture& texture, GLuint name, bool withLevels) {
     // for the frame drawn so far and then renders every level: 100 ms and more for one small
     // picture, a freeze at every scene's first frame. Until they come (a later step), the
     // picture alone is a complete texture.
-    if (texture.smooth && withLevels) UploadLevels(texture, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.smooth && !withLevels ? 0 : 1000);
+    if (levels && withLevels) UploadLevels(texture, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels && withLevels ? 1000 : 0);
   }
 }
 

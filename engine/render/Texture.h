@@ -64,6 +64,9 @@ class Texture {
   }
 
   bool smooth = true;  // linear filtering; false for pixel art
+  // Smooth pictures get mip levels, which keep them calm on far or tilted surfaces; a picture
+  // made for its size on screen (a text) needs none: no levels made, uploaded or sampled.
+  bool mipmaps = true;
   bool repeat = false;
   bool keepPixels = false;  // the CPU copy stays after upload, for readers of image()
 

@@ -115,6 +115,8 @@ bool Text::Rebuild(float canvasScale, glm::vec2 rectSize) {
       slot->SetImage(std::move(image));
     } else {
       slot = std::make_shared<Texture>(std::move(image));
+      // Rasterised at the size it is shown: no mip levels to make and upload at every change.
+      slot->mipmaps = false;
     }
   };
   store(fill_, std::move(raster.fill));

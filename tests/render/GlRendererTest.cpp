@@ -680,6 +680,28 @@ TEST_F(GlRendererTest, CoverageTexturesDrawAsWhiteOfTheirAlphaLikeWhiteRgba) {
   EXPECT_EQ(shown.b, 0) << shown;
 }
 
+// A picture made for its size on screen (a text) has no mip levels: drawn 1:1 it is the same as
+// one with levels, and shrunk it samples its own pixels, not their mean.
+TEST_F(GlRendererTest, APictureWithoutMipLevelsDrawsAlikeAtItsOwnSize) {
+  MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+  engine::Image stripes(16, 16, 1);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) *stripes.Pixel(x, y) = x % 2 == 0 ? 255 : 0;
+  const auto quad = [&](float x, float y, float size, bool levels) {
+    engine::UiQuad q = Rect(x, y, size, size);
+    q.texture = std::make_shared<engine::Texture>(stripes);
+    q.texture->mipmaps = levels;
+    return q;
+  };
+  ui.quads = {quad(20, 20, 16, true), quad(60, 20, 16, false), quad(20, 60, 3, true), quad(60, 60, 3, false)};
+  const engine::Image picture = Frame();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(At(picture, 20 + x, 20 + y).r, At(picture, 60 + x, 20 + y).r);
+  EXPECT_NEAR(At(picture, 20.5f, 60.5f).r, 128, 40);
+  const int shrunk = At(picture, 60.5f, 60.5f).r;
+  EXPECT_TRUE(shrunk < 60 || shrunk > 196) << shrunk;
+}
+
 TEST_F(GlRendererTest, SmoothTexturesShrinkToTheirMeanColourAtEverySize) {
   MakeCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
   // Black and white stripes one texel wide; shown far smaller than they are, only a complete
