@@ -133,10 +133,11 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
-  fromStill_ = useStills && camera.clearFlags == Camera::ClearFlags::SolidColor &&
-               UseStill(camera, viewProjection, contents, viewport, framebuffer, meshes, textures);
+  const StillUse still = useStills && camera.clearFlags == Camera::ClearFlags::SolidColor
+                             ? PrepareStill(camera, viewProjection, contents, viewport, framebuffer)
+                             : StillUse::None;
   glDepthMask(GL_TRUE);
-  if (fromStill_) {
+  if (still == StillUse::Copy) {
     // The still picture is the frame's colour where the camera looks; the depth of what it
     // shows is drawn again (no shading: a fraction of the cost) for the moving things to meet.
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -145,10 +146,16 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const auto& entry : stillScratch_) DrawMesh(*entry.second, meshes, textures);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    fromStill_ = true;
   } else if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
     const glm::vec4 c = camera.backgroundColor;
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (still == StillUse::Take) {
+      // The still things first, alone, and the picture taken of them; the frame goes on from there.
+      for (const auto& entry : stillScratch_) DrawMesh(*entry.second, meshes, textures);
+      stills_.back().picture.Take(std::move(askedScratch_), viewport);
+    }
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
@@ -176,8 +183,9 @@ void ScenePass::DrawCamera(const Camera& camera, const SceneContents& contents, 
   glBindVertexArray(0);
 }
 
-bool ScenePass::UseStill(const Camera& camera, const glm::mat4& viewProjection, const SceneContents& contents,
-                         glm::ivec4 viewport, glm::ivec2 framebuffer, MeshCache& meshes, TextureCache& textures) {
+ScenePass::StillUse ScenePass::PrepareStill(const Camera& camera, const glm::mat4& viewProjection,
+                                            const SceneContents& contents, glm::ivec4 viewport,
+                                            glm::ivec2 framebuffer) {
   auto found = std::find_if(stills_.begin(), stills_.end(), [&](const CameraStill& s) { return s.camera == &camera; });
   if (found == stills_.end()) {
     stills_.emplace_back();
@@ -189,14 +197,14 @@ bool ScenePass::UseStill(const Camera& camera, const glm::mat4& viewProjection, 
   CameraStill& still = stills_.back();
   still.used = true;
 
-  StillPicture::Content& asked = askedScratch_;
-  asked.items.clear();
   std::erase_if(opaqueScratch_, [&](const auto& entry) {
     if (!entry.second->isStatic) return false;
     stillScratch_.push_back(entry);
     return true;
   });
-  if (stillScratch_.empty()) return false;
+  if (stillScratch_.empty()) return StillUse::None;
+  StillPicture::Content& asked = askedScratch_;
+  asked.items.clear();
   asked.framebuffer = framebuffer;
   asked.viewport = viewport;
   asked.viewProjection = viewProjection;
@@ -208,31 +216,15 @@ bool ScenePass::UseStill(const Camera& camera, const glm::mat4& viewProjection, 
     asked.items.push_back({r.mesh, r.mesh->version(), r.material.texture ? r.material.texture->version() : 0,
                            r.transform().localToWorldMatrix(), r.material});
   }
-  bool usable = still.picture.Shows(asked);
-  if (!usable && asked == still.picture.lastAsked) {
-    GLint frame = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
-    if (still.picture.Begin(asked)) {
-      const glm::vec4 c = camera.backgroundColor;
-      glClearColor(c.r, c.g, c.b, c.a);
-      glDepthMask(GL_TRUE);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      for (const auto& entry : stillScratch_) DrawMesh(*entry.second, meshes, textures);
-      still.picture.End();
-      usable = true;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
-  } else if (!usable) {
-    std::swap(still.picture.lastAsked, asked);
-  }
-  if (!usable) {
-    // Drawn with the rest, in the same near-to-far order.
-    opaqueScratch_.insert(opaqueScratch_.end(), stillScratch_.begin(), stillScratch_.end());
-    std::stable_sort(opaqueScratch_.begin(), opaqueScratch_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    stillScratch_.clear();
-  }
-  return usable;
+  if (still.picture.Shows(asked)) return StillUse::Copy;
+  if (asked == still.picture.lastAsked) return StillUse::Take;
+  std::swap(still.picture.lastAsked, asked);
+  // Drawn with the rest, in the same near-to-far order.
+  opaqueScratch_.insert(opaqueScratch_.end(), stillScratch_.begin(), stillScratch_.end());
+  std::stable_sort(opaqueScratch_.begin(), opaqueScratch_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  stillScratch_.clear();
+  return StillUse::None;
 }
 
 void ScenePass::ReleaseUnusedStills() {

@@ -58,11 +58,12 @@ class ScenePass {
   void DrawMesh(const MeshRenderer& renderer, MeshCache& meshes, TextureCache& textures);
   // The mesh itself or the coarser version its size on screen calls for (see Mesh::coarser).
   const MeshPtr& DetailFor(const Mesh& mesh, const MeshPtr& full, const glm::mat4& model) const;
-  // Whether this frame can start from the camera's still picture, made here when what it shows
-  // stayed the same since the frame before; the static meshes go to stillScratch_, the others
-  // stay in opaqueScratch_.
-  bool UseStill(const Camera& camera, const glm::mat4& viewProjection, const SceneContents& contents,
-                glm::ivec4 viewport, glm::ivec2 framebuffer, MeshCache& meshes, TextureCache& textures);
+  // How this frame uses the camera's still picture: not at all, copied in, or taken from this
+  // frame once its still meshes are drawn (what it shows stayed the same since the frame before).
+  // The static meshes go to stillScratch_ unless None, the others stay in opaqueScratch_.
+  enum class StillUse { None, Copy, Take };
+  StillUse PrepareStill(const Camera& camera, const glm::mat4& viewProjection, const SceneContents& contents,
+                        glm::ivec4 viewport, glm::ivec2 framebuffer);
   void DrawShadows(const Camera& camera, const SceneContents& contents, const glm::mat4& viewProjection);
   void DrawParticles(const Camera& camera, const SceneContents& contents, const glm::mat4& viewProjection);
 

@@ -31,10 +31,13 @@ bool StillPicture::Content::operator==(const Content& o) const {
   return true;
 }
 
-bool StillPicture::Begin(Content content) {
+bool StillPicture::Take(Content content, glm::ivec4 r) {
   made_ = false;
   const glm::ivec2 size = content.framebuffer;
   if (size.x <= 0 || size.y <= 0) return false;
+  GLint frame = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
   if (!fbo_ || size != size_) {
     fbo_ = MakeFramebuffer();
     color_ = MakeTexture();
@@ -44,28 +47,27 @@ bool StillPicture::Begin(Content content) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_.id());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.id(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_.id());
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.id(), 0);
     size_ = size;
   }
-  depth_ = MakeRenderbuffer();
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_.id());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_.id());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_.id());
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_.id());
+  const bool ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frame));
+    glReadBuffer(frame == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glBlitFramebuffer(r.x, r.y, r.x + r.z, r.y + r.w, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frame));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  if (!ok) {
     Release();
     return false;
   }
   shown_ = std::move(content);
   made_ = true;
   return true;
-}
-
-void StillPicture::End() {
-  // The depth was only needed while the picture was drawn; each frame draws its own.
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  depth_.Reset();
 }
 
 void StillPicture::CopyInto(glm::ivec4 r) const {
@@ -80,7 +82,6 @@ void StillPicture::Release() {
   made_ = false;
   shown_ = Content{};
   lastAsked = Content{};
-  depth_.Reset();
   color_.Reset();
   fbo_.Reset();
   size_ = {0, 0};

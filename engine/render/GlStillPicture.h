@@ -12,8 +12,8 @@
 namespace engine::gl {
 
 // What a camera sees of the things that never move (a court's floor, wall and stands): its clear
-// colour and those meshes, drawn once into a picture of the frame's size and copied into every
-// frame from there, pixel for pixel, instead of being lit again each time. What the picture shows
+// colour and those meshes, taken once from a frame into a picture of the frame's size and copied
+// into every frame from there, pixel for pixel, instead of being lit again each time. What the picture shows
 // is kept beside it by value (the camera, the lighting, every still mesh's place, geometry and
 // look), so any change to any of it is noticed and drawn anew: a flag set by mistake costs time,
 // never a wrong picture.
@@ -39,10 +39,10 @@ class StillPicture {
 
   // The picture shows exactly this.
   bool Shows(const Content& content) const { return made_ && shown_ == content; }
-  // Binds the picture's buffers for drawing `content` into it, made at its size (with a depth
-  // buffer of their own that End lets go); false when the driver refuses them.
-  bool Begin(Content content);
-  void End();
+  // Takes the picture from the frame being drawn, which shows `content` inside `rect` (and
+  // nothing else yet): the framebuffer bound for drawing and the colour buffer to read there.
+  // False when the driver refuses the picture's buffers.
+  bool Take(Content content, glm::ivec4 rect);
   // Copies the picture's rectangle into the bound draw framebuffer, pixel for pixel.
   void CopyInto(glm::ivec4 rect) const;
   // Lets the picture and what it held go.
@@ -57,7 +57,6 @@ class StillPicture {
   bool made_ = false;
   Framebuffer fbo_;
   TextureName color_;
-  Renderbuffer depth_;
   glm::ivec2 size_{0};
 };
 
