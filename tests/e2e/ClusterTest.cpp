@@ -36,9 +36,15 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
-// The shipped site file with this run's ports, files and folders in place of a real host's.
+// On loopback every client and nginx would all be 127.0.0.1: nginx reaches the servers from an
+// address of its own, so that the servers' logs can tell the players from the proxy.
+constexpr const char* kNginxAddress = "127.0.0.3";
+constexpr const char* kLoadAddress = "127.0.0.2";  // the steady load's; the games' is 127.0.0.1
+
+// The shipped site file with this run's ports, files and folders in place of a real host's, and
+// its proxy snippet (`snippet`, a copy of the shipped one).
 std::string SiteFile(const std::vector<int>& serverPorts, const TestCa::Issued& cert,
-                     const std::string& staticDir) {
+                     const std::string& staticDir, const std::string& snippet) {
   std::string site = ReadFile(fs::path(BRONDEL_SOURCE_DIR) / "packaging/nginx/brondel.conf");
   std::string upstream;
   for (int port : serverPorts)
@@ -50,8 +56,7 @@ std::string SiteFile(const std::vector<int>& serverPorts, const TestCa::Issued& 
   site = std::regex_replace(site, std::regex(R"(/etc/ssl/brondel/fullchain\.pem)"), cert.certFile);
   site = std::regex_replace(site, std::regex(R"(/etc/ssl/brondel/privkey\.pem)"), cert.keyFile);
   site = std::regex_replace(site, std::regex(R"(/usr/share/brondel-server/static/)"), staticDir + "/");
-  site = std::regex_replace(site, std::regex(R"(/etc/nginx/snippets/brondel-proxy\.conf)"),
-                            std::string(BRONDEL_SOURCE_DIR) + "/packaging/nginx/brondel-proxy.conf");
+  site = std::regex_replace(site, std::regex(R"(/etc/nginx/snippets/brondel-proxy\.conf)"), snippet);
   site = std::regex_replace(site, std::regex(R"(/var/cache/nginx/brondel)"), "@DIR@/cache");
   return site;
 }
@@ -84,7 +89,10 @@ class Cluster : public ::testing::Test {
       ASSERT_GT(servers_[i]->port(), 0) << servers_[i]->ErrorOutput();
       ports_.push_back(servers_[i]->port());
     }
-    nginx_ = NginxServer::Start(SiteFile(ports_, cert_, DefaultServerOptions().staticDir), 2, why);
+    const fs::path snippet = dir_ / "brondel-proxy.conf";
+    std::ofstream(snippet) << ReadFile(fs::path(BRONDEL_SOURCE_DIR) / "packaging/nginx/brondel-proxy.conf")
+                           << "proxy_bind " << kNginxAddress << ";\n";
+    nginx_ = NginxServer::Start(SiteFile(ports_, cert_, DefaultServerOptions().staticDir, snippet.string()), 2, why);
     ASSERT_TRUE(nginx_) << why;
     origin_ = "https://127.0.0.1:" + std::to_string(nginx_->port(0));
   }
@@ -96,15 +104,18 @@ class Cluster : public ::testing::Test {
   }
 
   void StartServer(int i, int port) {
-    std::vector<std::string> args = {
-        "--db",      pg_->conninfo(), "--redis",          redis_->address(), "--trusted-proxy",
-        "127.0.0.1", "--public-url",  "https://127.0.0.1"};
+    std::vector<std::string> args = {"--db",           pg_->conninfo(),
+                                     "--redis",        redis_->address(),
+                                     "--trusted-proxy", kNginxAddress,
+                                     "--public-url",   "https://127.0.0.1",
+                                     "--access-log",   AccessLogOf(i).string()};
     if (port > 0) args.insert(args.end(), {"--port", std::to_string(port)});
     servers_.resize(3);
     servers_[i].reset();
     servers_[i] = std::make_unique<ServerProcess>(args);
   }
   GameClient ThroughNginx() { return GameClient(origin_, LoadClientSettings(), ca_.certFile()); }
+  fs::path AccessLogOf(int i) const { return dir_ / ("server" + std::to_string(i) + ".access.log"); }
   GameClient Direct(int i) { return GameClient(ports_[i], LoadClientSettings()); }
 
   fs::path dir_;
@@ -207,8 +218,20 @@ TEST_F(Cluster, PlayersThroughNginxLoseNoAnsweredWriteWhilePartsGoDownAndComeBac
     ASSERT_FALSE(uid.empty()) << "game " << g << " got no player id through nginx: " << games[g].output
                               << "\nnginx: " << nginx_->ErrorLog() << ReadFile(nginx_->dir() + "/access.log");
     EXPECT_GT(std::stoi(uid), 0);
+    // What the game scored on course 1 is on that board's top 100, read through nginx (a top
+    // page belongs to no player: user id 0).
+    const std::int64_t best = dump["game"]["fields"]["dicCourseBestScore"].value("1", std::int64_t{-1});
+    EXPECT_GT(best, 0) << "game " << g << " scored nothing: " << games[g].output;
+    const Reply page = ThroughNginx().Call(
+        "getranklist.php", {{"diu", "0"}, {"limit", "100"}, {"course", "1"}, {"stage", "0"}});
+    ASSERT_EQ(page.errcd, 0) << page.body;
+    const auto at = std::find(page.ids.begin(), page.ids.end(), std::stoi(uid));
+    ASSERT_NE(at, page.ids.end()) << "game " << g << "'s score is not on the board: " << page.body;
+    EXPECT_EQ(page.scores[at - page.ids.begin()], best) << page.body;
   }
-  SteadyLoad load(ThroughNginx(), 4);
+  GameClient loadClient = ThroughNginx();
+  loadClient.http().set_interface(kLoadAddress);
+  SteadyLoad load(std::move(loadClient), 4);
   auto progress = [&](int more) {
     const int target = load.writes() + more;
     return Eventually([&] { return load.writes() >= target; });
@@ -284,6 +307,19 @@ TEST_F(Cluster, PlayersThroughNginxLoseNoAnsweredWriteWhilePartsGoDownAndComeBac
                         {"course", "1"}};
   EXPECT_EQ(direct[0].CallWithRand("entryrank.php", entry, rand).errcd, 0);
   EXPECT_NE(direct[2].CallWithRand("entryrank.php", entry, rand).errcd, 0);
+
+  // The servers' access logs name the players (the games, the load), never nginx.
+  servers_.clear();  // every line is out
+  std::map<std::string, int> apiLinesFrom;
+  const std::regex line(R"(^\S+ (\S+) \S+ /ap/brondel/api/)");
+  for (int i = 0; i < 3; ++i) {
+    std::istringstream log(ReadFile(AccessLogOf(i)));
+    for (std::string text; std::getline(log, text);)
+      if (std::smatch m; std::regex_search(text, m, line)) ++apiLinesFrom[m[1]];
+  }
+  EXPECT_EQ(apiLinesFrom.count(kNginxAddress), 0u) << "nginx's address in a server's access log";
+  EXPECT_GT(apiLinesFrom["127.0.0.1"], 0) << "the games' requests";
+  EXPECT_GE(apiLinesFrom[kLoadAddress], load.writes()) << "the load's requests";
 }
 
 }  // namespace
