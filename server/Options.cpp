@@ -118,6 +118,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (a == "--limit-address")
       limit = &o.limits.perAddress;
+    else if (a == "--limit-downloads")
+      limit = &o.limits.perAddressDownloads;
     else if (a == "--limit-player")
       limit = &o.limits.perUser;
     else if (a == "--limit-newuid")
@@ -252,6 +254,9 @@ std::string ServerHelpText() {
          "  --limit-address RATE/BURST\n"
          "                    API requests per second one address may send, and at once\n"
          "                    (default " + Rate(d.limits.perAddress) + ": 5,000 players behind one address)\n"
+         "  --limit-downloads RATE/BURST\n"
+         "                    configuration and media downloads per second one address may\n"
+         "                    make, and at once (default " + Rate(d.limits.perAddressDownloads) + ")\n"
          "  --limit-player RATE/BURST\n"
          "                    API requests per second for one player, and at once (default " + Rate(d.limits.perUser) + ")\n"
          "  --legacy-adoption-until DATE\n"

@@ -37,7 +37,8 @@ bool Accepts(int port) {
 
 }  // namespace
 
-std::unique_ptr<NginxServer> NginxServer::Start(const std::string& httpBlock, int ports, std::string& why) {
+std::unique_ptr<NginxServer> NginxServer::Start(const std::string& httpBlock, int ports, std::string& why,
+                                                int workers) {
   if (!fs::exists("/usr/sbin/nginx")) {
     why = "nginx is not installed (scripts/setup-deps.sh installs it)";
     return nullptr;
@@ -62,17 +63,17 @@ std::unique_ptr<NginxServer> NginxServer::Start(const std::string& httpBlock, in
     std::string block = Replace(httpBlock, "@DIR@", nginx->dir_);
     for (int i = 0; i < ports; ++i)
       block = Replace(block, "@PORT" + std::to_string(i) + "@", std::to_string(nginx->ports_[i]));
-    if (nginx->Launch(block, why)) return nginx;
+    if (nginx->Launch(block, workers, why)) return nginx;
   }
   return nullptr;
 }
 
-bool NginxServer::Launch(const std::string& httpBlock, std::string& why) {
+bool NginxServer::Launch(const std::string& httpBlock, int workers, std::string& why) {
   const std::string& d = dir_;
   std::ostringstream conf;
   // Run as root (CI), the workers would switch to "nobody" and lose the test's private folder.
   if (::geteuid() == 0) conf << "user root;\n";
-  conf << "worker_processes 2;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log info;\n"
+  conf << "worker_processes " << workers << ";\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log info;\n"
        << "events { worker_connections 1024; }\n"
        << "http {\n  access_log " << d << "/access.log;\n"
        << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"

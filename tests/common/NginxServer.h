@@ -12,8 +12,9 @@
 class NginxServer {
  public:
   // nullptr with `why` when nginx is not installed, the configuration is refused, or it does
-  // not come up (its error log is quoted).
-  static std::unique_ptr<NginxServer> Start(const std::string& httpBlock, int ports, std::string& why);
+  // not come up (its error log is quoted). `workers` is its worker processes.
+  static std::unique_ptr<NginxServer> Start(const std::string& httpBlock, int ports, std::string& why,
+                                            int workers = 2);
   NginxServer() = default;
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
@@ -21,12 +22,13 @@ class NginxServer {
 
   int port(int n = 0) const { return ports_.at(n); }
   const std::string& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }  // the master; the workers are its children
   // Everything nginx wrote to its error log so far.
   std::string ErrorLog() const;
   void Stop();
 
  private:
-  bool Launch(const std::string& config, std::string& why);
+  bool Launch(const std::string& config, int workers, std::string& why);
 
   std::string dir_;
   std::vector<int> ports_;

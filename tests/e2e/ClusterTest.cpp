@@ -20,6 +20,7 @@
 #include "server/Options.h"
 #include "tests/common/GameRun.h"
 #include "tests/common/NginxServer.h"
+#include "tests/common/ProductionSite.h"
 #include "tests/common/TestCa.h"
 #include "tests/server/PgCluster.h"
 #include "tests/server/RedisServer.h"
@@ -40,26 +41,6 @@ std::string ReadFile(const fs::path& file) {
 // address of its own, so that the servers' logs can tell the players from the proxy.
 constexpr const char* kNginxAddress = "127.0.0.3";
 constexpr const char* kLoadAddress = "127.0.0.2";  // the steady load's; the games' is 127.0.0.1
-
-// The shipped site file with this run's ports, files and folders in place of a real host's, and
-// its proxy snippet (`snippet`, a copy of the shipped one).
-std::string SiteFile(const std::vector<int>& serverPorts, const TestCa::Issued& cert,
-                     const std::string& staticDir, const std::string& snippet) {
-  std::string site = ReadFile(fs::path(BRONDEL_SOURCE_DIR) / "packaging/nginx/brondel.conf");
-  std::string upstream;
-  for (int port : serverPorts)
-    upstream += "    server 127.0.0.1:" + std::to_string(port) + " max_fails=3 fail_timeout=10s;\n";
-  site = std::regex_replace(site, std::regex(R"(( *server 10\.0\.0\.\d+:8765[^\n]*\n)+)"), upstream);
-  site = std::regex_replace(site, std::regex(R"( *listen \[::\][^\n]*\n)"), "");
-  site = std::regex_replace(site, std::regex(R"(listen 80;)"), "listen 127.0.0.1:@PORT1@;");
-  site = std::regex_replace(site, std::regex(R"(listen 443 ssl)"), "listen 127.0.0.1:@PORT0@ ssl");
-  site = std::regex_replace(site, std::regex(R"(/etc/ssl/brondel/fullchain\.pem)"), cert.certFile);
-  site = std::regex_replace(site, std::regex(R"(/etc/ssl/brondel/privkey\.pem)"), cert.keyFile);
-  site = std::regex_replace(site, std::regex(R"(/usr/share/brondel-server/static/)"), staticDir + "/");
-  site = std::regex_replace(site, std::regex(R"(/etc/nginx/snippets/brondel-proxy\.conf)"), snippet);
-  site = std::regex_replace(site, std::regex(R"(/var/cache/nginx/brondel)"), "@DIR@/cache");
-  return site;
-}
 
 template <class F>
 bool Eventually(F&& condition, int seconds = 60) {
@@ -92,7 +73,9 @@ class Cluster : public ::testing::Test {
     const fs::path snippet = dir_ / "brondel-proxy.conf";
     std::ofstream(snippet) << ReadFile(fs::path(BRONDEL_SOURCE_DIR) / "packaging/nginx/brondel-proxy.conf")
                            << "proxy_bind " << kNginxAddress << ";\n";
-    nginx_ = NginxServer::Start(SiteFile(ports_, cert_, DefaultServerOptions().staticDir, snippet.string()), 2, why);
+    nginx_ = NginxServer::Start(
+        ProductionSiteFile(BRONDEL_SOURCE_DIR, ports_, cert_, DefaultServerOptions().staticDir, snippet.string()), 2,
+        why);
     ASSERT_TRUE(nginx_) << why;
     origin_ = "https://127.0.0.1:" + std::to_string(nginx_->port(0));
   }

@@ -211,7 +211,9 @@ TEST(ServerOptionsTest, CommandLine) {
     EXPECT_FALSE(ParseServerOptions(bad, error)) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
   }
   auto limits = ParseServerOptions(
-      {"--limit-address", "2000/9000", "--limit-player", "0.5/20", "--limit-newuid", "3/400"}, error);
+      {"--limit-address", "2000/9000", "--limit-player", "0.5/20", "--limit-newuid", "3/400", "--limit-downloads",
+       "50/60"},
+      error);
   ASSERT_TRUE(limits) << error;
   EXPECT_EQ(limits->limits.perAddress.perSecond, 2000);
   EXPECT_EQ(limits->limits.perAddress.burst, 9000);
@@ -219,6 +221,8 @@ TEST(ServerOptionsTest, CommandLine) {
   EXPECT_EQ(limits->limits.perUser.burst, 20);
   EXPECT_EQ(limits->limits.perAddressNewIds.perSecond, 3);
   EXPECT_EQ(limits->limits.perAddressNewIds.burst, 400);
+  EXPECT_EQ(limits->limits.perAddressDownloads.perSecond, 50);
+  EXPECT_EQ(limits->limits.perAddressDownloads.burst, 60);
   EXPECT_EQ(ParseServerOptions({}, error)->metricsBind, "");  // no metrics unless asked for
   for (const char* good : {"127.0.0.1:9187", "[::1]:9187", "10.1.2.3:0"})
     EXPECT_EQ(ParseServerOptions({"--metrics-bind", good}, error)->metricsBind, good) << error;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace server::test {
@@ -133,6 +134,12 @@ PgCluster* PgCluster::Shared(std::string& why) {
   static std::unique_ptr<PgCluster> shared = Start(reason);
   why = reason;
   return shared.get();
+}
+
+int PgCluster::postmasterPid() const {
+  std::ifstream file(dir_ + "/data/postmaster.pid");
+  int pid = -1;
+  return file >> pid ? pid : -1;
 }
 
 bool PgCluster::Restart() {

@@ -26,6 +26,8 @@ class PgCluster {
 
   // libpq connection words for the "postgres" database of the cluster.
   const std::string& conninfo() const { return conninfo_; }
+  // The server's main process (its sessions are its children); -1 when it is not running.
+  int postmasterPid() const;
   // Stops the cluster at once (as a crash would) and starts it again on the same socket; false
   // when it does not come back.
   bool Restart();

@@ -21,6 +21,7 @@ class RedisServer {
   RedisServer& operator=(const RedisServer&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Stops it (SIGTERM, waits for the exit); nothing listens on the port afterwards.
   void Stop();
