@@ -66,7 +66,8 @@ void BM_PerType(benchmark::State& state) {
     std::printf("\n%d fps, %d flicks a cell: goal rate %%\n", fps, shots);
     std::printf("  type   careful aimed   careful led %.1f s   casual led %.1f s\n", Lead, Lead);
     for (int type = 1; type <= 6; ++type) {
-      const human::HoopTrack track(Training(type), fps, shots * 4.0 + 20.0);
+      // Long enough for the slowest shots: past its end the track would hold the hoop still.
+      const human::HoopTrack track(Training(type), fps, shots * human::Player::LongestShotSeconds + 20.0);
       const double aimed = StageRate(type, fps, human::Careful, 0.0, shots, track);
       const double led = type <= 2 ? aimed : StageRate(type, fps, human::Careful, Lead, shots, track);
       const double casual = StageRate(type, fps, human::Casual, type <= 2 ? 0.0 : Lead, shots, track);

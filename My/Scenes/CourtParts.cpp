@@ -381,7 +381,7 @@ Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors) {
   return court;
 }
 
-void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) {
+void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls, const stage_layout::ShotTuning& tuning) {
   // A ball far off or small on a small screen is drawn with fewer triangles.
   const auto mesh = engine::MakeSphereWithDetailLevels(L::BallRadius, 32, 16);
   launcher.ballTemplate = BallPrefab(mesh, false);
@@ -398,12 +398,12 @@ void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls) 
   launcher.shotPoint = court.shotPoint;
   launcher.tfBalls = court.balls;
   launcher.thisCamera = court.camera;
-  launcher.targetZ = L::Shot.targetZ;
-  launcher.shotPowerMin = L::Shot.shotPowerMin;
-  launcher.shotPowerMax = L::Shot.shotPowerMax;
-  launcher.offsetDirectionY = L::Shot.offsetDirectionY;
-  launcher.shotTimeMin = L::Shot.shotTimeMin;
-  launcher.shotTimeMax = L::Shot.shotTimeMax;
+  launcher.targetZ = tuning.targetZ;
+  launcher.shotPowerMin = tuning.shotPowerMin;
+  launcher.shotPowerMax = tuning.shotPowerMax;
+  launcher.offsetDirectionY = tuning.offsetDirectionY;
+  launcher.shotTimeMin = tuning.shotTimeMin;
+  launcher.shotTimeMax = tuning.shotTimeMax;
   launcher.SetEnabled(false);
 }
 

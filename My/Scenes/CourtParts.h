@@ -77,9 +77,10 @@ struct Court {
   engine::GameObject* balls = nullptr;
 };
 Court BuildCourt(engine::Scene& scene, const stage_art::CourtColors& colors);
-// The launcher on the court's camera: the ball templates, shot point, ball parent; disabled until
-// play starts.
-void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls);
+// The launcher on the court's camera: the ball templates, shot point, ball parent and the court's
+// tuning; disabled until play starts.
+void SetUpLauncher(Launcher& launcher, const Court& court, bool withColorBalls,
+                   const stage_layout::ShotTuning& tuning = stage_layout::Shot);
 
 template <class G>
 G& Quiet(G& graphic) {

@@ -154,7 +154,7 @@ void BuildStageScene(engine::Scene& scene, int stageType) {
   GoalUnderSquare& under = BuildGoal(scene, colors, stageType, goalRoot);
 
   auto& launcher = court.cameraObject->AddComponent<Launcher>();
-  SetUpLauncher(launcher, court, true);
+  SetUpLauncher(launcher, court, true, stageType == 5 ? L::CirclingShot : L::Shot);
   launcher.gameCtrl = LinkCourseShots(ctrl);
 
   ctrl.objGoal = goalRoot;

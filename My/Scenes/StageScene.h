@@ -21,7 +21,7 @@ inline constexpr float RingHeight = 6.5f;
 // The hoop of type E circles up to ten units nearer and back. Hung higher, it climbs on the
 // screen as it comes near, so a flick let go on it carries shorter then, and its ball falls
 // more steeply into it.
-inline constexpr float CirclingRingHeight = 8.0f;
+inline constexpr float CirclingRingHeight = 8.5f;
 // The ring's centre relative to the goal root, in the root's frame.
 inline constexpr glm::vec3 RingCenterLocal{0.0f, RingHeight, -1.109f};
 inline constexpr float BallRadius = 0.55f;
@@ -40,4 +40,9 @@ struct ShotTuning {
   float targetZ, shotPowerMin, shotPowerMax, offsetDirectionY, shotTimeMin, shotTimeMax;
 };
 inline constexpr ShotTuning Shot{22.0f, 30.0f, 42.8f, 542.0f, 0.05f, 0.6f};
+// Type E's court: the circling hoop spends the longest near its far end. Every flick up to a
+// quarter of a second carries there, however quick, so a natural flick let go on the far hoop
+// drops in as surely as on the still one; a slower push lands nearer, down to the near hoop. A
+// higher lift drops the ball in more steeply.
+inline constexpr ShotTuning CirclingShot{22.0f, 30.0f, 40.0f, 600.0f, 0.25f, 0.6f};
 }  // namespace stage_layout

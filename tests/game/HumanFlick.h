@@ -133,6 +133,10 @@ class Player {
   Player(StageHarness& h, const human::Hand& hand, std::uint32_t seed)
       : h_(h), pointer_(h), hand_(hand), rng_(seed) {}
 
+  // The longest one shot and its follow can take: the reaction, the hold, the slowest flick and
+  // the ball's six seconds at most.
+  static constexpr double LongestShotSeconds = 0.45 + 0.12 + 0.4 + 6.0 + 0.5;
+
   // Waits for the ready ball, takes a moment, and flicks it at the ring `aheadOf(releaseTime)`
   // says. Returns the ball shot (null when none got ready).
   engine::Ref<Ball> Shoot(const std::function<glm::vec3(double)>& ringAt) {
