@@ -263,9 +263,10 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
              call(&SettingDialogController::OnClickDataInitialize), ui::colors::Red, 40);
 
   // The panel hangs from its top edge, so that giving up or taking back the row's room moves
-  // only its foot, never a row or button a finger is reaching for.
+  // only its foot, never a row or button a finger is reaching for; placed so that it is centred
+  // as it mostly shows, without the row.
   auto* panelRect = frame.panel->GetComponent<engine::RectTransform>();
-  panelRect->anchoredPosition.y += panelRect->sizeDelta.y * (1.0f - panelRect->pivot.y);
+  panelRect->anchoredPosition.y += (panelRect->sizeDelta.y - CodeRoom) * (1.0f - panelRect->pivot.y);
   panelRect->pivot.y = 1.0f;
   auto& collapse = frame.panel->AddComponent<CollapseWhileHidden>();
   collapse.element = codeArea;
