@@ -43,6 +43,9 @@ std::string TypeOf(const std::string& file) {
   return "application/octet-stream";
 }
 
+// What replay uploads are counted as in the metrics.
+constexpr const char* kReplayUploadScript = "v2/replay";
+
 constexpr std::uintmax_t kMaxServedFile = 64 * 1024 * 1024;
 constexpr std::uint64_t kMaxConfigurationFile = 1024 * 1024;
 
@@ -118,6 +121,7 @@ void GameServer::Count(ServerMetrics::Refusal why) const {
 
 std::vector<std::string> GameServer::ScriptsCounted() {
   std::vector<std::string> names = ApiService::ScriptNames();
+  names.push_back(kReplayUploadScript);
   names.push_back("config");
   names.push_back("media");
   return names;
@@ -144,7 +148,7 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
   const bool replay = request.path == replayPath_;
   if (replay || request.path.starts_with(api_.settings().apiPath)) {
     HttpResponse r = HandleApi(request);
-    r.script = replay ? "v2/replay" : request.path.substr(api_.settings().apiPath.size());
+    r.script = replay ? kReplayUploadScript : request.path.substr(api_.settings().apiPath.size());
     return r;
   }
   if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
@@ -193,6 +197,9 @@ HttpResponse GameServer::HandleApi(const HttpRequest& request) {
       break;
     case kLegacyPlayerClosed:
       Count(Refusal::LegacyClosed);
+      break;
+    case kReplayQueueFull:
+      Count(Refusal::ReplayQueueFull);
       break;
     case kTooManyRequests:
       Count(reply.limit == ApiReply::Limit::NewIds      ? Refusal::LimitNewIds

@@ -64,7 +64,8 @@ class GameServer {
   // Stops accepting and lets the running requests finish; safe from any thread.
   void Stop();
 
-  // What requests are counted as in the metrics: the API scripts, "config" and "media".
+  // What requests are counted as in the metrics: the API scripts, replay uploads ("v2/replay"),
+  // "config" and "media".
   static std::vector<std::string> ScriptsCounted();
   // The gauges of the connections and the requests waiting for a worker.
   void WriteMetrics(MetricsText& out) const;

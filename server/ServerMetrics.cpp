@@ -6,8 +6,9 @@ namespace server {
 namespace {
 
 constexpr const char* kRefusalNames[ServerMetrics::kRefusals] = {
-    "limit_address", "limit_downloads", "limit_player", "limit_newuid",   "limit_adoption", "check_value",
-    "replay",        "bad_field",       "unknown_user", "held_elsewhere", "legacy_closed"};
+    "limit_address",  "limit_downloads", "limit_player",  "limit_newuid",
+    "limit_adoption", "check_value",     "replay",        "bad_field",
+    "unknown_user",   "held_elsewhere",  "legacy_closed", "replay_queue_full"};
 
 }  // namespace
 

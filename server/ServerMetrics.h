@@ -32,12 +32,14 @@ class ServerMetrics {
     Replay,          // a "rand" seen before
     BadField,        // a field missing, misplaced or out of range
     UnknownUser,
-    HeldElsewhere,  // a player whose secret the request does not carry
-    LegacyClosed,   // a player from before secrets, after their adoption closed
+    HeldElsewhere,    // a player whose secret the request does not carry
+    LegacyClosed,     // a player from before secrets, after their adoption closed
+    ReplayQueueFull,  // a replay upload while the verifiers' queue is full
   };
-  static constexpr std::size_t kRefusals = static_cast<std::size_t>(Refusal::LegacyClosed) + 1;
+  static constexpr std::size_t kRefusals = static_cast<std::size_t>(Refusal::ReplayQueueFull) + 1;
 
-  // Requests are counted under these names (the scripts, "config", "media") and "other".
+  // Requests are counted under these names (the scripts, replay uploads, "config", "media") and
+  // "other".
   explicit ServerMetrics(std::vector<std::string> scripts);
   ServerMetrics(const ServerMetrics&) = delete;
   ServerMetrics& operator=(const ServerMetrics&) = delete;

@@ -129,6 +129,18 @@ std::int64_t SqlStorage::LogPagesWritten() const {
 }
 
 void SqlStorage::WriteMetrics(MetricsText& out) {
+  // The replay queue, shared by every server on this database; a scrape goes on without it while
+  // the database cannot answer.
+  try {
+    const std::int64_t waiting = WaitingReplays();
+    const std::int64_t oldestMs = OldestWaitingReplayMs();
+    out.Family("brondel_replays_waiting", "gauge", "Replay records waiting for a verifier, or taken by one.");
+    out.Sample("brondel_replays_waiting", "", static_cast<double>(waiting));
+    out.Family("brondel_replays_oldest_waiting_timestamp_seconds", "gauge",
+               "When the oldest waiting replay record came (0: none waits).");
+    out.Sample("brondel_replays_oldest_waiting_timestamp_seconds", "", static_cast<double>(oldestMs) / 1000);
+  } catch (const StorageError&) {
+  }
   if (!writer_) return;
   out.Family("brondel_writer_queue", "gauge", "Writes waiting for the database writer's next batch.");
   out.Sample("brondel_writer_queue", "", static_cast<double>(writer_->Queued()));

@@ -57,7 +57,8 @@ class SqlStorage final : public Storage {
   void DropRand() override;
   std::int64_t PruneRands(std::int64_t notBeforeMs) override;
   void Import(const std::vector<ImportRow>& rows, std::int64_t nowMs, ImportIds ids = ImportIds::Any) override;
-  // SQLite: the writer's queue, its batches and the pages they put into the write-ahead log.
+  // The replay queue; on SQLite also the writer's queue, its batches and the pages they put into
+  // the write-ahead log.
   void WriteMetrics(MetricsText& out) override;
   std::optional<std::int64_t> EnqueueReplay(std::int32_t userId, const std::string& record, std::int64_t nowMs,
                                             std::int64_t maxWaiting) override;

@@ -178,6 +178,8 @@ TEST(MetricsTest, AScrapeCountsRequestsRefusalsAndTheServersStateAndTheLogNamesC
   EXPECT_EQ(client.CallAuthorized("getrank.php", rank, "Bearer " + std::string(64, 'a')).errcd,
             kPlayerHeldElsewhere);
   EXPECT_EQ(client.http().Get("/ap/adorder/1301A.txt")->status, 200);
+  ASSERT_TRUE(
+      client.http().Post("/ap/brondel/v2/replay", "not a record", "application/x-www-form-urlencoded"));
   // The public port has no metrics page.
   EXPECT_EQ(client.http().Get("/metrics")->status, 404);
 
@@ -203,6 +205,9 @@ TEST(MetricsTest, AScrapeCountsRequestsRefusalsAndTheServersStateAndTheLogNamesC
       {R"(brondel_http_requests_total{script="other",status="404"})", 1},
       {R"(brondel_http_request_duration_seconds_count{script="updatelbname.php"})", 2},
       {R"(brondel_http_request_duration_seconds_count{script="getgiftcode.php"})", 0},
+      {R"(brondel_http_request_duration_seconds_count{script="v2/replay"})", 1},
+      {R"(brondel_refusals_total{reason="replay_queue_full"})", 0},
+      {R"(brondel_replays_waiting)", 0},
       {R"(brondel_refusals_total{reason="replay"})", 1},
       {R"(brondel_refusals_total{reason="check_value"})", 1},
       {R"(brondel_refusals_total{reason="held_elsewhere"})", 1},
