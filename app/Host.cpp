@@ -60,6 +60,7 @@ Host::Host(AppOptions options)
   // Stop signals are ours to handle (StopSignals), in a window as well as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   engine::Screen::Set(options_.screenWidth, options_.screenHeight);
+  engine::Screen::SetDpi(engine::Screen::PhoneDpi(options_.screenWidth, options_.screenHeight));
   platform_ = &engine_->Adopt(std::make_unique<engine::PlatformServices>(
       MakeDevice(options_), MakeFolders(options_), engine_->jobs(),
       options_.headless ? engine::DurableWriter::Mode::Inline : engine::DurableWriter::Mode::Background));

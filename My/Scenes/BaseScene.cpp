@@ -72,16 +72,16 @@ CommonMessageDialog& BuildMessageDialog(engine::Scene& scene) {
   return dialog;
 }
 // The ad manager with its three networks, and the invisible placeholder that places the
-// rectangle ad: the band over the score line at the top of the screen, which the pause dialog
-// leaves free and where the result panel has only its heading (its buttons are at the bottom).
+// rectangle ad in its own slot at the bottom of the safe area, which the pause and result panels
+// leave free.
 void BuildAdsManager(engine::Scene& scene) {
   engine::GameObject& canvas = ui::Canvas(scene, "AdsManager", 0, false);
   auto& ads = canvas.AddComponent<AdsManager>();
   canvas.AddComponent<AdsNetworkA>();
   canvas.AddComponent<AdsNetworkB>();
   canvas.AddComponent<AdsNetworkC>();
-  engine::GameObject& placeholder =
-      ui::Node(canvas, "RectAdsScaler", Layout::At({0.5f, 1.0f}, {0, -140}, {324, 270}));
+  engine::GameObject& placeholder = ui::Node(canvas, "RectAdsScaler", ui::RectAdSlot());
+  ui::KeepAboveHomeBar(placeholder);
   ads.rectAdsScaler = placeholder.GetComponent<engine::RectTransform>();
 }
 }  // namespace

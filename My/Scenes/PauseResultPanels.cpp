@@ -1,6 +1,7 @@
 // The pause and result panels of the course and training stages.
 #include "My/Scenes/PauseResultPanels.h"
 
+#include <algorithm>
 #include <string>
 
 #include "My/Script/Controller/Pause.h"
@@ -11,6 +12,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "My/Script/UiKit/UiBuilder.h"
 #include "engine/core/GameObject.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,7 +24,7 @@
 using ui::Layout;
 
 namespace {
-constexpr glm::vec4 PanelBlue{0.09f, 0.14f, 0.29f, 0.97f};
+constexpr glm::vec4 PanelBlue{0.09f, 0.14f, 0.29f, 1.0f};
 constexpr glm::vec4 RowBlue{0.14f, 0.21f, 0.40f, 1.0f};
 constexpr glm::vec4 Caption{0.70f, 0.76f, 0.88f, 1.0f};
 constexpr glm::vec4 Failed{0.95f, 0.33f, 0.33f, 1.0f};
@@ -49,7 +51,23 @@ engine::Text& Outlined(engine::Text& text, float width = 3.0f) {
   return text;
 }
 
-// Idle: hidden. Show: fades in while the plate grows to its size, then rests. Hide: fades out
+// A paid replay's button: its caption in the upper part, and below it what it costs (one
+// ticket) beside the replays used so far, "(0/5)".
+engine::Ref<engine::Text> AddReplayPrice(engine::Button& button, int fontSize) {
+  engine::GameObject& b = button.gameObject();
+  if (auto* caption = b.GetComponentInChildren<engine::Text>(true))
+    ui::Place(caption->gameObject(), Layout{{0.0f, 0.42f}, {1.0f, 1.0f}, {0, -4}, {-24, 0}, {0.5f, 0.5f}});
+  const float h = static_cast<float>(fontSize);
+  engine::GameObject& price = ui::Node(b, "Price", Layout{{0.0f, 0.0f}, {0.5f, 0.45f}, {0, 6}, {0, 0}, {0.5f, 0.5f}});
+  BuildTicketIcon(price, Layout::At({1.0f, 0.5f}, {-h * 2.0f, 0}, {h * 1.3f, h * 1.3f}));
+  Outlined(ui::Label(price, "TextPrice", "1", fontSize, Layout::At({1.0f, 0.5f}, {-h * 0.8f, 0}, {h * 1.1f, h * 1.4f}),
+                     ui::colors::White, engine::TextAnchor::MiddleLeft));
+  return Outlined(ui::Label(b, "TextRetryNumOfTimes", "(0/5)", fontSize,
+                            Layout{{0.5f, 0.0f}, {1.0f, 0.45f}, {h * 0.2f, 6}, {-h * 0.4f, 0}, {0.5f, 0.5f}},
+                            ui::colors::White, engine::TextAnchor::MiddleLeft));
+}
+
+// Idle: hidden. Show: fades in while the plate pops up to its size, then rests. Hide: fades out
 // back to idle. On real time, because the game's clock stands still behind the pause panel.
 void AddPanelAnimation(engine::GameObject& panel, engine::Transform& plate, bool withHide) {
   auto& animator = panel.AddComponent<engine::Animator>();
@@ -62,9 +80,11 @@ void AddPanelAnimation(engine::GameObject& panel, engine::Transform& plate, bool
   constexpr double HideSeconds = 0.18;
   animator.AddState("Idol", {[alpha](engine::GameObject& o, double) { alpha(o, 0.0f); }, 0.0, true});
   animator.AddState("Show", {[alpha, plateRef](engine::GameObject& o, double t) {
-                               const float k = static_cast<float>(t / ShowSeconds);
-                               alpha(o, k);
-                               if (plateRef) plateRef->SetLocalScale(glm::vec3(0.85f + 0.15f * k));
+                               const double k = std::min(1.0, t / ShowSeconds);
+                               alpha(o, static_cast<float>(std::min(1.0, k * 1.6)));
+                               // A pop: from a little small to a touch past its size, then set.
+                               const double pop = engine::EvaluateEase(engine::Ease::OutBack, k);
+                               if (plateRef) plateRef->SetLocalScale(glm::vec3(static_cast<float>(0.85 + 0.15 * pop)));
                              },
                              ShowSeconds, false});
   animator.AddState("Shown", {[alpha, plateRef](engine::GameObject& o, double) {
@@ -155,21 +175,22 @@ PauseParts BuildPauseLayout(engine::GameObject& canvas, engine::GameObject& root
   engine::Button& replay = PanelButton(dialog, texts.replayHandler, texts.replay,
                                        Layout::At({0.5f, 1.0f}, TopAt(-790), buttonSize), std::move(onReplay),
                                        ui::colors::Orange, 48);
-  if (auto* caption = replay.gameObject().GetComponentInChildren<engine::Text>(true))
-    ui::Place(caption->gameObject(), Layout{{0.0f, 0.40f}, {1.0f, 1.0f}, {0, -4}, {-40, 0}, {0.5f, 0.5f}});
   parts.replay = &replay;
-  pause.textRetryNumOfTimes = Outlined(
-      ui::Label(replay.gameObject(), "TextRetryNumOfTimes", "(0/5)", 36,
-                Layout{{0.0f, 0.0f}, {1.0f, 0.42f}, {0, 6}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
+  pause.textRetryNumOfTimes = AddReplayPrice(replay, 38);
   pause.ticketButtonArea = BuildTicketButtonArea(dialog, Layout::At({0.5f, 1.0f}, TopAt(-925), {300, 100}));
 
-  PanelButton(
+  engine::Button& exit = PanelButton(
       dialog, "PushedExitButton", L("TITLE", "タイトルへ"),
       Layout::At({0.5f, 1.0f}, TopAt(-1100), buttonSize),
       [ref] {
         if (ref) ref->PushedExitButton();
       },
       ui::colors::Blue, 56);
+  // Without the replay its rows close up: the way to the title moves into them and the plate
+  // shrinks by as much.
+  pause.rectDialog = dialog.GetComponent<engine::RectTransform>();
+  pause.rectButtonExit = exit.gameObject().GetComponent<engine::RectTransform>();
+  pause.replayRowsHeight = 310.0f;
 
   AddPanelAnimation(root, dialog.transform(), true);
   return parts;
@@ -213,13 +234,20 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
 
   engine::GameObject& panel = ui::Node(root, "Panel", Layout::Fill());
   result.canvGp = ui::Group(panel);
-  ui::Image(panel, "Dim", Layout::Fill(), ui::colors::Dim);
+  ui::Image(panel, "Dim", Layout::Fill(), {0.02f, 0.03f, 0.08f, 0.75f});
 
-  // What the share picture shows: the scores and the rank, without the buttons.
-  engine::UiImage& contentPlate = ui::Image(panel, "ContentArea",
-                                            hoops ? Layout::At({0.5f, 1.0f}, {0, -640}, {980, 1060})
-                                                  : Layout::At({0.5f, 1.0f}, {0, -760}, {980, 1300}),
-                                            PanelBlue);
+  // From the bottom of the safe area up: the rectangle ad's slot (where the extra-ticket offer
+  // also appears: the ad waits for the offer's outcome), the button row, the tickets and the share
+  // preview, then the content. The content is what the share picture shows: the scores and the
+  // rank as earned, without the buttons, the offer or an ad.
+  constexpr float RowY = ui::RectAdTop + 100.0f;
+  constexpr float TicketsY = RowY + 160.0f;
+  constexpr float ContentBottom = TicketsY + 70.0f;
+  const float contentHeight = hoops ? 1060.0f : 1225.0f;
+  engine::UiImage& contentPlate =
+      ui::Image(panel, "ContentArea",
+                Layout::At({0.5f, 0.0f}, {0, ContentBottom + contentHeight * 0.5f}, {980, contentHeight}), PanelBlue);
+  ui::KeepAboveHomeBar(contentPlate.gameObject());
   engine::GameObject& content = contentPlate.gameObject();
   result.rectContentArea = content.GetComponent<engine::RectTransform>();
   ui::Image(content, "TopBand", Layout::Row(1.0f, -8, 16), ui::colors::Orange);
@@ -227,7 +255,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   auto caption = [&](const std::string& name, const std::string& text,
                      glm::vec4 color) -> engine::GameObject& {
     engine::Text& t =
-        Outlined(ui::Label(content, name, text, 104, Layout::Row(1.0f, -110, 140), color), 5.0f);
+        Outlined(ui::Label(content, name, text, 104, Layout::Row(1.0f, -100, 130), color), 5.0f);
     t.bold = true;
     return t.gameObject();
   };
@@ -239,12 +267,12 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   engine::Ref<engine::Text>& subtitle =
       hoops ? static_cast<ResultHoops&>(result).textTypeName : result.textCourseNumber;
   subtitle = ui::Label(content, hoops ? "TextTypeName" : "TextCourseNumber", "", 46,
-                       Layout::Row(1.0f, -215, 64), hoops ? ui::colors::Gold : Caption);
+                       Layout::Row(1.0f, -195, 64), hoops ? ui::colors::Gold : Caption);
 
   ui::Label(content, "TotalCapt", hoops ? L("SCORE", "スコア") : L("TOTAL SCORE", "トータルスコア"), 38,
-            Layout::Row(1.0f, -290, 50), Caption);
+            Layout::Row(1.0f, -262, 50), Caption);
   result.textScore = Outlined(
-      ui::Label(content, "TextScore", "0", 116, Layout::Row(1.0f, -380, 130), ui::colors::White), 4.0f);
+      ui::Label(content, "TextScore", "0", 116, Layout::Row(1.0f, -345, 124), ui::colors::White), 4.0f);
   result.textScore->bold = true;
 
   // The three stage rows.
@@ -253,7 +281,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                                          &result.textScore3Capt};
   engine::Ref<engine::Text>* scores[3] = {&result.textScore1, &result.textScore2, &result.textScore3};
   for (int i = 0; i < (hoops ? 0 : 3); ++i) {
-    const float y = -490.0f - 78.0f * static_cast<float>(i);
+    const float y = -445.0f - 74.0f * static_cast<float>(i);
     const std::string n = std::to_string(i + 1);
     ui::Image(content, "StageRow" + n, Layout::Row(1.0f, y, 66, 90), RowBlue);
     *capts[i] =
@@ -279,14 +307,14 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   if (hoops) {
     statRow("Swish", L("SWISH", "スウィッシュ率"), -500, result.textSwishRate, &result.textSwishNum);
   } else {
-    statRow("Goal", L("GOALS", "ゴール率"), -745, result.textGoalRate, &result.textGoalNum);
-    statRow("Swish", L("SWISH", "スウィッシュ率"), -815, result.textSwishRate, &result.textSwishNum);
-    statRow("MaxCombo", L("MAX COMBO", "最大コンボ"), -885, result.textMaxCombo, nullptr);
+    statRow("Goal", L("GOALS", "ゴール率"), -680, result.textGoalRate, &result.textGoalNum);
+    statRow("Swish", L("SWISH", "スウィッシュ率"), -745, result.textSwishRate, &result.textSwishNum);
+    statRow("MaxCombo", L("MAX COMBO", "最大コンボ"), -810, result.textMaxCombo, nullptr);
   }
 
   // The rank: a big letter in its grade's colour, the bonus badge beside it.
   // HOOP-9 has fewer rows above its rank, which moves up into their place.
-  const float rankY = hoops ? -740.0f : -1080.0f;
+  const float rankY = hoops ? -740.0f : -985.0f;
   engine::GameObject& rankGroup =
       ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, rankY}, {420, 300}));
   result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();
@@ -302,30 +330,30 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   ui::Label(badge.gameObject(), "RankBonusCapt", L("RANK BONUS", "ランクボーナス"), 34,
             Layout::Row(1.0f, -36, 50), PanelBlue)
       .bold = true;
-  ui::Image(badge.gameObject(), "TicketIcon", Layout::At({0.5f, 0.0f}, {-70, 70}, {80, 54}),
-            ui::colors::Orange);
+  BuildTicketIcon(badge.gameObject(), Layout::At({0.5f, 0.0f}, {-70, 70}, {84, 84}));
   result.textRankBonusNum = ui::Label(badge.gameObject(), "TextRankBonusNum", "0", 80,
                                       Layout::At({0.5f, 0.0f}, {50, 72}, {150, 100}), PanelBlue);
   result.textRankBonusNum->bold = true;
 
   ui::Label(content, "RankingRankCapt",
             hoops ? L("HOOP-9 RANK", "HOOP-9 ランキング") : L("WORLD RANK", "総合ランキング"), 38,
-            Layout::At({0.5f, 0.0f}, {-225, 60}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
+            Layout::At({0.5f, 0.0f}, {-225, 52}, {420, 56}), Caption, engine::TextAnchor::MiddleRight);
   // A clear gap between the caption and the number that follows it.
   result.textRankingRank =
-      ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {195, 60}, {360, 64}),
+      ui::Label(content, "TextRankingRank", "", 52, Layout::At({0.5f, 0.0f}, {195, 52}, {360, 64}),
                 ui::colors::White, engine::TextAnchor::MiddleLeft);
 
   // Below the content: the share preview, the tickets, then the button row.
-  engine::GameObject& preview =
-      ui::Node(panel, "RawImageShare", Layout::At({0.0f, 0.0f}, {130, 420}, {150, 200}));
+  // The preview keeps the content's shape (980 by its height), 110 high.
+  engine::GameObject& preview = ui::Node(
+      panel, "RawImageShare", Layout::At({0.0f, 0.0f}, {130, TicketsY}, {110.0f * 980.0f / contentHeight, 110}));
   result.rawImageShare = &preview.AddComponent<engine::RawImage>();
   result.rawImageShare->raycastTarget = false;
-  result.ticketButtonArea = BuildTicketButtonArea(panel, Layout::At({1.0f, 0.0f}, {-190, 400}, {300, 100}));
+  result.ticketButtonArea = BuildTicketButtonArea(panel, Layout::At({1.0f, 0.0f}, {-190, TicketsY}, {300, 100}));
 
   ui::KeepAboveHomeBar(preview);
   ui::KeepAboveHomeBar(result.ticketButtonArea->gameObject());
-  engine::GameObject& row = ui::Node(panel, "ButtonArea", Layout::Row(0.0f, 220, 170, 30));
+  engine::GameObject& row = ui::Node(panel, "ButtonArea", Layout::Row(0.0f, RowY, 170, 30));
   ui::KeepAboveHomeBar(row);
   result.canvGpButtonArea = ui::Group(row);
   const glm::vec2 slot{240, 160};
@@ -351,12 +379,8 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
           if (ref) ref->OnClickRetryThisStage();
         },
         ui::colors::Orange, 40);
-    if (auto* label = retryStage.gameObject().GetComponentInChildren<engine::Text>(true))
-      ui::Place(label->gameObject(), Layout{{0.0f, 0.42f}, {1.0f, 1.0f}, {0, -4}, {-24, 0}, {0.5f, 0.5f}});
     result.buttonRetryThisStage = retryStage;
-    result.textRetryNumOfTimes = Outlined(
-        ui::Label(retryStage.gameObject(), "TextRetryNumOfTimes", "(0/5)", 32,
-                  Layout{{0.0f, 0.0f}, {1.0f, 0.45f}, {0, 8}, {0, 0}, {0.5f, 0.5f}}, ui::colors::White));
+    result.textRetryNumOfTimes = AddReplayPrice(retryStage, 32);
     result.objButtonNext = PanelButton(
                                row, "PushedNextButton", L("NEXT", "次へ"), inRow,
                                [ref] {
@@ -383,22 +407,24 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   result.colorMainButton = ui::colors::Orange;
   result.colorButton = ui::colors::Blue;
 
-  // The extra-ticket offer, over the shot figures, clear of the button row.
-  engine::GameObject& offer =
-      ui::Node(panel, "RankBonusPlus", Layout::At({0.5f, 1.0f}, {0, -1130}, {800, 360}));
+  // The extra-ticket offer, once the grade has landed: in the ad's slot under the button row,
+  // clear of the grade, the bonus badge and the share picture.
+  engine::GameObject& offer = ui::Node(panel, "RankBonusPlus", ui::RectAdSlot());
+  ui::KeepAboveHomeBar(offer);
   result.canvGpRankBonusPlus = ui::Group(offer);
   result.rectRankBonusPlus = offer.GetComponent<engine::RectTransform>();
-  ui::Image(offer, "OfferPlate", Layout::Fill(), {0.98f, 0.55f, 0.16f, 0.98f});
+  ui::Image(offer, "OfferPlate", Layout::Fill(), {0.98f, 0.55f, 0.16f, 1.0f});
   ui::Label(offer, "OfferCapt", L("WATCH A VIDEO FOR MORE TICKETS", "動画を見てチケットをもう一度"), 38,
-            Layout::Row(1.0f, -50, 60, 20), ui::colors::White)
+            Layout::Row(1.0f, -52, 70, 24), ui::colors::White)
       .bold = true;
+  BuildTicketIcon(offer, Layout::At({0.5f, 0.0f}, {-330, 105}, {100, 100}));
   result.textNumTicketRankBonusPlus =
-      Outlined(ui::Label(offer, "TextNumTicketRankBonusPlus", "0", 90,
-                         Layout::At({0.5f, 1.0f}, {0, -145}, {300, 110}), ui::colors::White),
+      Outlined(ui::Label(offer, "TextNumTicketRankBonusPlus", "0", 84, Layout::At({0.5f, 0.0f}, {-160, 105}, {220, 110}),
+                         ui::colors::White, engine::TextAnchor::MiddleLeft),
                4.0f);
   PanelButton(
       offer, "OnClickRankBonusTicketsClaim", L("WATCH", "動画を見る"),
-      Layout::At({0.5f, 0.0f}, {0, 80}, {420, 120}),
+      Layout::At({0.5f, 0.0f}, {210, 105}, {400, 130}),
       [ref] {
         if (ref) ref->OnClickRankBonusTicketsClaim();
       },

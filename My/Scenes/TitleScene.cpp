@@ -77,13 +77,15 @@ WallMatChanger& BuildBackdrop(engine::Scene& scene) {
   engine::Material glass;
   glass.texture = stage_art::BackboardTexture(court);
   glass.specular = 0.6f;
+  // The board hangs in the gap between the title's words and the rank plate over the menu.
+  constexpr float BoardY = 9.95f;
   engine::GameObject& board =
-      Solid(scene, "BoardFace", {0.0f, 8.6f, 7.3f}, engine::MakePlane(5.0f, 3.3f), glass);
+      Solid(scene, "BoardFace", {0.0f, BoardY, 7.3f}, engine::MakePlane(5.0f, 3.3f), glass);
   board.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
-  Solid(scene, "BackBoard", {0.0f, 8.6f, 7.4f}, engine::MakeBox({5.1f, 3.4f, 0.1f}),
+  Solid(scene, "BackBoard", {0.0f, BoardY, 7.4f}, engine::MakeBox({5.1f, 3.4f, 0.1f}),
         Paint({0.9f, 0.9f, 0.92f}));
   engine::GameObject& ring =
-      Solid(scene, "RingMesh", {0.0f, 7.55f, 6.55f}, engine::MakeTorus(0.75f, 0.06f, 48, 10),
+      Solid(scene, "RingMesh", {0.0f, BoardY - 1.05f, 6.55f}, engine::MakeTorus(0.75f, 0.06f, 48, 10),
             Paint({0.95f, 0.30f, 0.08f}, 0.7f));
   (void)ring;
   return wall;
@@ -136,21 +138,22 @@ void BuildTitleScene(engine::Scene& scene) {
                          Layout::Row(1.0f, -445, 80), ui::colors::White),
                3.0f);
 
-  // The two ranks on a plate.
-  engine::UiImage& ranks = ui::Image(canvas, "Ranks", Layout::At({0.5f, 1.0f}, {0, -600}, {860, 170}),
+  // The two ranks on a plate, just over the menu and under the board (on a taller screen the
+  // board stays near the middle, the plate with the menu).
+  engine::UiImage& ranks = ui::Image(canvas, "Ranks", Layout::At({0.5f, 0.0f}, {0, 1045}, {860, 130}),
                                      {0.05f, 0.07f, 0.15f, 0.78f});
   ranks.raycastTarget = false;
-  ui::Image(ranks.gameObject(), "Divider", Layout::At({0.5f, 0.5f}, {0, 0}, {4, 130}),
+  ui::Image(ranks.gameObject(), "Divider", Layout::At({0.5f, 0.5f}, {0, 0}, {4, 100}),
             {1.0f, 1.0f, 1.0f, 0.15f});
   ui::Label(ranks.gameObject(), "LabelRank", L("COURSE RANK", "コース ランキング"), 36,
-            Layout::At({0.25f, 1.0f}, {0, -40}, {400, 50}), ui::DialogCaption);
+            Layout::At({0.25f, 1.0f}, {0, -32}, {400, 48}), ui::DialogCaption);
   title.textRank = ui::Outlined(
-      ui::Label(ranks.gameObject(), "TextRank", "---", 68, Layout::At({0.25f, 0.0f}, {0, 58}, {400, 90})),
+      ui::Label(ranks.gameObject(), "TextRank", "---", 60, Layout::At({0.25f, 0.0f}, {0, 44}, {400, 76})),
       3.0f);
   ui::Label(ranks.gameObject(), "LabelRankHoops", L("HOOP-9 RANK", "HOOP-9 ランキング"), 36,
-            Layout::At({0.75f, 1.0f}, {0, -40}, {400, 50}), ui::DialogCaption);
-  title.textRankHoops = ui::Outlined(ui::Label(ranks.gameObject(), "TextRankHoops", "---", 68,
-                                               Layout::At({0.75f, 0.0f}, {0, 58}, {400, 90})),
+            Layout::At({0.75f, 1.0f}, {0, -32}, {400, 48}), ui::DialogCaption);
+  title.textRankHoops = ui::Outlined(ui::Label(ranks.gameObject(), "TextRankHoops", "---", 60,
+                                               Layout::At({0.75f, 0.0f}, {0, 44}, {400, 76})),
                                      3.0f);
 
   // Tickets at the top left, the time gift at the top right.
@@ -158,15 +161,15 @@ void BuildTitleScene(engine::Scene& scene) {
   title.timeGiftButton = BuildTimeGiftButton(canvas, Layout::At({1.0f, 1.0f}, {-200, -95}, {320, 100}),
                                              call(&TitleController::OnClickGiftButton));
 
-  // The menu, from the big play button down.
+  // The menu, from the big play button down to the banner's band at the foot of the screen.
   MenuButton(
-      canvas, "OnClickPlay0", L("PLAY", "プレイ"), Layout::At({0.5f, 0.0f}, {0, 930}, {740, 190}),
+      canvas, "OnClickPlay0", L("PLAY", "プレイ"), Layout::At({0.5f, 0.0f}, {0, 882}, {740, 160}),
       [ref] {
         if (ref) ref->OnClickPlay(0);
       },
       ui::colors::Orange, 92);
   MenuButton(
-      canvas, "OnClickPlay1", "HOOP-9", Layout::At({0.5f, 0.0f}, {0, 735}, {740, 150}),
+      canvas, "OnClickPlay1", "HOOP-9", Layout::At({0.5f, 0.0f}, {0, 724}, {740, 120}),
       [ref] {
         if (ref) ref->OnClickPlay(1);
       },
@@ -174,10 +177,10 @@ void BuildTitleScene(engine::Scene& scene) {
   // The leaderboards with a trophy before their names (HOOP-9's on two lines beside it).
   for (engine::Button* board :
        {&MenuButton(canvas, "OnClickRanking", L("RANKING", "ランキング"),
-                    Layout::At({0.5f, 0.0f}, {-187, 565}, {366, 140}), call(&TitleController::OnClickRanking),
+                    Layout::At({0.5f, 0.0f}, {-187, 588}, {366, 115}), call(&TitleController::OnClickRanking),
                     ui::colors::Blue, 46),
         &MenuButton(canvas, "OnClickRankingHoops", L("HOOP-9\nRANKING", "HOOP-9\nランキング"),
-                    Layout::At({0.5f, 0.0f}, {187, 565}, {366, 140}),
+                    Layout::At({0.5f, 0.0f}, {187, 588}, {366, 115}),
                     call(&TitleController::OnClickRankingHoops), ui::colors::Blue, 40)}) {
     engine::UiImage& trophy = ui::Image(board->gameObject(), "Trophy",
                                         Layout::At({0.0f, 0.5f}, {58, 4}, {84, 84}), ui::colors::White);
@@ -190,18 +193,19 @@ void BuildTitleScene(engine::Scene& scene) {
     }
   }
   MenuButton(canvas, "OnClickTraining", L("TRAINING", "トレーニング"),
-             Layout::At({0.5f, 0.0f}, {0, 405}, {740, 130}), call(&TitleController::OnClickTraining),
+             Layout::At({0.5f, 0.0f}, {0, 460}, {740, 105}), call(&TitleController::OnClickTraining),
              {0.16f, 0.62f, 0.46f, 1.0f}, 56);
   MenuButton(canvas, "OnClickSettings", L("SETTINGS", "設定"),
-             Layout::At({0.5f, 0.0f}, {-187, 240}, {366, 120}), call(&TitleController::OnClickSettings),
+             Layout::At({0.5f, 0.0f}, {-187, 340}, {366, 100}), call(&TitleController::OnClickSettings),
              {0.32f, 0.36f, 0.46f, 1.0f}, 44);
   MenuButton(canvas, "OnClickTovrin", L("MORE GAMES", "その他のゲーム"),
-             Layout::At({0.5f, 0.0f}, {187, 240}, {366, 120}), call(&TitleController::OnClickTovrin),
+             Layout::At({0.5f, 0.0f}, {187, 340}, {366, 100}), call(&TitleController::OnClickTovrin),
              {0.32f, 0.36f, 0.46f, 1.0f}, 44);
 
-  title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::Row(0.0f, 60, 60, 40),
-                                ui::colors::Grey, engine::TextAnchor::MiddleRight);
-  title.textNotSaved = ui::Outlined(ui::Label(canvas, "TextNotSaved", "", 30, Layout::Row(0.0f, 132, 84, 40),
+  // Small print between the tickets and the gift; the rare warning under the title's words.
+  title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::At({0.5f, 1.0f}, {0, -95}, {300, 60}),
+                                ui::colors::Grey);
+  title.textNotSaved = ui::Outlined(ui::Label(canvas, "TextNotSaved", "", 30, Layout::Row(1.0f, -528, 84, 40),
                                               {1.0f, 0.84f, 0.30f, 1.0f}),
                                     3.0f);
 

@@ -18,6 +18,12 @@ class Screen {
     ++generation_;
   }
   static void SetDpi(float dpi) { dpi_ = dpi; }
+  // The density of a phone whose short side is 360 dp: what the window and the headless screen
+  // pass for, so that the ad views sized in dp take the share of the screen they take on a phone.
+  static float PhoneDpi(int width, int height) {
+    const int shortSide = width < height ? width : height;
+    return shortSide > 0 ? 160.0f * static_cast<float>(shortSide) / 360.0f : 160.0f;
+  }
 
  private:
   static inline int width_ = 540;

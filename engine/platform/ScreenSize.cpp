@@ -12,6 +12,7 @@ void ApplyScreenSize(int width, int height) {
     if (device.screenWidth() != width || device.screenHeight() != height) device.ResizeScreen(width, height);
   }
   Screen::Set(width, height);
+  Screen::SetDpi(Screen::PhoneDpi(width, height));
 }
 
 }  // namespace engine

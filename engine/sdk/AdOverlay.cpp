@@ -33,6 +33,13 @@ const char* Say(const char* english, const char* japanese) {
   return Japanese() ? japanese : english;
 }
 
+// The part of the screen clear of a notch and a home bar, in pixels from the bottom left.
+ScreenRect SafeArea() {
+  const PlatformServices* platform = PlatformServices::Current();
+  if (platform) return platform->device.safeArea();
+  return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
 glm::vec4 Darker(glm::vec4 c, float f) {
   return {c.r * f, c.g * f, c.b * f, c.a};
 }
@@ -103,9 +110,11 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   GameObject& canvas = ViewCanvas();
   Box box;
   if (p.bottom) {
+    // On the bottom edge of the safe area: a home bar under it stays free.
     box.anchorMin = {0.0f, 0.0f};
     box.anchorMax = {1.0f, 0.0f};
     box.pivot = {0.5f, 0.0f};
+    box.position = {0.0f, SafeArea().y / PixelsPerDp()};
     box.size = {0.0f, p.height};
   } else {
     box.anchorMin = box.anchorMax = {0.0f, 1.0f};
@@ -116,45 +125,49 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   UiImage& frame = widgets::Panel(canvas, objectName, box, Darker(creative.accent, 0.55f));
   GameObject& view = frame.gameObject();
   const float h = p.height;
-  const bool tall = !p.bottom && p.height > p.width * 0.6f;
+  const float w = p.bottom ? static_cast<float>(Screen::width()) / PixelsPerDp() : p.width;
   const float edge = std::max(2.0f, h * 0.04f);
   UiImage& face = widgets::Panel(view, "Face", Box::Fill(edge), creative.accent);
   face.raycastTarget = false;
   GameObject& f = face.gameObject();
-  const int badgeSize = static_cast<int>(std::max(8.0f, std::min(h, p.width) * (tall ? 0.06f : 0.22f)));
-  const float badgeWidth = Japanese() ? 2.6f : 1.8f;  // "広告" is two full-width letters
-  UiImage& badge = widgets::Panel(
-      f, "Badge",
-      Box::At({0.0f, 1.0f}, {badgeSize * (0.2f + badgeWidth / 2), -badgeSize * 0.8f},
-              {badgeSize * badgeWidth, badgeSize * 1.2f}),
-      BadgeColor);
-  badge.raycastTarget = false;
-  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), badgeSize, Box::Fill(), Ink).bold = true;
-  if (tall) {
-    widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.11f),
-                   Box::At({0.5f, 0.62f}, {0, 0}, {p.width * 0.9f, h * 0.3f}), White)
+  // Type sizes follow the view's height, so the words stay as readable as the view is large.
+  auto badge = [&](float size, glm::vec2 centre) {
+    UiImage& b = widgets::Panel(f, "Badge", Box::At({0.0f, 1.0f}, centre, {size * 1.8f, size * 1.25f}), BadgeColor);
+    b.raycastTarget = false;
+    widgets::Label(b.gameObject(), "Text", "Ad", static_cast<int>(size), Box::Fill(), Ink).bold = true;
+  };
+  auto install = [&](const Box& where, float fontSize) {
+    UiImage& plate = widgets::Panel(f, "Install", where, White);
+    plate.raycastTarget = false;
+    widgets::Label(plate.gameObject(), "Text", Say("Open", "開く"), static_cast<int>(fontSize), Box::Fill(), Ink)
         .bold = true;
-    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.065f),
-                   Box::At({0.5f, 0.34f}, {0, 0}, {p.width * 0.86f, h * 0.3f}), White);
-    widgets::Label(f, "Network",
-                   std::string(Say("Sponsored · network ", "スポンサー · ネットワーク ")) + creative.network,
-                   static_cast<int>(h * 0.05f), Box::At({0.5f, 0.1f}, {0, 0}, {p.width * 0.9f, h * 0.12f}),
-                   {1, 1, 1, 0.7f});
+  };
+  if (w > h * 4.0f) {
+    // A strip: the headline over two lines of body, the Open button at the right end.
+    badge(h * 0.2f, {h * 0.25f, -h * 0.2f});
+    const float left = h * 0.5f, right = h * 1.55f;
+    const Box top{{0.0f, 0.52f}, {1.0f, 1.0f}, {(left - right) * 0.5f, 0}, {-(left + right), 0}, {0.5f, 0.5f}};
+    const Box bottom{{0.0f, 0.0f}, {1.0f, 0.52f}, {(left - right) * 0.5f, 0}, {-(left + right), 0}, {0.5f, 0.5f}};
+    widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.3f), top, White, TextAnchor::MiddleLeft)
+        .bold = true;
+    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.2f), bottom, White, TextAnchor::UpperLeft);
+    install(Box::At({1.0f, 0.5f}, {-h * 0.8f, 0}, {h * 1.3f, h * 0.56f}), h * 0.26f);
   } else {
-    Text& headline =
-        widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.34f),
-                       Box{{0.0f, 0.45f}, {1.0f, 1.0f}, {-h * 0.425f, 0}, {-h * 2.05f, 0}, {0.5f, 0.5f}},
-                       White, TextAnchor::MiddleLeft);
-    headline.bold = true;
-    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.22f),
-                   Box{{0.0f, 0.0f}, {1.0f, 0.5f}, {-h * 0.425f, 0}, {-h * 2.05f, 0}, {0.5f, 0.5f}}, White,
-                   TextAnchor::MiddleLeft);
-    UiImage& install =
-        widgets::Panel(f, "Install", Box::At({1.0f, 0.5f}, {-h * 0.75f, 0}, {h * 1.2f, h * 0.56f}), White);
-    install.raycastTarget = false;
-    widgets::Label(install.gameObject(), "Text", Say("Open", "開く"), static_cast<int>(h * 0.26f),
-                   Box::Fill(), Ink)
+    // A card: badge and headline, two lines of body, then who shows it and the Open button.
+    badge(h * 0.12f, {h * 0.16f, -h * 0.14f});
+    const float side = h * 0.1f;
+    widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.2f),
+                   Box{{0.0f, 0.68f}, {1.0f, 1.0f}, {h * 0.18f, 0}, {-side * 2 - h * 0.36f, 0}, {0.5f, 0.5f}}, White,
+                   TextAnchor::MiddleLeft)
         .bold = true;
+    widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.13f),
+                   Box{{0.0f, 0.3f}, {1.0f, 0.68f}, {0, 0}, {-side * 2, 0}, {0.5f, 0.5f}}, White,
+                   TextAnchor::UpperLeft);
+    widgets::Label(f, "Network", std::string(Say("Sponsored · network ", "スポンサー · ネットワーク ")) + creative.network,
+                   static_cast<int>(h * 0.11f),
+                   Box{{0.0f, 0.0f}, {1.0f, 0.3f}, {-h * 0.45f, 0}, {-side * 2 - h * 0.9f, 0}, {0.5f, 0.5f}},
+                   {1, 1, 1, 0.8f}, TextAnchor::MiddleLeft);
+    install(Box::At({1.0f, 0.0f}, {-side - h * 0.45f, h * 0.16f}, {h * 0.9f, h * 0.24f}), h * 0.16f);
   }
   view.SetActive(false);
   const int id = nextViewId_++;
@@ -189,9 +202,24 @@ std::optional<glm::vec4> AdOverlay::ViewScreenRect(int id) const {
 
 GameObject& AdOverlay::FullScreenRoot() {
   if (!fullCanvas_)
-    fullCanvas_ =
-        widgets::Canvas(engine_.scenes().persistentScene(), "AdFullScreenCanvas", FullScreenSortingOrder, 0);
+    fullCanvas_ = widgets::Canvas(engine_.scenes().persistentScene(), "AdFullScreenCanvas", FullScreenSortingOrder,
+                                  1.0f);
   return *fullCanvas_;
+}
+
+void AdOverlay::FitFullScreen() {
+  if (!fullCanvas_ || !fullSheet_) return;
+  // The whole 1080×1920 sheet inside the safe area, centred in it; the shade still covers the
+  // screen edge to edge.
+  const ScreenRect safe = SafeArea();
+  float scale = std::min(safe.width / 1080.0f, safe.height / 1920.0f);
+  if (!(scale > 0.0f)) scale = 1.0f;
+  fullCanvas_->GetComponent<Canvas>()->scaleFactor = scale;
+  auto* rt = fullSheet_->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = {(safe.x + safe.width * 0.5f) / scale, (safe.y + safe.height * 0.5f) / scale};
+  rt->sizeDelta = {1080.0f, 1920.0f};
 }
 
 void AdOverlay::BuildFullScreen(const FullScreen& ad) {
@@ -201,9 +229,12 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
   UiImage& shade = widgets::Panel(canvas, "AdFullScreen", Box::Fill(), Shade);
   GameObject& root = shade.gameObject();
   fullRoot_ = root;
+  GameObject& sheet = widgets::Node(root, "Sheet", Box::At({0.0f, 0.0f}, {0, 0}, {1080, 1920}));
+  fullSheet_ = sheet;
+  FitFullScreen();
   const Creative& c = ad.creative;
 
-  UiImage& card = widgets::Panel(root, "Creative", Box::At({0.5f, 0.5f}, {0, -40}, {940, 1380}), c.accent);
+  UiImage& card = widgets::Panel(sheet, "Creative", Box::At({0.5f, 0.5f}, {0, -40}, {940, 1380}), c.accent);
   card.raycastTarget = false;
   GameObject& k = card.gameObject();
   UiImage& stage =
@@ -212,21 +243,21 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
   widgets::Label(stage.gameObject(), "Title", c.headline, 96, Box::Fill(40), White).bold = true;
   UiImage& badge = widgets::Panel(k, "Badge", Box::At({0.0f, 1.0f}, {100, -40}, {130, 64}), BadgeColor);
   badge.raycastTarget = false;
-  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), 44, Box::Fill(), Ink).bold = true;
+  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), 46, Box::Fill(), Ink).bold = true;
   widgets::Label(k, "Headline", c.headline, 84, Box::At({0.5f, 0.5f}, {0, -40}, {860, 120}), White).bold =
       true;
   widgets::Label(k, "Body", c.body, 50, Box::At({0.5f, 0.5f}, {0, -190}, {820, 180}), White);
   std::string kind = ad.kind == "rewarded" ? Say("Rewarded video", "動画広告")
                      : ad.kind == "launch" ? Say("Welcome back", "おかえりなさい")
                                            : Say("Advertisement", "広告");
-  widgets::Label(k, "Network", kind + " · " + Say("network ", "ネットワーク ") + c.network, 40,
-                 Box::At({0.5f, 0.0f}, {0, 260}, {860, 60}), {1, 1, 1, 0.75f});
+  widgets::Label(k, "Network", kind + " · " + Say("network ", "ネットワーク ") + c.network, 46,
+                 Box::At({0.5f, 0.0f}, {0, 260}, {860, 70}), {1, 1, 1, 0.8f});
   UiImage& install = widgets::Panel(k, "Install", Box::At({0.5f, 0.0f}, {0, 130}, {560, 130}), White);
   install.raycastTarget = false;
   widgets::Label(install.gameObject(), "Text", Say("Play free", "無料でプレイ"), 58, Box::Fill(), Ink).bold =
       true;
 
-  fullStatus_ = widgets::Label(root, "Status", "", 44, Box::At({0.5f, 1.0f}, {-120, -110}, {700, 80}), White,
+  fullStatus_ = widgets::Label(sheet, "Status", "", 46, Box::At({0.5f, 1.0f}, {-120, -110}, {700, 80}), White,
                                TextAnchor::MiddleLeft);
   fullProgress_ = Ref<UiImage>();
   if (ad.rewarded) {
@@ -240,12 +271,12 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
   }
   const Box corner = Box::At({1.0f, 1.0f}, {-150, -110}, {220, 110});
   closeButton_ = widgets::PushButton(
-                     root, "OnClickAdClose", Say("Close", "閉じる"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
-                     [this] { PressClose(); }, 44)
+                     sheet, "OnClickAdClose", Say("Close", "閉じる"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
+                     [this] { PressClose(); }, 48)
                      .gameObject();
   skipButton_ = widgets::PushButton(
-                    root, "OnClickAdSkip", Say("Skip", "スキップ"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
-                    [this] { PressSkip(); }, 44)
+                    sheet, "OnClickAdSkip", Say("Skip", "スキップ"), corner, {0.15f, 0.15f, 0.18f, 0.95f},
+                    [this] { PressSkip(); }, 48)
                     .gameObject();
   closeButton_->SetActive(false);
   skipButton_->SetActive(ad.rewarded);
@@ -279,6 +310,7 @@ void AdOverlay::Tick(double realSeconds) {
   now_ = realSeconds;
   if (consentForm_ && consentForm_->showing()) consentForm_->Fit();
   if (!current_) return;
+  FitFullScreen();
   if (backgroundSince_ && !current_->ad.countsInBackground) return;
   Current& c = *current_;
   const double elapsed = now_ - c.shownAt;

@@ -107,6 +107,7 @@ class AdOverlay {
   };
   GameObject& ViewCanvas();
   GameObject& FullScreenRoot();
+  void FitFullScreen();
   void BuildFullScreen(const FullScreen& ad);
   void Close(bool watched);
 
@@ -115,6 +116,7 @@ class AdOverlay {
   float viewCanvasScale_ = 0.0f;
   Ref<GameObject> fullCanvas_;
   Ref<GameObject> fullRoot_;
+  Ref<GameObject> fullSheet_;  // the ad's 1080×1920 sheet, fitted into the safe area
   Ref<Text> fullStatus_;
   Ref<UiImage> fullProgress_;
   Ref<GameObject> closeButton_, skipButton_;

@@ -18,6 +18,21 @@ TextHAlign HorizontalOf(TextAnchor a) {
 }
 int RowOf(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middle, 2 lower
 
+// Pixels per canvas unit to rasterise at. A text blown up by its transforms (a letter zooming in)
+// is rasterised at the size it shows, in steps of a quarter octave so a zoom re-rasterises a
+// dozen times rather than every frame, and never past MaxZoomPx (beyond that it is magnified:
+// a letter that big is sweeping in, not being read). Shrunk or barely grown text keeps its size.
+float RasterScale(const glm::mat3& world, float canvasScale, int fontSize) {
+  constexpr float MaxZoomPx = 1024.0f;
+  const float onScreen = std::sqrt(std::abs(world[0][0] * world[1][1] - world[0][1] * world[1][0]));
+  const float zoom = onScreen / canvasScale;
+  if (!(zoom > 1.05f)) return canvasScale;
+  float stepped = std::exp2(std::round(std::log2(zoom) * 4.0f) / 4.0f);
+  const float cap = MaxZoomPx / (static_cast<float>(std::max(fontSize, 1)) * canvasScale);
+  stepped = std::clamp(stepped, 1.0f, std::max(1.0f, cap));
+  return canvasScale * stepped;
+}
+
 }  // namespace
 
 glm::ivec2 Text::pixelSize() const { return fill_ ? glm::ivec2(fill_->width(), fill_->height()) : glm::ivec2(0); }
@@ -129,9 +144,10 @@ void Text::Populate(const UiDrawContext& ctx, UiDrawList& out) {
   glm::vec4 c = DrawColor(ctx);
   // The outline fades with the fill, so nothing shows once the fill is transparent.
   if (c.a <= 0.0f) return;
-  Rebuild(ctx.canvasScale, ctx.rect.size);
+  const float canvasScale = ctx.canvasScale > 0.0f ? ctx.canvasScale : 1.0f;
+  const float s = RasterScale(ctx.world, canvasScale, fontSize);
+  Rebuild(s, ctx.rect.size);
   if (!fill_) return;
-  const float s = ctx.canvasScale > 0.0f ? ctx.canvasScale : 1.0f;
   const glm::vec2 tex = glm::vec2(fill_->width(), fill_->height()) / s;
   const float pad = padding_ / s;
   const glm::vec2 body = tex - 2.0f * pad;

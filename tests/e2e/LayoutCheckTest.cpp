@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -111,11 +112,19 @@ class Checker {
   std::vector<std::string> Run(bool japanese) {
     std::vector<std::string> out;
     const auto& ui = d_["ui"];
-    std::vector<const json*> controls;
+    std::vector<const json*> controls, words;  // words: the texts and buttons drawn so far
     for (const json& e : ui) {
       const std::string who = Describe(e);
       const float scale = e.value("scale", 1.0f);
       if (e["interactable"].get<bool>()) controls.push_back(&e);
+      // A banner or rectangle ad has a place of its own: inside the safe area, over no word or
+      // button of the game (a full-screen ad covers everything by design).
+      if (e["name"] == "AdBanner" || e["name"] == "AdRect") {
+        if (!Inside(e)) out.push_back(who + " lies outside the safe area");
+        for (const json* w : words)
+          if (Overlap(e, *w)) out.push_back(Describe(*w) + " lies under the ad " + who);
+      }
+      if (e["kind"] == "text" || e["kind"] == "button") words.push_back(&e);
       // Mid-animation (a pop, a zoom) it is judged once it has landed, in a later look.
       if (std::abs(scale - 1.0f) >= 0.01f) continue;
       if (e["kind"] != "text") {
@@ -198,12 +207,24 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
     db_ = server::test::ScratchDatabase::Create(server::test::Backend::Sqlite, why);
     ASSERT_TRUE(db_) << why;
     Seed();
-    server_ = std::make_unique<server::test::RunningServer>(db_->storage(), server::test::RunningServer::Generous(),
-                                                            server::test::ShippedFolders());
     dir_ = fs::temp_directory_path() / ("brondel_layout_" + std::to_string(::getpid()) + "_" + Lang() + "_" +
                                         std::get<1>(GetParam()).name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "dumps");
+    // The shipped configuration, but a launch ad after one minute away instead of ten, so the
+    // walk can wait for it.
+    server::HttpOptions http = server::test::ShippedFolders();
+    const fs::path config = dir_ / "config";
+    fs::create_directories(config);
+    for (const auto& entry : fs::directory_iterator(http.configDir)) {
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::ofstream(config / entry.path().filename())
+          << std::regex_replace(text, std::regex("\"launchAdSleepJudgeMin\": *[0-9]+"), "\"launchAdSleepJudgeMin\": 1");
+    }
+    http.configDir = config.string();
+    server_ = std::make_unique<server::test::RunningServer>(db_->storage(), server::test::RunningServer::Generous(),
+                                                            http);
     const char* assets = std::getenv("BRONDEL_ASSET_DIR");
     std::ifstream in(std::string(assets ? assets : "assets") + "/settings.json");
     json settings = json::parse(in);
@@ -252,11 +273,38 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
     return line.str();
   }
 
-  // A course and HOOP-9 played by the bot, looked at every half second, and paused once each.
-  std::string PlayScript(double seconds) {
-    std::string s = "5.0 key escape\n" + Dump(5.6, "") + "6.0 key escape\n";
-    for (double t = 1.0; t < seconds; t += 0.5) s += Dump(t, "");
-    return s;
+  // A course and HOOP-9 played by the bot, looked at every half second from `from`, and paused
+  // once each, at `pause`.
+  std::string PlayScript(double from, double seconds, double pause) {
+    std::ostringstream s;
+    s << pause << " key escape\n" << Dump(pause + 0.6, "") << pause + 1.0 << " key escape\n";
+    for (double t = from; t < seconds; t += 0.5) s << Dump(t, "");
+    return s.str();
+  }
+
+  // The course, and on the way out of its final result the interstitial that is due by then.
+  std::string CourseScript() {
+    std::string s = PlayScript(1.0, 144.0, 5.0) + "144.0 tap PushedExitButton\n";
+    s += Dump(145.5, "interstitial");
+    expected_["interstitial"] = "OnClickAdClose";
+    return s + "145.7 tap OnClickAdClose\n";
+  }
+
+  // HOOP-9 started from the title: its course-select panel, then the game played by the bot.
+  std::string HoopsScript() {
+    std::string s = "3.0 tap OnClickPlay1\n" + Dump(4.5, "course select HOOP-9 start");
+    expected_["course select HOOP-9 start"] = "OnClickHoop9";
+    return s + "4.7 tap OnClickHoop9\n" + PlayScript(6.0, 45.0, 12.0);
+  }
+
+  // The player waits for a gift code the server holds for them.
+  void SeedGiftCode() {
+    for (std::int32_t id = 1; id < 5000; ++id)
+      if ((id < 1000 || id >= 1130) && db_->storage().UserExists(id)) {
+        db_->storage().AddGift(id, "BRONDEL-7", 5, 0);
+        return;
+      }
+    ADD_FAILURE() << "the game made no player on the server";
   }
 
   // Every menu screen and dialog, one after the other.
@@ -311,10 +359,22 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
       at(0.5, "tap OnClickClose");
     }
     at(1.0, "tap OnClickSettings");
-    look("settings", "OnClickDataInitialize");
+    look("settings", "OnClickCodeEntryForEdit");
     at(0.2, "tap OnClickYourNameForEdit");
     look("settings name entry", "OnClickDataInitialize");
     at(0.2, "enter");
+    // A wrong gift code, then the right one.
+    at(1.0, "tap OnClickCodeEntryForEdit");
+    look("settings code entry", "OnClickDataInitialize");
+    at(0.2, "text WRONG");
+    at(0.1, "enter");
+    look("message dialog", "OnClickButton1");
+    at(0.2, "tap OnClickButton1");
+    at(1.0, "tap OnClickCodeEntryForEdit");
+    at(0.2, "text BRONDEL-7");
+    at(0.1, "enter");
+    look("gift code taken", "OnClickButton1");
+    at(0.2, "tap OnClickButton1");
     at(1.0, "tap OnClickHelp");
     look("help page 1", "OnClickHelpClose");
     for (int page = 2; page <= 6; ++page) {
@@ -329,6 +389,12 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
     at(1.0, "tap OnClickTovrin");
     look("maker dialog", "OnClickTovrinWebSite");
     at(0.2, "tap OnClickClose");
+    // A minute away from the game: the launch ad greets the player back.
+    at(1.0, "background");
+    at(61.0, "foreground");
+    look("launch ad", "OnClickAdClose");
+    at(0.2, "tap OnClickAdClose");
+    menuSeconds_ = t + 1.0;
     return s;
   }
 
@@ -338,7 +404,8 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
     std::string s = Dump(3.0, "consent form");
     s += "3.2 tap OnClickConsentManage\n" + Dump(4.5, "consent options") + "4.7 tap OnClickConsentBack\n";
     s += "5.5 tap OnClickConsentRejectAll\n6.5 tap OnClickPlay0\n" + Dump(8.0, "cannot-play dialog");
-    return s;
+    expected_["cannot-play consent form"] = "OnClickConsentAcceptAll";
+    return s + "8.2 tap OnClickAdsConsent\n" + Dump(9.5, "cannot-play consent form");
   }
 
   std::vector<Finding> Check() {
@@ -377,17 +444,20 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
   std::unique_ptr<server::test::RunningServer> server_;
   fs::path dir_;
   int dumps_ = 0;
+  double menuSeconds_ = 0;
   std::set<std::string> screens_;
   std::map<std::string, std::string> expected_;  // screen of the menu walk → a control it shows
 };
 
 TEST_P(LayoutCheck, EveryScreenIsClean) {
   const auto start = std::chrono::steady_clock::now();
-  RunGame("course", "phone", "--start course:1 --bot", PlayScript(150), 150);
+  RunGame("course", "phone", "--start course:1 --bot", CourseScript(), 146);
+  SeedGiftCode();
   // Half an hour later: the time gift is ready.
-  RunGame("menus", "phone", "", MenuScript(), 120, "2026-12-18T09:30:00");
-  RunGame("hoops", "phone", "--start hoops --bot", PlayScript(110), 110);
-  RunGame("consent", "eea", "--region eea", ConsentScript(), 9);
+  const std::string menus = MenuScript();
+  RunGame("menus", "phone", "", menus, menuSeconds_, "2026-12-18T09:30:00");
+  RunGame("hoops", "phone", "--bot", HoopsScript(), 45);
+  RunGame("consent", "eea", "--region eea", ConsentScript(), 10);
   const std::vector<Finding> findings = Check();
 
   const std::string where = Lang() + " " + std::get<1>(GetParam()).name;
@@ -408,7 +478,8 @@ TEST_P(LayoutCheck, EveryScreenIsClean) {
     if (!unclean.count(screen)) std::cout << where << ", " << screen << " is clean now: take it off the list\n";
   // The walk reached what it set out to open.
   for (const char* screen : {"title", "course select", "settings", "data-initialise confirmation", "Stage1 RESULT",
-                             "Stage3 RESULT", "Stage1 paused", "Hoops9-1 RESULT", "consent form"})
+                             "Stage3 RESULT", "Stage1 paused", "Hoops9-1 RESULT", "Hoops9-1 paused + rect ad", "consent form",
+                             "interstitial", "launch ad", "settings code entry", "course select HOOP-9 start"})
     EXPECT_TRUE(screens_.count(screen)) << where << ": never saw " << screen;
   std::cout << where << ": " << screens_.size() << " screens in "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";

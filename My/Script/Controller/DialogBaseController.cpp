@@ -3,6 +3,7 @@
 #include "My/Script/Util/CanvasFade.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
 
@@ -32,6 +33,15 @@ void DialogBaseController::Show() {
   }
   if (canvGpBG) FadeCanvasGroup(*canvGpBG, 1.0f, timeShowBG, true);
   if (canvGpDialogBase) {
+    // The panel pops up as it fades in: a little small at first, a touch past its size, then set.
+    engine::Transform& panel = canvGpDialogBase->gameObject().transform();
+    panel.SetLocalScale(glm::vec3(PopStartScale));
+    engine::Engine::Current()
+        .tweens()
+        .Scale(panel, glm::vec3(1.0f), timeShowDialog)
+        .SetDelay(timeShowDialogDelay)
+        .SetEase(engine::Ease::OutBack)
+        .SetUpdate(true);
     FadeCanvasGroup(*canvGpDialogBase, 1.0f, timeShowDialog, true)
         .SetDelay(timeShowDialogDelay)
         .OnComplete(engine::BindToLife<>(*this, [this] {

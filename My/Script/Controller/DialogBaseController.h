@@ -19,6 +19,7 @@ class DialogBaseController : public engine::Component {
   engine::Ref<engine::GraphicRaycaster> graphicRaycaster;
   float timeShowBG = 0.2f;
   float timeShowDialog = 0.25f;
+  static constexpr float PopStartScale = 0.88f;
   float timeShowDialogDelay = 0.05f;
   float timeHideDialog = 0.25f;
   float timeHideBG = 0.2f;

@@ -11,6 +11,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -60,10 +61,24 @@ void PausePanel::ShowPause() {
   if (offered && replay)
     replay->interactable = data->numOfRetry < DataManager::MaxRetry && data->IsEnoughTickets(1, false, 0);
 
+  ArrangeForReplay(offered);
+
   if (ticketButtonArea) ticketButtonArea->ReDraw(0);
   DrawNumOfRetryTimes(false);
   if (ShowsRectAd())
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowRect();
+}
+
+void PausePanel::ArrangeForReplay(bool offered) {
+  if (!rectDialog || !rectButtonExit) return;
+  if (!measured_) {
+    fullHeight_ = rectDialog->sizeDelta.y;
+    exitY_ = rectButtonExit->anchoredPosition.y;
+    measured_ = true;
+  }
+  const float closed = offered ? 0.0f : replayRowsHeight;
+  rectDialog->sizeDelta.y = fullHeight_ - closed;
+  rectButtonExit->anchoredPosition.y = exitY_ + closed;
 }
 
 void PausePanel::PushedResumeButton() {

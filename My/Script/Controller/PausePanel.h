@@ -8,6 +8,7 @@ namespace engine {
 class Button;
 class CanvasGroup;
 class GameObject;
+class RectTransform;
 class Text;
 }  // namespace engine
 class TicketButtonArea;
@@ -27,6 +28,11 @@ class PausePanel : public engine::Component {
   engine::Ref<engine::Text> textStageType;
   engine::Ref<engine::Text> textRetryNumOfTimes;
   engine::Ref<TicketButtonArea> ticketButtonArea;
+  // The plate and the way to the title under the replay's rows, which close up when no replay
+  // is offered.
+  engine::Ref<engine::RectTransform> rectDialog;
+  engine::Ref<engine::RectTransform> rectButtonExit;
+  float replayRowsHeight = 0.0f;
 
   void Start() override;
 
@@ -61,6 +67,9 @@ class PausePanel : public engine::Component {
  private:
   engine::Task ReplayAfterDelay();
   void SetPanelInput(bool on);
+  void ArrangeForReplay(bool offered);
 
   bool isReplaying_ = false;
+  float fullHeight_ = 0.0f, exitY_ = 0.0f;
+  bool measured_ = false;
 };

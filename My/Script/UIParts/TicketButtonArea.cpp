@@ -74,11 +74,17 @@ void TicketButtonArea::MinusTicketWithAnime() {
   RedrawHalfway();
 }
 
+engine::UiImage& BuildTicketIcon(engine::GameObject& parent, const ui::Layout& layout) {
+  engine::UiImage& icon = ui::Image(parent, "TicketIcon", layout, ui::colors::White);
+  icon.texture = ui::TicketIcon();
+  icon.raycastTarget = false;
+  return icon;
+}
+
 TicketButtonArea& BuildTicketButtonArea(engine::GameObject& parent, const ui::Layout& layout) {
   engine::GameObject& area = ui::Node(parent, "TicketButtonArea", layout);
   ui::Image(area, "TicketPlate", ui::Layout::Fill(), ui::colors::Panel);
-  ui::Image(area, "TicketIcon", ui::Layout::At({0.0f, 0.5f}, {66, 0}, {104, 104}), ui::colors::White).texture =
-      ui::TicketIcon();
+  BuildTicketIcon(area, ui::Layout::At({0.0f, 0.5f}, {66, 0}, {104, 104}));
   auto& component = area.AddComponent<TicketButtonArea>();
   component.textTicket =
       ui::Label(area, "TextTicket", "", 56, ui::Layout::At({0.5f, 0.5f}, {40, 0}, {200, 80}),

@@ -10,6 +10,7 @@
 namespace engine {
 class GameObject;
 class Text;
+class UiImage;
 }  // namespace engine
 namespace ui {
 using Layout = engine::RectLayout;
@@ -41,4 +42,6 @@ class TicketButtonArea : public engine::Component {
 };
 
 // The ticket icon with its count, placed in `parent` (title and result screens).
+// The ticket's picture, wherever a number of tickets is shown.
+engine::UiImage& BuildTicketIcon(engine::GameObject& parent, const ui::Layout& layout);
 TicketButtonArea& BuildTicketButtonArea(engine::GameObject& parent, const ui::Layout& layout);

@@ -101,6 +101,10 @@ engine::GameObject& SafeAreaHeader(engine::GameObject& canvas) {
   return header;
 }
 
+Layout RectAdSlot() {
+  return Layout::At({0.5f, 0.0f}, {0.0f, RectAdBottom + RectAdSize.y * 0.5f}, RectAdSize);
+}
+
 void KeepAboveHomeBar(engine::GameObject& element) { element.AddComponent<SafeAreaUIFooterPos>(); }
 
 std::vector<engine::Transform*> Children(engine::GameObject& element) {

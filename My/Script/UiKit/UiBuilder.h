@@ -35,6 +35,14 @@ inline constexpr glm::vec4 Gold{1.0f, 0.82f, 0.25f, 1.0f};
 inline constexpr glm::vec4 Grey{0.55f, 0.58f, 0.64f, 1.0f};
 }  // namespace colors
 
+// The rectangle ad's own slot: a band at the bottom of the safe area, in the 1080×1920 reference
+// space. The panels it shows over (pause, results) keep their words and buttons above it.
+inline constexpr glm::vec2 RectAdSize{900.0f, 300.0f};
+inline constexpr float RectAdBottom = 24.0f;                    // above the safe area's bottom edge
+inline constexpr float RectAdTop = RectAdBottom + RectAdSize.y;  // nothing of a panel below this
+// The slot as a layout on a full-screen canvas; lift it with KeepAboveHomeBar.
+Layout RectAdSlot();
+
 // A screen-overlay canvas scaled from the 1080×1920 reference, with a raycaster when it takes input.
 engine::GameObject& Canvas(engine::Scene& scene, const std::string& name, int sortingOrder,
                            bool takesInput = true);
