@@ -274,6 +274,13 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   result.textScore = Outlined(
       ui::Label(content, "TextScore", "0", 116, Layout::Row(1.0f, -345, 124), ui::colors::White), 4.0f);
   result.textScore->bold = true;
+  // A new best: a badge beside the caption, popped in once the count has stood.
+  engine::UiImage& newBest =
+      ui::Image(content, "NewBest", Layout::At({0.5f, 1.0f}, {320, -258}, {240, 54}), ui::colors::Gold);
+  newBest.raycastTarget = false;
+  ui::Label(newBest.gameObject(), "NewBestCapt", L("NEW BEST!", "ベスト更新！"), 32, Layout::Fill(), PanelBlue).bold = true;
+  result.objNewBest = newBest.gameObject();
+  newBest.gameObject().SetActive(false);
 
   // The three stage rows.
   const std::string stageNames[3] = {L("1st", "1面"), L("2nd", "2面"), L("final", "最終面")};
@@ -291,17 +298,18 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                            ui::colors::White, engine::TextAnchor::MiddleRight);
   }
 
-  // Shot figures: a caption, the rate and the counts.
+  // Shot figures: a caption, the rate and the counts. The numbers stand in two columns: the
+  // rates, and the counts under the stage scores, each right-aligned on one edge.
   auto statRow = [&](const std::string& name, const std::string& label, float y,
                      engine::Ref<engine::Text>& rate, engine::Ref<engine::Text>* count) {
     ui::Label(content, name + "Capt", label, 40, Layout::At({0.0f, 1.0f}, {270, y}, {300, 56}), Caption,
               engine::TextAnchor::MiddleLeft);
     rate = ui::Label(content, "Text" + name + (count ? "Rate" : ""), "0%", 46,
-                     Layout::At({0.5f, 1.0f}, {90, y}, {260, 56}), ui::colors::White,
+                     Layout::At({1.0f, 1.0f}, {-420, y}, {260, 56}), ui::colors::White,
                      engine::TextAnchor::MiddleRight);
     if (count)
       *count =
-          ui::Label(content, "Text" + name + "Num", "0/0", 40, Layout::At({1.0f, 1.0f}, {-200, y}, {220, 56}),
+          ui::Label(content, "Text" + name + "Num", "0/0", 40, Layout::At({1.0f, 1.0f}, {-230, y}, {220, 56}),
                     Caption, engine::TextAnchor::MiddleRight);
   };
   if (hoops) {
@@ -315,6 +323,19 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
   // The rank: a big letter in its grade's colour, the bonus badge beside it.
   // HOOP-9 has fewer rows above its rank, which moves up into their place.
   const float rankY = hoops ? -740.0f : -985.0f;
+  // The burst behind the letter as it lands: rays from its middle, long and short by turns.
+  engine::GameObject& burst = ui::Node(content, "RankBurst", Layout::At({0.5f, 1.0f}, {-110, rankY - 30}, {420, 420}));
+  ui::Group(burst);
+  for (int i = 0; i < 12; ++i) {
+    engine::GameObject& spoke = ui::Node(burst, "Ray" + std::to_string(i), Layout::Fill());
+    spoke.transform().SetLocalEulerAngles({0.0f, 0.0f, 30.0f * static_cast<float>(i)});
+    const bool longRay = i % 2 == 0;
+    ui::Image(spoke, "Bar", Layout::At({0.5f, 0.5f}, {longRay ? 170.0f : 150.0f, 0}, {longRay ? 110.0f : 60.0f, 14}),
+              {1.0f, 0.86f, 0.35f, 0.95f})
+        .raycastTarget = false;
+  }
+  result.objRankBurst = burst;
+  burst.SetActive(false);
   engine::GameObject& rankGroup =
       ui::Node(content, "RankGroup", Layout::At({0.5f, 1.0f}, {-110, rankY}, {420, 300}));
   result.rectTextRank = rankGroup.GetComponent<engine::RectTransform>();
@@ -363,14 +384,14 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                                   [ref] {
                                     if (ref) ref->PushedExitButton();
                                   },
-                                  ui::colors::Blue, 44)
+                                  ui::colors::Blue, 40)
                                   .gameObject();
   result.objButtonRetry = PanelButton(
                               row, "PushedRetryButton", L("RETRY", "リトライ"), inRow,
                               [ref] {
                                 if (ref) ref->PushedRetryButton();
                               },
-                              ui::colors::Orange, 44)
+                              ui::colors::Orange, 40)
                               .gameObject();
   if (!hoops) {
     engine::Button& retryStage = PanelButton(
@@ -386,7 +407,7 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                                [ref] {
                                  if (ref) ref->PushedNextButton();
                                },
-                               ui::colors::Orange, 44)
+                               ui::colors::Orange, 40)
                                .gameObject();
   }
   result.objButtonLB = PanelButton(
@@ -394,14 +415,14 @@ void BuildResultLayout(engine::GameObject& root, Result& result, bool hoops) {
                            [ref] {
                              if (ref) ref->PushedLBButton();
                            },
-                           ui::colors::Blue, 44)
+                           ui::colors::Blue, 40)
                            .gameObject();
   result.objButtonShare = PanelButton(
                               row, "PushedShareButton", L("SHARE", "シェア"), inRow,
                               [ref] {
                                 if (ref) ref->PushedShareButton();
                               },
-                              ui::colors::Blue, 44)
+                              ui::colors::Blue, 40)
                               .gameObject();
   result.objDummy = ui::Node(row, "Dummy", inRow);
   result.colorMainButton = ui::colors::Orange;

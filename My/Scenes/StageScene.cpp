@@ -89,7 +89,10 @@ void BuildHud(engine::Scene& scene, GameController& ctrl, GoalUnderSquare& under
                   Layout::At({1.0f, 1.0f}, {-150, -45}, {260, 56}), soft));
   EffectTextFixed& time = ui::FixedEffectLabel(header, "TextTimeLeft", "30", 104,
                                                Layout::At({1.0f, 1.0f}, {-150, -135}, {260, 120}));
-  if (auto* t = time.GetComponent<engine::Text>()) Quiet(*t);
+  if (auto* t = time.GetComponent<engine::Text>()) {
+    Quiet(*t);
+    t->wrap = false;  // a training of 9999 seconds keeps its four digits on one line
+  }
   ctrl.textTimeLeft = time;
 
   engine::GameObject& targetLabel =

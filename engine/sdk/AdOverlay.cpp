@@ -132,9 +132,11 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   GameObject& f = face.gameObject();
   // Type sizes follow the view's height, so the words stay as readable as the view is large.
   auto badge = [&](float size, glm::vec2 centre) {
-    UiImage& b = widgets::Panel(f, "Badge", Box::At({0.0f, 1.0f}, centre, {size * 1.8f, size * 1.25f}), BadgeColor);
+    UiImage& b = widgets::Panel(f, "Badge", Box::At({0.0f, 1.0f}, centre, {size * 2.6f, size * 1.3f}), BadgeColor);
     b.raycastTarget = false;
-    widgets::Label(b.gameObject(), "Text", "Ad", static_cast<int>(size), Box::Fill(), Ink).bold = true;
+    Text& word = widgets::Label(b.gameObject(), "Text", Say("Ad", "広告"), static_cast<int>(size), Box::Fill(), Ink);
+    word.bold = true;
+    word.wrap = false;
   };
   auto install = [&](const Box& where, float fontSize) {
     UiImage& plate = widgets::Panel(f, "Install", where, White);
@@ -144,8 +146,8 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
   };
   if (w > h * 4.0f) {
     // A strip: the headline over two lines of body, the Open button at the right end.
-    badge(h * 0.2f, {h * 0.25f, -h * 0.2f});
-    const float left = h * 0.5f, right = h * 1.55f;
+    badge(h * 0.2f, {h * 0.33f, -h * 0.2f});
+    const float left = h * 0.66f, right = h * 1.55f;
     const Box top{{0.0f, 0.52f}, {1.0f, 1.0f}, {(left - right) * 0.5f, 0}, {-(left + right), 0}, {0.5f, 0.5f}};
     const Box bottom{{0.0f, 0.0f}, {1.0f, 0.52f}, {(left - right) * 0.5f, 0}, {-(left + right), 0}, {0.5f, 0.5f}};
     widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.3f), top, White, TextAnchor::MiddleLeft)
@@ -154,10 +156,10 @@ int AdOverlay::CreateView(const std::string& objectName, const ViewPlacement& p,
     install(Box::At({1.0f, 0.5f}, {-h * 0.8f, 0}, {h * 1.3f, h * 0.56f}), h * 0.26f);
   } else {
     // A card: badge and headline, two lines of body, then who shows it and the Open button.
-    badge(h * 0.12f, {h * 0.16f, -h * 0.14f});
+    badge(h * 0.12f, {h * 0.2f, -h * 0.14f});
     const float side = h * 0.1f;
     widgets::Label(f, "Headline", creative.headline, static_cast<int>(h * 0.2f),
-                   Box{{0.0f, 0.68f}, {1.0f, 1.0f}, {h * 0.18f, 0}, {-side * 2 - h * 0.36f, 0}, {0.5f, 0.5f}}, White,
+                   Box{{0.0f, 0.68f}, {1.0f, 1.0f}, {h * 0.22f, 0}, {-side * 2 - h * 0.44f, 0}, {0.5f, 0.5f}}, White,
                    TextAnchor::MiddleLeft)
         .bold = true;
     widgets::Label(f, "Body", creative.body, static_cast<int>(h * 0.13f),
@@ -241,9 +243,11 @@ void AdOverlay::BuildFullScreen(const FullScreen& ad) {
       widgets::Panel(k, "Video", Box::At({0.5f, 1.0f}, {0, -330}, {860, 560}), Darker(c.accent, 0.45f));
   stage.raycastTarget = false;
   widgets::Label(stage.gameObject(), "Title", c.headline, 96, Box::Fill(40), White).bold = true;
-  UiImage& badge = widgets::Panel(k, "Badge", Box::At({0.0f, 1.0f}, {100, -40}, {130, 64}), BadgeColor);
+  UiImage& badge = widgets::Panel(k, "Badge", Box::At({0.0f, 1.0f}, {110, -40}, {150, 64}), BadgeColor);
   badge.raycastTarget = false;
-  widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), 46, Box::Fill(), Ink).bold = true;
+  Text& word = widgets::Label(badge.gameObject(), "Text", Say("Ad", "広告"), 46, Box::Fill(), Ink);
+  word.bold = true;
+  word.wrap = false;
   widgets::Label(k, "Headline", c.headline, 84, Box::At({0.5f, 0.5f}, {0, -40}, {860, 120}), White).bold =
       true;
   widgets::Label(k, "Body", c.body, 50, Box::At({0.5f, 0.5f}, {0, -190}, {820, 180}), White);

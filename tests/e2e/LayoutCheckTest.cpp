@@ -56,17 +56,7 @@ struct Mark {
   const char* reason;
 };
 const Mark kUnfinished[] = {
-    {"Hoops9-1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"Hoops9-1 paused + rect ad", "", "texts too small, English words in Japanese"},
-    {"Stage1 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"Stage1 RESULT + rect ad", "", "texts too small, outside the safe area, English words in Japanese"},
-    {"Stage1 paused", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"Stage2 RESULT", "en 1440x1920,ja 1440x1920", "texts too small"},
-    {"Stage3 RESULT", "", "texts do not fit, texts too small"},
     {"cannot-play dialog", "", "texts do not fit"},
-    {"rewarded ad", "en 1080x2340,ja 1080x2340", "outside the safe area"},
-    {"rewarded ad watched", "en 1080x2340,ja 1080x2340", "outside the safe area"},
-    {"title", "en 1080x2340,en 1440x1920,ja 1080x2340,ja 1440x1920", "the banner: texts too small, outside the safe area"},
     {"consent form", "", "texts do not fit, English words in Japanese (the form is being reworked)"},
     {"consent options", "", "outside the safe area, texts too small (the form is being reworked)"},
 };
@@ -294,14 +284,14 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
   std::string HoopsScript() {
     std::string s = "3.0 tap OnClickPlay1\n" + Dump(4.5, "course select HOOP-9 start");
     expected_["course select HOOP-9 start"] = "OnClickHoop9";
-    return s + "4.7 tap OnClickHoop9\n" + PlayScript(6.0, 45.0, 12.0);
+    return s + "4.7 tap OnClickHoop9\n" + PlayScript(6.0, 40.0, 10.0);
   }
 
   // The player waits for a gift code the server holds for them.
   void SeedGiftCode() {
     for (std::int32_t id = 1; id < 5000; ++id)
       if ((id < 1000 || id >= 1130) && db_->storage().UserExists(id)) {
-        db_->storage().AddGift(id, "BRONDEL-7", 5, 0);
+        db_->storage().AddGift(id, "2027-0104", 5, 0);
         return;
       }
     ADD_FAILURE() << "the game made no player on the server";
@@ -366,12 +356,12 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
     // A wrong gift code, then the right one.
     at(1.0, "tap OnClickCodeEntryForEdit");
     look("settings code entry", "OnClickDataInitialize");
-    at(0.2, "text WRONG");
+    at(0.2, "text 12345");
     at(0.1, "enter");
     look("message dialog", "OnClickButton1");
     at(0.2, "tap OnClickButton1");
     at(1.0, "tap OnClickCodeEntryForEdit");
-    at(0.2, "text BRONDEL-7");
+    at(0.2, "text 2027-0104");
     at(0.1, "enter");
     look("gift code taken", "OnClickButton1");
     at(0.2, "tap OnClickButton1");
@@ -456,7 +446,7 @@ TEST_P(LayoutCheck, EveryScreenIsClean) {
   // Half an hour later: the time gift is ready.
   const std::string menus = MenuScript();
   RunGame("menus", "phone", "", menus, menuSeconds_, "2026-12-18T09:30:00");
-  RunGame("hoops", "phone", "--bot", HoopsScript(), 45);
+  RunGame("hoops", "phone", "--bot", HoopsScript(), 40);
   RunGame("consent", "eea", "--region eea", ConsentScript(), 10);
   const std::vector<Finding> findings = Check();
 

@@ -425,6 +425,7 @@ TEST_F(HoopsTest, AFirstBWithNoBonusPaidBeforePaysThree) {
   result.ShowResult();
   EXPECT_EQ(result.numOfRankBonus, 3);
   EXPECT_EQ(data().ShownReviewHoop9Rank, 4);
+  RealSeconds(1.0);  // the score has counted up
   EXPECT_EQ(result.textScore->text, "3,000");
 }
 

@@ -2,6 +2,7 @@
 #include "My/Script/UIParts/TicketButtonArea.h"
 #include "PauseResultFixture.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/ScreenSize.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/ui/Button.h"
@@ -77,7 +78,12 @@ TEST_F(ResultTest, CompletedFirstStageShowsQuestionMarksAndLeadsOnWithoutAnInter
           .goals = 7,
           .swishes = 2,
           .maxCombo = 4});
-  Frames(15);
+  // The score counts up to the total, and the new best is celebrated once it stands.
+  RunRealSeconds(0.2);
+  EXPECT_NE(result->textScore->text, "1,200");
+  EXPECT_FALSE(Shown(result->objNewBest));
+  Frames(25);
+  EXPECT_TRUE(Shown(result->objNewBest));
   EXPECT_TRUE(Opaque(*result->canvGp));
   EXPECT_EQ(result->textScore->text, "1,200");
   EXPECT_EQ(result->textScore1->text, "1,200");
@@ -128,6 +134,7 @@ TEST_F(ResultTest, FailingStageTwoGradesTheRunningTotalAndCanSetTheCourseBest) {
   data->appearedStageType = 6;  // only the records decide whether anything is sent
   data->numOfTicketFree = 10;
   Finish({.course = 1, .stage = 2, .stageType = 2, .score1 = 9000, .score2 = 7000});
+  Frames(25);  // the score has counted up
   EXPECT_EQ(result->textScore->text, "16,000");
   EXPECT_EQ(result->textScore1->text, "9,000");
   EXPECT_EQ(result->textScore2->text, "7,000");
@@ -413,3 +420,56 @@ TEST_F(ResultTest, CustomCourseIsLabelledByItsTypesAndSentAsCourseZero) {
     EXPECT_EQ(form.find(key)->second, "-1") << key;
   EXPECT_EQ(form.find("scoret")->second, "20000");
 }
+
+namespace {
+struct ScreenShape {
+  const char* name;
+  int width, height;
+  engine::ScreenRect safe;
+};
+void PrintTo(const ScreenShape& s, std::ostream* out) { *out << s.name; }
+
+class ResultShapeTest : public ResultTest, public ::testing::WithParamInterface<ScreenShape> {
+ protected:
+  static glm::vec4 Rect(const engine::GameObject& o) {
+    const auto c = o.GetComponent<engine::RectTransform>()->GetWorldCorners();
+    return {c[0].x, c[0].y, c[2].x, c[2].y};  // x0, y0, x1, y1 in pixels from the bottom left
+  }
+  static bool Apart(glm::vec4 a, glm::vec4 b) { return a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y; }
+};
+
+// The share picture is the panel as the player earned it: the extra-ticket offer, which comes in
+// the rectangle ad's slot once the grade has landed, lies outside it and clear of the grade, the
+// bonus badge and the buttons, inside the safe area, on every screen shape.
+TEST_P(ResultShapeTest, TheOfferKeepsItsOwnPlaceOutsideTheSharePicture) {
+  const ScreenShape& shape = GetParam();
+  engine::ApplyScreenSize(shape.width, shape.height);
+  platform->device.SetSafeArea(shape.safe);
+  Boot();
+  Finish({.course = 1, .stage = 3, .score1 = 100000, .score2 = 100000, .score3 = 100000, .completed = true});
+  RunRealSeconds(4.5);
+  result->canvGpRankBonusPlus->gameObject().SetActive(true);
+  Frames(1);
+  const glm::vec4 offer = Rect(result->canvGpRankBonusPlus->gameObject());
+  const glm::vec4 picture = Rect(result->rectContentArea->gameObject());
+  for (const engine::GameObject* o : {&result->rectContentArea->gameObject(), &result->rectTextRank->gameObject(),
+                                      &result->rectRankBonus->gameObject(), &result->canvGpButtonArea->gameObject(),
+                                      &result->ticketButtonArea->gameObject()})
+    EXPECT_TRUE(Apart(offer, Rect(*o))) << o->name();
+  for (const engine::GameObject* o : {&result->canvGpButtonArea->gameObject(), &result->ticketButtonArea->gameObject()})
+    EXPECT_TRUE(Apart(picture, Rect(*o))) << o->name();
+  const engine::ScreenRect& safe = shape.safe;
+  EXPECT_GE(offer.x, safe.x);
+  EXPECT_GE(offer.y, safe.y);
+  EXPECT_LE(offer.z, safe.x + safe.width);
+  EXPECT_LE(picture.w, safe.y + safe.height);
+  engine::ApplyScreenSize(1080, 1920);
+  platform->device.SetSafeArea(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ResultShapeTest,
+                         ::testing::Values(ScreenShape{"phone", 540, 960, {0, 0, 540, 960}},
+                                           ScreenShape{"notched", 1080, 2340, {0, 100, 1080, 2150}},
+                                           ScreenShape{"tablet", 1440, 1920, {0, 0, 1440, 1920}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace

@@ -98,12 +98,12 @@ TEST_F(ShareImageTest, ContentAreaBecomesTheSharedJpeg) {
   RunRealSeconds(0.2);
   ASSERT_NE(result->screenShot, nullptr);
 
-  // The content area at the screen's scale (980 × 1300 canvas units on a half-size screen).
+  // The content area at the screen's scale (980 × 1225 canvas units on a half-size screen).
   const auto corners = result->rectContentArea->GetWorldCorners();
   const int width = static_cast<int>(corners[2].x - corners[1].x);
   const int height = static_cast<int>(corners[1].y - corners[0].y);
   EXPECT_EQ(width, 490);
-  EXPECT_EQ(height, 650);
+  EXPECT_EQ(height, 612);
   EXPECT_EQ(result->screenShot->width(), width);
   EXPECT_EQ(result->screenShot->height(), height);
   EXPECT_EQ(result->screenShot->image().channels, 3);

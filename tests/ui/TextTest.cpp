@@ -169,20 +169,32 @@ TEST_F(TextTest, WrapsAtTheRectWidthInBothLanguages) {
 TEST_F(TextTest, RasterisesOnlyWhenTheLookChanges) {
   Render("+300");
   const int once = text->rasterCount();
+  const int unzoomed = text->pixelSize().y;
   text->color = {1, 0, 0, 1};
   text->effectAlpha = 0.5f;
   text->GetComponent<RectTransform>()->anchoredPosition = {50, 50};
-  text->transform().SetLocalScale({1.3f, 1.3f, 1});
+  text->transform().SetLocalScale({1.02f, 1.02f, 1});  // a pop's overshoot: the same picture
   Frames(3);
   EXPECT_EQ(text->rasterCount(), once);
   EXPECT_EQ(events.drawList().quads[0].color, glm::vec4(1, 0, 0, 0.5f));
-  Render("+600");
+  // Zoomed in, it is drawn at the size it shows (in quarter-octave steps), not magnified.
+  text->transform().SetLocalScale({1.3f, 1.3f, 1});
+  Frames(2);
   EXPECT_EQ(text->rasterCount(), once + 1);
+  EXPECT_NEAR(text->pixelSize().y, unzoomed * std::sqrt(2.0f), 3);
+  text->transform().SetLocalScale({1.35f, 1.35f, 1});
+  Frames(2);
+  EXPECT_EQ(text->rasterCount(), once + 1);
+  text->transform().SetLocalScale({1.0f, 1.0f, 1});
+  Frames(1);
+  EXPECT_EQ(text->rasterCount(), once + 2);
+  Render("+600");
+  EXPECT_EQ(text->rasterCount(), once + 3);
   // On a bigger screen the canvas scales up and the text renders sharper, at the new size.
   const int before = text->pixelSize().y;
   Screen::Set(1620, 2880);
   Frames(1);
-  EXPECT_EQ(text->rasterCount(), once + 2);
+  EXPECT_EQ(text->rasterCount(), once + 4);
   EXPECT_NEAR(text->pixelSize().y, before * 1.5, 3);
 }
 

@@ -1,6 +1,7 @@
 #include "My/Script/Controller/Result.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "My/Script/AdsMng/AdsManager.h"
@@ -132,6 +133,7 @@ void Result::ShowResult() {
   // 6. Scores.
   data->totalScore = data->score1 + data->score2 + data->score3;
   SetText(textScore, Grouped(data->totalScore));
+  SetActive(objNewBest, false);
   SetText(textScore1, Grouped(data->score1));
   SetText(textScore2, stage == 1 ? "?" : Grouped(data->score2));
   SetText(textScore3, stage == 1 || stage == 2 ? "?" : Grouped(data->score3));
@@ -185,6 +187,7 @@ void Result::ShowResult() {
   SaveRecordsAndSendScore(situation);
 
   // 19. Show what follows.
+  CountUpScore(data->totalScore, data->isBestScore);
   if (stage == 3 && numOfRankBonus > 0) {
     RunRankBonusSequence();
   } else {
@@ -208,6 +211,7 @@ void Result::ShowWithoutRankBonus() {
     SetActive(rectTextRank, true);
     if (canvGpTextRank) canvGpTextRank->alpha = 1.0f;
     if (rectTextRank) rectTextRank->transform().SetLocalScale(glm::vec3(1.0f));
+    BurstRank(0.25);
   }
   if (IsActive(objButtonShare)) StartCoroutine(CaptureShareImage(ShareCaptureDelay));
   if (isShowStoreReview) StartCoroutine(StoreReviewAfter(StoreReviewDelay));
@@ -239,6 +243,58 @@ void Result::ShowRank(int grade) {
   }
   SetActive(textRankCapt, true);
   SetActive(textRank, true);
+}
+
+void Result::CountUpScore(int total, bool newBest) {
+  if (!textScore) return;
+  engine::Ref<engine::Text> score = textScore;
+  engine::Ref<engine::GameObject> badge = objNewBest;
+  score->text = Grouped(0);
+  // Real time, as the rest of the show: the count keeps its pace whatever the game clock does.
+  Tweens()
+      .Value(0.0f, static_cast<float>(total), ScoreCountSeconds,
+             [score](float v) {
+               if (score) score->text = Grouped(static_cast<int>(std::lround(v)));
+             })
+      .SetEase(engine::Ease::OutQuad)
+      .SetUpdate(true)
+      .OnComplete([score, badge, total, newBest] {
+        if (score) score->text = Grouped(total);
+        if (!newBest || !badge) return;
+        badge->SetActive(true);
+        badge->transform().SetLocalScale(glm::vec3(0.0f));
+        Tweens()
+            .Scale(badge->transform(), glm::vec3(1.0f), NewBestPopSeconds)
+            .SetEase(engine::Ease::OutBack)
+            .SetUpdate(true);
+      });
+}
+
+void Result::BurstRank(double delay) {
+  if (!objRankBurst) return;
+  engine::GameObject& burst = *objRankBurst;
+  burst.SetActive(false);
+  engine::Ref<engine::GameObject> ref(burst);
+  // Rays fly out from the letter and fade as it lands.
+  Tweens()
+      .DelayedCall(delay,
+                   [ref] {
+                     if (!ref) return;
+                     ref->SetActive(true);
+                     ref->transform().SetLocalScale(glm::vec3(0.4f));
+                     if (auto* group = ref->GetComponent<engine::CanvasGroup>()) {
+                       group->alpha = 1.0f;
+                       engine::FadeAlpha(*group, 0.0f, BurstSeconds).SetEase(engine::Ease::InQuad).SetUpdate(true);
+                     }
+                     Tweens()
+                         .Scale(ref->transform(), glm::vec3(1.5f), BurstSeconds)
+                         .SetEase(engine::Ease::OutQuad)
+                         .SetUpdate(true)
+                         .OnComplete([ref] {
+                           if (ref) ref->SetActive(false);
+                         });
+                   })
+      .SetUpdate(true);
 }
 
 void Result::ArrangeButtonRow() {

@@ -61,6 +61,9 @@ class Result : public engine::Component {
   engine::Ref<TicketButtonArea> ticketButtonArea;
   engine::Ref<engine::RectTransform> rectContentArea;
   engine::Ref<engine::RawImage> rawImageShare;
+  // The look of the moment: the "new best" badge by the score, and the burst behind the grade.
+  engine::Ref<engine::GameObject> objNewBest;
+  engine::Ref<engine::GameObject> objRankBurst;
 
   // State of the panel.
   bool isInsteHit = false;
@@ -103,6 +106,9 @@ class Result : public engine::Component {
   void BeginShowing();  // nothing of an earlier showing's bonus is owed any more
   void OpenPanel();
   void ShowRank(int grade);
+  // The score counts up to `total`; a new best is celebrated once it stands.
+  void CountUpScore(int total, bool newBest);
+  void BurstRank(double delay);
   void ArrangeButtonRow();
   // The button row and the rank at once, then the share picture, the review and the end ad.
   void ShowWithoutRankBonus();

@@ -71,8 +71,12 @@ void ResultHoops::ShowResult() {
   ArrangeButtonRow();
   // Saving raises the bonus grade: from here on the bonus is owed, whatever happens to the panel.
   rankBonusDue_ = numOfRankBonus > 0;
+  int best = -1, bestRank = 0;
+  data->GetBestHoopsScore(1, best, bestRank);
   data->SaveBestHoopsScore(score, grade);
   SendScore();
+  SetActive(objNewBest, false);
+  CountUpScore(score, score > best && score > 0);
 
   if (numOfRankBonus <= 0) {
     // The review step follows here too, as on the course result.

@@ -28,6 +28,13 @@ inline constexpr double EndAdAfterReward = 0.2;
 inline constexpr double ShareCaptureDelay = 1.3;
 inline constexpr double StoreReviewDelay = 1.35;
 inline constexpr double EndAdDelay = 0.7;
+// The score counts up as the panel opens; a new best's badge pops once it stands.
+inline constexpr double ScoreCountSeconds = 0.6;
+inline constexpr double NewBestPopSeconds = 0.35;
+// The grade's burst: when the dropping letter first lands (the bounce's first touch), or as the
+// panel opens without the drop.
+inline constexpr double RankFirstLanding = 0.3636;
+inline constexpr double BurstSeconds = 0.55;
 
 inline void PlaySE(SEID id) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(id);

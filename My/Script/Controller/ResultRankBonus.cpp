@@ -52,6 +52,8 @@ void Result::RunRankBonusSequence() {
     PayRankBonus();
   }
 
+  BurstRank(RankGroupDelay + RankGroupDropSeconds * RankFirstLanding);
+
   AdsManager* ads = AdsManager::Instance();
   isDispRankBonusPlus = numOfRankBonus >= RankBonusPlusMinimum && ads && ads->IsRewardAdsReady();
   StartCoroutine(ButtonRowAfterRankBonus());

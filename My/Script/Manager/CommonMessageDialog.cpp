@@ -40,6 +40,22 @@ void Place(engine::GameObject* button, float x, engine::Button::KeyRole role) {
 }
 }  // namespace
 
+void CommonMessageDialog::FitToTitle(bool titled) {
+  auto* message = textMsg ? textMsg->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rectDialog || !message) return;
+  if (!measured_) {
+    fullHeight_ = rectDialog->sizeDelta.y;
+    messageY_ = message->anchorMin.y;
+    measured_ = true;
+  }
+  // Without a title the plate closes up over its place; the message keeps its distance from the
+  // buttons, in the middle of what is left above them.
+  const float height = titled ? fullHeight_ : fullHeight_ - TitleRoom;
+  rectDialog->sizeDelta.y = height;
+  const float centre = titled ? messageY_ * fullHeight_ : messageY_ * fullHeight_ - TitleRoom * 0.5f;
+  message->anchorMin.y = message->anchorMax.y = centre / height;
+}
+
 void CommonMessageDialog::Fill() {
   for (auto* o : {objButton1.Get(), objButton2.Get(), objButtonRed1.Get(), objButtonRed2.Get()})
     if (o) o->SetActive(false);
@@ -48,6 +64,7 @@ void CommonMessageDialog::Fill() {
     textTitle->gameObject().SetActive(!sTitle.empty());
   }
   if (textMsg) textMsg->text = sMsg;
+  FitToTitle(!sTitle.empty());
   auto label = [](engine::Ref<engine::Text>& t, const std::string& s) {
     if (t) t->text = s;
   };

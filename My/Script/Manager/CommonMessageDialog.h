@@ -37,6 +37,10 @@ class CommonMessageDialog : public engine::Component {
   void OnClickButton2();
 
  private:
+  static constexpr float TitleRoom = 140.0f;  // what the title takes at the plate's top
+  void FitToTitle(bool titled);
+  float fullHeight_ = 0.0f, messageY_ = 0.0f;
+  bool measured_ = false;
   void Fill();
   void Show();
   void SetButtonsInput(bool on);
