@@ -190,6 +190,12 @@ void BuildTitleScene(engine::Scene& scene) {
       auto* rect = caption->GetComponent<engine::RectTransform>();
       rect->anchoredPosition.x = 46.0f;
       rect->sizeDelta.x -= 92.0f;
+      // Two lines at their full size rather than one shrunk line.
+      if (caption->text.find('\n') != std::string::npos) {
+        caption->bestFit = false;
+        caption->fontSize = 38;
+        caption->lineSpacing = 0.95f;
+      }
     }
   }
   MenuButton(canvas, "OnClickTraining", L("TRAINING", "トレーニング"),

@@ -284,7 +284,7 @@ class LayoutCheck : public ::testing::TestWithParam<std::tuple<const char*, Shap
   std::string HoopsScript() {
     std::string s = "3.0 tap OnClickPlay1\n" + Dump(4.5, "course select HOOP-9 start");
     expected_["course select HOOP-9 start"] = "OnClickHoop9";
-    return s + "4.7 tap OnClickHoop9\n" + PlayScript(6.0, 40.0, 10.0);
+    return s + "4.7 tap OnClickHoop9\n" + PlayScript(6.0, 66.0, 10.0);
   }
 
   // The player waits for a gift code the server holds for them.
@@ -446,7 +446,7 @@ TEST_P(LayoutCheck, EveryScreenIsClean) {
   // Half an hour later: the time gift is ready.
   const std::string menus = MenuScript();
   RunGame("menus", "phone", "", menus, menuSeconds_, "2026-12-18T09:30:00");
-  RunGame("hoops", "phone", "--bot", HoopsScript(), 40);
+  RunGame("hoops", "phone", "--bot", HoopsScript(), 66);
   RunGame("consent", "eea", "--region eea", ConsentScript(), 10);
   const std::vector<Finding> findings = Check();
 
