@@ -263,10 +263,11 @@ void BuildSettingsDialogScene(engine::Scene& scene) {
              call(&SettingDialogController::OnClickDataInitialize), ui::colors::Red, 40);
 
   // The panel hangs from its top edge, so that giving up or taking back the row's room moves
-  // only its foot, never a row or button a finger is reaching for; placed so that it is centred
-  // as it mostly shows, without the row.
+  // only its foot, never a row or button a finger is reaching for. It hangs high enough that at
+  // its full height (the help pages, the gift-code row) its foot stays clear of the banner's band
+  // at the screen's foot: 50 units under the top of the 1920-unit column.
   auto* panelRect = frame.panel->GetComponent<engine::RectTransform>();
-  panelRect->anchoredPosition.y += (panelRect->sizeDelta.y - CodeRoom) * (1.0f - panelRect->pivot.y);
+  panelRect->anchoredPosition.y = 1920.0f * 0.5f - 50.0f;
   panelRect->pivot.y = 1.0f;
   auto& collapse = frame.panel->AddComponent<CollapseWhileHidden>();
   collapse.element = codeArea;
