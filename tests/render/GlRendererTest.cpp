@@ -458,62 +458,8 @@ TEST_F(GlRendererTest, AnUnchangedPlainFrameIsNotDrawnAgain) {
 }
 
 
-// Two pictures of the same frame, one drawn straight into the window and the other partly in a
-// buffer of the renderer's own: the driver rasterises the window upside down, so a pixel on an
-// edge two triangles share may take its shading from the other one, a level or two apart. Any
-// real difference (a thing missing, in front of what it is behind, in another colour) is far more.
-void ExpectAlike(const engine::Image& a, const engine::Image& b, const std::string& what) {
-  ASSERT_EQ(a.pixels.size(), b.pixels.size()) << what;
-  int largest = 0;
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-    const int d = std::abs(a.pixels[i] - b.pixels[i]);
-    largest = std::max(largest, d);
-    differing += d > 0;
-  }
-  EXPECT_LE(largest, 2) << what;
-  EXPECT_LT(differing, a.pixels.size() / 1000) << what;
-}
-
-// A ball is drawn with fewer triangles the smaller it is on the screen, and looks the same: its
-// outline moves by under a pixel and its shading a little, so few pixels change.
-TEST_F(GlRendererTest, ASmallBallIsDrawnWithFewerTrianglesAndLooksTheSame) {
-  engine::Camera& camera = MakeCamera({0, 0, -5}, {0, 0, 0}, {0.1f, 0.2f, 0.6f, 1});
-  engine::MeshRenderer& ball = MakeMesh("Ball", engine::MakeSphere(0.5f), {0, 0, 0}, {0.9f, 0.4f, 0.1f, 1});
-  const engine::MeshPtr full = engine::MakeSphere(0.5f), detailed = engine::MakeSphereWithDetailLevels(0.5f);
-  const float focal = 0.5f * Height / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
-  long previous = 0;
-  for (const float distance : {3.0f, 8.0f, 20.0f, 40.0f, 90.0f}) {
-    SCOPED_TRACE(distance);
-    ball.transform().SetPosition({0, 0, distance - 5.0f});
-    ball.mesh = full;
-    const engine::Image whole = Frame();
-    const long wholeIndices = renderer().lastFrameStats().meshIndices;
-    ball.mesh = detailed;
-    const engine::Image picture = Frame();
-    const long indices = renderer().lastFrameStats().meshIndices;
-    const float radius = 0.5f * focal / distance;
-    if (radius > 60.0f)
-      EXPECT_EQ(indices, wholeIndices);
-    else
-      EXPECT_LT(indices, wholeIndices);
-    if (previous > 0) EXPECT_LE(indices, previous);
-    previous = indices;
-    int far = 0;
-    for (std::size_t i = 0; i < picture.pixels.size(); i += 3) {
-      int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(picture.pixels[i + c] - whole.pixels[i + c]));
-      far += d > 8;
-    }
-    // The outline, and the shading a coarser set of normals gives (the highlight's edge).
-    const float pi = 3.1416f;
-    EXPECT_LE(far, static_cast<int>(std::max(2.0f * pi * radius + 2.0f, pi * radius * radius / 4.0f)))
-        << "radius " << radius;
-  }
-}
-
 // What never moves is drawn once into a still picture that each frame starts from: every frame
-// is the same as one drawn the ordinary way, whatever changes between frames (a moving ball in
+// is the same, to the pixel, as one drawn the ordinary way, whatever changes between frames (a moving ball in
 // front of and behind still things, a still thing itself changed, the light, the camera), and
 // frames that change nothing still come from the picture.
 TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
@@ -545,7 +491,7 @@ TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
     const engine::Image ordinary = Frame();
     EXPECT_EQ(renderer().lastFrameStats().fromStill, 0);
     for (engine::MeshRenderer* r : still) r->isStatic = true;
-    for (int i = 0; i < 3; ++i) ExpectAlike(Frame(), ordinary, "frame " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame().pixels, ordinary.pixels) << "frame " << i;
     EXPECT_EQ(renderer().lastFrameStats().fromStill, 1);
   };
   check("first");
@@ -572,7 +518,7 @@ TEST_F(GlRendererTest, StillThingsComeFromAPictureThatEveryChangeRenews) {
     c.apply();
     const engine::Image changed = Frame();
     for (engine::MeshRenderer* r : still) r->isStatic = false;
-    ExpectAlike(changed, Frame(), "the frame after the change");
+    EXPECT_EQ(changed.pixels, Frame().pixels);
     check(c.change);
   }
 }
