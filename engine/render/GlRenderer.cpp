@@ -72,9 +72,10 @@ bool WindowHasDepth() {
   return bits >= 16;
 }
 
-// A still picture is blitted into the window: the driver builds what it blits with at its first
-// blit between these formats, which is done here on one pixel rather than in a stage's first frame.
-void WarmUpBlitIntoWindow() {
+// A still picture is taken from the window and blitted back into it: the driver builds what it
+// blits with at its first blit between two formats, which is done here on one pixel rather than
+// in a stage's first frames.
+void WarmUpBlitsWithWindow() {
   gl::TextureName pixel = gl::MakeTexture();
   glBindTexture(GL_TEXTURE_2D, pixel.id());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -83,6 +84,10 @@ void WarmUpBlitIntoWindow() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pixel.id(), 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, from.id());
   glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -99,7 +104,7 @@ GLsync WarmUp(SDL_Window* window, bool direct, gl::UiPass& ui, const gl::WindowC
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
   if (direct) {
-    WarmUpBlitIntoWindow();
+    WarmUpBlitsWithWindow();
   } else {
     if (!warm.Prepare(w, h)) return nullptr;
     warm.BindForDrawing();
@@ -239,7 +244,7 @@ void GlRenderer::Render() {
   // objects leave the GPU about once a second.
   const auto PrepareAndSweep = [&] {
     const gl::ScenePreparer::HeldUi heldUi{HasHeldUiSource(), HeldUi(), screen};
-    s.upcoming.Step(s.meshes, s.textures, s.scene, s.ui, heldUi, {fbWidth, fbHeight});
+    s.upcoming.Step(s.meshes, s.textures, s.scene, s.ui, heldUi, {fbWidth, fbHeight}, s.direct);
     if (++frame_ % 30 == 0) {
       s.textures.Sweep();
       s.meshes.Sweep();
@@ -265,6 +270,8 @@ void GlRenderer::Render() {
   else
     s.shownPlain.reset();
   s.shownSize = {fbWidth, fbHeight};
+  // Drawn into the window, the next scene's warm-up goes first: the frame covers it.
+  if (s.direct) PrepareAndSweep();
   s.drawn = true;
   if (s.direct)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -304,7 +311,7 @@ void GlRenderer::Render() {
     s.backHoldsFrame = true;
   else
     s.target.Resolve();
-  PrepareAndSweep();
+  if (!s.direct) PrepareAndSweep();
 }
 
 bool GlRenderer::ReadyToShow(const Scene& held) const {

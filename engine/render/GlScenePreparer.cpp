@@ -24,7 +24,7 @@ constexpr int WarmDivisor = 8;
 }  // namespace
 
 void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, UiPass& uiPass,
-                         const HeldUi& ui, glm::ivec2 framebuffer) {
+                         const HeldUi& ui, glm::ivec2 framebuffer, bool intoWindow) {
   Engine* engine = Engine::TryCurrent();
   if (!engine) return;
   const std::vector<Scene*> held = engine->scenes().HeldScenes();
@@ -89,10 +89,18 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   // meets for the first time, some milliseconds each on a software rasteriser, and a whole
   // scene's worth in one frame would be the freeze this is here to avoid.
   const int w = std::max(framebuffer.x / WarmDivisor, 8), h = std::max(framebuffer.y / WarmDivisor, 8);
-  if (!warm_.Prepare(w, h)) {
+  if (!intoWindow && !warm_.Prepare(w, h)) {
     done_ = true;
     return;
   }
+  // The driver builds its variants for the format drawn into: frames drawn into the window are
+  // warmed there, in a corner of the back buffer the frame drawn next covers.
+  const auto bind = [&] {
+    if (intoWindow)
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else
+      warm_.BindForDrawing();
+  };
   SceneContents one;
   one.cameras = contents.cameras;
   one.bursts = contents.bursts;
@@ -107,8 +115,14 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
     one.meshes.assign(1, contents.meshes[warmNext_++]);
     budget.Spend([&] {
       for (const Camera* camera : one.cameras) {
-        warm_.BindForDrawing();
-        pass.DrawCamera(*camera, one, {0, 0, w, h}, true, meshes, textures);
+        bind();
+        pass.DrawCamera(*camera, one, {0, 0, w, h}, false, meshes, textures);
+        // A still mesh is also drawn for its depth alone, once its picture is made.
+        if (one.meshes.front()->isStatic) {
+          glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+          pass.DrawCamera(*camera, one, {0, 0, w, h}, false, meshes, textures);
+          glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
       }
     });
   }
@@ -116,12 +130,12 @@ void ScenePreparer::Step(MeshCache& meshes, TextureCache& textures, ScenePass& p
   if (ui.list && !uiWarmed_) {
     if (!budget.Left()) return;
     budget.Spend([&] {
-      warm_.BindForDrawing();
+      bind();
       uiPass.Draw(*ui.list, ui.screen, {w, h}, textures);
     });
     uiWarmed_ = true;
   }
-  warm_.Resolve();
+  if (!intoWindow) warm_.Resolve();
   done_ = true;
 }
 

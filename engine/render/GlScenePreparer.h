@@ -35,9 +35,11 @@ class ScenePreparer {
     const UiDrawList* list = nullptr;
     glm::vec2 screen{0.0f};
   };
-  // One slice of work on the first held scene, if there is one; the caller's frame is finished.
+  // One slice of work on the first held scene, if there is one. With intoWindow its drawing goes
+  // into the window's back buffer, before the caller's frame is drawn over it; otherwise into a
+  // hidden target once the caller's frame is finished.
   void Step(MeshCache& meshes, TextureCache& textures, ScenePass& pass, UiPass& uiPass, const HeldUi& ui,
-            glm::ivec2 framebuffer);
+            glm::ivec2 framebuffer, bool intoWindow);
   // That scene is ready: everything of it on the GPU and drawn once.
   bool Ready(const Scene& held) const { return &held == scene_ && done_; }
 
