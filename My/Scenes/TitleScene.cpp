@@ -209,8 +209,9 @@ void BuildTitleScene(engine::Scene& scene) {
              {0.32f, 0.36f, 0.46f, 1.0f}, 44);
 
   // Small print between the tickets and the gift; the rare warning under the title's words.
-  title.textVersion = ui::Label(canvas, "TextVersion", "", 32, Layout::At({0.5f, 1.0f}, {0, -95}, {300, 60}),
-                                ui::colors::Grey);
+  title.textVersion = ui::Outlined(ui::Label(canvas, "TextVersion", "", 32,
+                                            Layout::At({0.5f, 1.0f}, {0, -95}, {300, 60}), {1.0f, 1.0f, 1.0f, 0.8f}),
+                                  2.0f);
   title.textNotSaved = ui::Outlined(ui::Label(canvas, "TextNotSaved", "", 30, Layout::Row(1.0f, -528, 84, 40),
                                               {1.0f, 0.84f, 0.30f, 1.0f}),
                                     3.0f);
