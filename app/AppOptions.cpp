@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/core/NumberText.h"
+
 namespace app {
 namespace {
 
@@ -13,8 +15,7 @@ bool ToInt(const std::string& s, int& out) {
 }
 
 bool ToDouble(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return engine::ParseDecimalText(s, out);
 }
 
 struct Option {

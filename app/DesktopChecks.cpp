@@ -17,6 +17,9 @@ bool Set(const char* variable) {
 
 std::string MissingDisplay(const AppOptions& options) {
   if (options.headless) return {};
+#ifdef __EMSCRIPTEN__
+  return {};  // the page is the display
+#endif
   if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER")) return {};
   return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it "
          "from a desktop session, or use --headless";

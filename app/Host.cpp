@@ -1,6 +1,9 @@
 #include "app/Host.h"
 
 #include "app/WindowIcon.h"
+#ifdef __EMSCRIPTEN__
+#include "app/BrowserLoop.h"
+#endif
 
 #include <SDL.h>
 
@@ -108,8 +111,12 @@ bool Host::Prepare(std::string& error) {
     actions.resize = [this](int w, int h) { Resize(w, h); };
     actions.locateUi = [this](const std::string& name) { return ui_->LocateActiveUi(name); };
     actions.applicationPause = [this](bool background) { engine_->NotifyApplicationPause(background); };
-    actions.dump = [this](const std::string& file) { WriteStateDump(file); };
-    actions.screenshot = [this](const std::string& file) { SaveScreenshot(file); };
+    actions.dump = [this](const std::string& file) {
+      if (WriteStateDump(file)) HandOut(file);
+    };
+    actions.screenshot = [this](const std::string& file) {
+      if (SaveScreenshot(file)) HandOut(file);
+    };
     actions.close = [this] {
       // Through SDL's own quit event where there is a window, as the window manager's close does.
       SDL_Event quit{};
@@ -180,9 +187,16 @@ bool Host::OpenWindow(std::string& error) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL 2: OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // Frames are drawn straight into the window, depth included (on a GPU, where they are
   // multisampled in buffers of the renderer's own, this depth buffer sits unused).
@@ -244,73 +258,122 @@ bool Host::SaveScreenshot(const std::string& file) {
   return false;
 }
 
-int Host::Run() {
+void Host::BeginRun() {
   if (onStart) onStart();
   if (frameStats_) frameStats_->markedScene = statsMarkedScene;
-  engine::Engine& e = *engine_;
-  std::unique_ptr<engine::SdlEventPump> events;
   if (window_) {
-    events = std::make_unique<engine::SdlEventPump>(e);
-    events->onKeyDown = [this](int key) {
+    events_ = std::make_unique<engine::SdlEventPump>(*engine_);
+    events_->onKeyDown = [this](int key) {
       if (key == SDLK_F3 && overlay_) overlay_->Toggle();
     };
   }
+}
 
+bool Host::RunOneFrame() {
   using Clock = std::chrono::steady_clock;
-  auto nextFrame = Clock::now();
-  const double limit = options_.seconds;
+  engine::Engine& e = *engine_;
+  if (e.quitRequested()) return false;
   const auto sinceMs = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
   };
-  while (!e.quitRequested()) {
-    const auto frameStart = Clock::now();
-    const bool measure = frameStats_ || (overlay_ && overlay_->visible());
-    const std::int64_t cpuStart = measure ? ThreadCpuNanos() : 0;
-    if (events) events->Poll();
-    if (StopSignals::Received()) break;
-    double now;
-    if (e.manualClock()) {
-      now = e.AdvanceManualClock();
-    } else {
-      now = engine::Time::Seconds(e.clock().NowNanos());
-    }
-    if (script_) script_->Apply(now);
-    SyncScreenSize();
-    e.RunFrame();
-    // What this frame shows is read before it is shown: a frame drawn straight into the window
-    // is gone from its buffer once presented.
-    const auto readStart = Clock::now();
-    const std::int64_t readCpuStart = measure ? ThreadCpuNanos() : 0;
-    TakeDueScreenshots();
-    if (script_) script_->AfterFrame();
-    const std::int64_t readCpu = measure ? ThreadCpuNanos() - readCpuStart : 0;
-    const auto presentStart = Clock::now();
-    PresentFrame();
-    if (measure) {
-      const auto frameEnd = Clock::now();
-      FrameSample f;
-      f.frame = e.timeState().frameCount;
-      f.gameTime = engine::Time::Seconds(e.timeState().gameNanos);
-      f.sinceStart = static_cast<double>(std::chrono::nanoseconds(frameEnd.time_since_epoch()).count() -
-                                         ProcessStartNanos()) /
-                     1e6;
-      // Screenshots and dumps are the run's, not the frame's.
-      f.wallMs = sinceMs(frameStart, frameEnd) - sinceMs(readStart, presentStart);
-      f.cpuMs = static_cast<double>(ThreadCpuNanos() - cpuStart - readCpu) / 1e6;
-      f.renderMs = static_cast<double>(e.lastFrameCost().renderNanos) / 1e6;
-      f.presentMs = sinceMs(presentStart, frameEnd);
-      f.logicMs = std::max(0.0, f.wallMs - f.renderMs - f.presentMs);
-      f.ballsInFlight = statsBallsInFlight ? statsBallsInFlight() : 0;
-      if (const engine::Scene* active = e.scenes().GetActiveScene()) f.scene = active->name();
-      if (frameStats_) frameStats_->Add(f);
-      if (overlay_) overlay_->Add(f, 1000.0 / e.frameRate());
-    }
-    if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) break;
+  const auto frameStart = Clock::now();
+  lastFrameStartNanos_ = std::chrono::nanoseconds(frameStart.time_since_epoch()).count();
+  const bool measure = frameStats_ || (overlay_ && overlay_->visible());
+  const std::int64_t cpuStart = measure ? ThreadCpuNanos() : 0;
+  if (events_) events_->Poll();
+  if (StopSignals::Received()) return false;
+  double now;
+  if (e.manualClock()) {
+    now = e.AdvanceManualClock();
+  } else {
+    now = engine::Time::Seconds(e.clock().NowNanos());
+  }
+  if (script_) script_->Apply(now);
+  SyncScreenSize();
+  // A frame run only to get on is not drawn, unless something will look at it.
+  renderer_->SetDrawing(!unseenFrame_ || (script_ && script_->waitsForFrame()) ||
+                        (nextScreenshot_ < options_.screenshots.size() &&
+                         options_.screenshots[nextScreenshot_].time <= now + 1e-9));
+  e.RunFrame();
+  // What this frame shows is read before it is shown: a frame drawn straight into the window
+  // is gone from its buffer once presented.
+  const auto readStart = Clock::now();
+  const std::int64_t readCpuStart = measure ? ThreadCpuNanos() : 0;
+  TakeDueScreenshots();
+  if (script_) script_->AfterFrame();
+  const std::int64_t readCpu = measure ? ThreadCpuNanos() - readCpuStart : 0;
+  const auto presentStart = Clock::now();
+  PresentFrame();
+  if (measure) {
+    const auto frameEnd = Clock::now();
+    FrameSample f;
+    f.frame = e.timeState().frameCount;
+    f.gameTime = engine::Time::Seconds(e.timeState().gameNanos);
+    f.sinceStart = static_cast<double>(std::chrono::nanoseconds(frameEnd.time_since_epoch()).count() -
+                                       ProcessStartNanos()) /
+                   1e6;
+    // Screenshots and dumps are the run's, not the frame's.
+    f.wallMs = sinceMs(frameStart, frameEnd) - sinceMs(readStart, presentStart);
+    f.cpuMs = static_cast<double>(ThreadCpuNanos() - cpuStart - readCpu) / 1e6;
+    f.renderMs = static_cast<double>(e.lastFrameCost().renderNanos) / 1e6;
+    f.presentMs = sinceMs(presentStart, frameEnd);
+    f.logicMs = std::max(0.0, f.wallMs - f.renderMs - f.presentMs);
+    f.ballsInFlight = statsBallsInFlight ? statsBallsInFlight() : 0;
+    if (const engine::Scene* active = e.scenes().GetActiveScene()) f.scene = active->name();
+    if (frameStats_) frameStats_->Add(f);
+    if (overlay_) overlay_->Add(f, 1000.0 / e.frameRate());
+  }
+  const double limit = options_.seconds;
+  if (limit > 0 && engine::Time::Seconds(e.timeState().realNanos) + 1e-9 >= limit) return false;
+  return !e.quitRequested();
+}
 
+bool Host::RunFramesFor(std::chrono::milliseconds budget) {
+  const auto end = std::chrono::steady_clock::now() + budget;
+  // Only the last frame shows: those before it go undrawn.
+  unseenFrame_ = true;
+  while (engine_->manualClock() && engine_->jobs().Count() == 0 && std::chrono::steady_clock::now() < end) {
+    if (!RunOneFrame()) {
+      unseenFrame_ = false;
+      return false;
+    }
+  }
+  unseenFrame_ = false;
+  return RunOneFrame();
+}
+
+int Host::EndRun() {
+  events_.reset();
+  if (frameStats_) frameStats_->Finish();
+  // The last save, while everything is still up: whatever the way out (the run's end, the
+  // window closed, a stop signal), settings changed since the game last saved are kept. What
+  // components store while they are torn down is saved by the store itself as it closes.
+  platform_->prefs.Flush();
+  if (!options_.dumpStateFile.empty()) {
+    if (!WriteStateDump(options_.dumpStateFile)) return 1;
+    HandOut(options_.dumpStateFile);
+  }
+  return 0;
+}
+
+void Host::HandOut([[maybe_unused]] const std::string& file) {
+#ifdef __EMSCRIPTEN__
+  // The page's files live in its memory: what a run writes for its caller goes to the page.
+  HandOutToPage(file);
+#endif
+}
+
+int Host::Run() {
+  BeginRun();
+  engine::Engine& e = *engine_;
+  using Clock = std::chrono::steady_clock;
+  auto nextFrame = Clock::now();
+  while (RunOneFrame()) {
     // Pace real-clock runs to the frame rate. Manual-clock runs go as fast as they can, except
     // while a transfer is under way: the server answers in real time, and a run must not race
     // past the answer it is waiting for, so such a frame lasts its step (its own work counts
     // towards it) or until the transfer has news, whichever comes first.
+    const auto frameStart = Clock::time_point(std::chrono::nanoseconds(lastFrameStartNanos_));
     const auto step = std::chrono::nanoseconds(engine::TimeState::NanosPerSecond / e.frameRate());
     if (e.manualClock()) {
       if (e.jobs().Count() > 0) {
@@ -327,13 +390,7 @@ int Host::Run() {
       std::this_thread::sleep_until(nextFrame);
     }
   }
-  if (frameStats_) frameStats_->Finish();
-  // The last save, while everything is still up: whatever the way out (the run's end, the
-  // window closed, a stop signal), settings changed since the game last saved are kept. What
-  // components store while they are torn down is saved by the store itself as it closes.
-  platform_->prefs.Flush();
-  if (!options_.dumpStateFile.empty() && !WriteStateDump(options_.dumpStateFile)) return 1;
-  return 0;
+  return EndRun();
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -21,6 +23,7 @@ struct SDL_Window;
 
 namespace engine {
 class AudioService;
+class SdlEventPump;
 class PlatformServices;
 class Renderer;
 class EventSystem;
@@ -63,11 +66,23 @@ class Host {
   bool Prepare(std::string& error);
   // The frame loop; returns the process exit code.
   int Run();
+  // The same loop a frame at a time, for a caller whose frames are driven from outside (the
+  // browser's animation frames): BeginRun once, RunOneFrame until it is false, then EndRun for
+  // the exit code.
+  void BeginRun();
+  bool RunOneFrame();
+  int EndRun();
+  // For a caller that may not wait between frames: a real-clock run runs one frame; a manual-clock
+  // run goes as fast as it can for `budget`, except while a transfer is under way (the answer
+  // comes in real time, between the caller's turns), when it runs one.
+  bool RunFramesFor(std::chrono::milliseconds budget);
   bool WriteStateDump(const std::string& file);
   bool SaveScreenshot(const std::string& file);
 
  private:
   bool OpenWindow(std::string& error);
+  // A file written for whoever drives the run; the browser build sends it on to its page.
+  void HandOut(const std::string& file);
   // Samples for the window's frame buffer: --msaa, else the settings file's "MSAA", else the renderer's pick.
   int MultisampleChoice() const;
   void PresentFrame();
@@ -91,6 +106,9 @@ class Host {
   engine::sdk::SdkRuntime* sdks_ = nullptr;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::ScriptRunner> script_;
+  std::unique_ptr<engine::SdlEventPump> events_;
+  std::int64_t lastFrameStartNanos_ = 0;  // on the steady clock
+  bool unseenFrame_ = false;              // RunFramesFor: a frame before the one that shows
   std::unique_ptr<FrameStats> frameStats_;
   std::unique_ptr<FrameStatsOverlay> overlay_;
   std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> dumpSections_;

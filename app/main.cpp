@@ -10,6 +10,9 @@
 #include "app/AppOptions.h"
 #include "app/DesktopChecks.h"
 #include "app/Host.h"
+#ifdef __EMSCRIPTEN__
+#include "app/BrowserLoop.h"
+#endif
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -59,6 +62,13 @@ int FolderInUse(const app::AppOptions& options, const engine::FolderLock& lock, 
 }
 }  // namespace
 
+// What a run holds, gone in reverse: the automation, the host and its engine, then the folder's lock.
+struct Game {
+  std::unique_ptr<engine::FolderLock> lock;
+  std::unique_ptr<app::Host> host;
+  std::unique_ptr<Automation> automation;
+};
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   app::ParseResult parsed = app::ParseAppOptions(args);
@@ -81,12 +91,15 @@ int main(int argc, char** argv) {
 
   // One game per data folder, held for the whole run; headless runs too.
   const std::string folder = app::DataFolder(parsed.options);
-  const engine::FolderLock lock(folder);
-  if (lock.state() == engine::FolderLock::State::Taken) return FolderInUse(parsed.options, lock, folder);
+  auto game = std::make_unique<Game>();
+  game->lock = std::make_unique<engine::FolderLock>(folder);
+  if (game->lock->state() == engine::FolderLock::State::Taken)
+    return FolderInUse(parsed.options, *game->lock, folder);
   // A desktop run keeps its log; headless runs are watched by whoever started them.
   if (!parsed.options.headless) engine::Log::OpenFile(engine::Folders::LogFile());
 
-  app::Host host(std::move(parsed.options));
+  game->host = std::make_unique<app::Host>(std::move(parsed.options));
+  app::Host& host = *game->host;
   if (!host.options().headless) PaintTitlePicturesAhead();
   std::string error;
   if (!host.Prepare(error)) return CannotStart(error);
@@ -95,11 +108,21 @@ int main(int argc, char** argv) {
   host.statsBallsInFlight = [] {
     return static_cast<int>(engine::GameObject::FindGameObjectsWithTag("activeball").size());
   };
-  std::unique_ptr<Automation> automation;
   if (start.kind != AutomationStart::Kind::None || host.options().bot)
-    automation = std::make_unique<Automation>(host.engine(), start, host.options().bot);
+    game->automation = std::make_unique<Automation>(host.engine(), start, host.options().bot);
   StartBrondel(host.engine(), host.options().settingsFile);
   if (!host.options().replayDir.empty()) KeepReplayRecords(host.options().replayDir);
   if (!ConfigureAdSdks(host.options().adsFile, host.options().region, error)) return CannotStart(error);
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames run the loop from here on; the game lives until it ends.
+  std::shared_ptr<Game> running(std::move(game));
+  host.BeginRun();
+  // A manual-clock run takes every animation frame and fills most of it with frames.
+  const bool manual = host.engine().manualClock();
+  app::RunInBrowser([running] { return running->host->RunFramesFor(std::chrono::milliseconds(12)); },
+                    [running] { return running->host->EndRun(); }, manual ? 1 : 2);
+  return 0;
+#else
   return host.Run();
+#endif
 }

@@ -43,7 +43,39 @@ PACKAGES=(
   # systemd-analyze, man for the unit's manual page) and installing them offline in a throwaway
   # root: what they depend on beyond the build's own packages
   lintian appstream desktop-file-utils systemd man-db adduser libgl1 libegl1
+  # the browser build: emscripten compiles the game and the libraries it links (built from
+  # Debian's source packages, unpacked by dpkg-source; SQLite's build makes its single-file
+  # form with tclsh), and headless Chromium plays it in the web test
+  emscripten dpkg-dev tcl chromium
 )
+
+# The browser build's libraries come from Debian's source packages (scripts/web-libraries.sh):
+# apt needs deb-src entries beside the deb ones, for the same mirrors and suites.
+WEB_SOURCES=(libsdl2 freetype libsdl2-ttf libogg libvorbis libsdl2-mixer bullet sqlite3 openssl)
+SRC_LIST=/etc/apt/sources.list.d/brondel-deb-src.sources
+
+have_sources() {
+  local s
+  for s in "${WEB_SOURCES[@]}"; do
+    apt-get source --print-uris -qq "$s" 2>/dev/null | grep -q '\.dsc' || return 1
+  done
+}
+
+# The deb-src twin of every deb entry the machine has, in deb822 form.
+deb_src_entries() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$SRC_LIST" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ && !/Enabled: *no/ {
+      sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" { opts = ""; i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+      printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $i, $(i + 1)
+      for (j = i + 2; j <= NF; j++) printf " %s", $j; printf "\n\n" }' "$f"
+  done
+}
 
 # npm packages for tests, pinned, kept in a cache folder of their own (never in the repository).
 # The build finds them at the same place (cmake/NodeTools.cmake).
@@ -80,13 +112,16 @@ if ! command -v npm >/dev/null 2>&1; then
   missing+=(npm)
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
+need_sources=0
+have_sources || need_sources=1
+
+if [ ${#missing[@]} -eq 0 ] && [ "$need_sources" -eq 0 ]; then
   echo "setup-deps: all ${#PACKAGES[@]} packages present"
   install_npm_packages
   exit 0
 fi
 
-echo "setup-deps: installing ${missing[*]}"
+echo "setup-deps: installing ${missing[*]:-no packages}$([ "$need_sources" -eq 1 ] && echo ", and the source lists")"
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -96,7 +131,18 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [ "$need_sources" -eq 1 ] && [ ! -s "$SRC_LIST" ]; then
+  entries="$(deb_src_entries)"
+  [ -n "$entries" ] || { echo "setup-deps: no deb entry to make a deb-src entry from" >&2; exit 1; }
+  printf '%s\n' "$entries" | "${SUDO[@]}" tee "$SRC_LIST" >/dev/null
+fi
 "${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ! have_sources; then
+  echo "setup-deps: apt still finds no source package of ${WEB_SOURCES[*]}" >&2
+  exit 1
+fi
 install_npm_packages
 echo "setup-deps: done"

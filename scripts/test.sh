@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with CTest.
 #   scripts/test.sh                 all tests
-#   scripts/test.sh -L physics      one area (engine, render, physics, audio, platform, game, server, e2e)
+#   scripts/test.sh -L physics      one area (engine, render, physics, audio, platform, game, server, e2e,
+#                                   web)
 #   scripts/test.sh --sanitize      all tests on the AddressSanitizer + UndefinedBehaviorSanitizer
 #                                   build (build-sanitize/); any sanitizer report fails its test
 # Extra arguments go to ctest.
@@ -17,6 +18,10 @@ else
 fi
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" "${sanitize[@]}" "$dir"
+# The browser build for the web test, when the build has that test (the toolchain is there, or CI).
+if grep -q '^BRONDEL_WEB_TEST:BOOL=ON' "$dir/CMakeCache.txt"; then
+  BUILD_DIR="$dir" "$root/scripts/build.sh" --web "$dir/web-site"
+fi
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Tests run headless: GL through the offscreen driver, sound through the dummy one.
 export SDL_AUDIODRIVER=dummy

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "server/Answer.h"
 #include "server/ByteRange.h"
 #include "server/ServedConfig.h"
@@ -40,6 +42,9 @@ std::string TypeOf(const std::string& file) {
   if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
   if (ext == ".mp4") return "video/mp4";
   if (ext == ".webm") return "video/webm";
+  if (ext == ".html") return "text/html; charset=utf-8";  // the browser build's page
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".wasm") return "application/wasm";
   return "application/octet-stream";
 }
 
@@ -145,10 +150,35 @@ void GameServer::WriteMetrics(MetricsText& out) const {
 }
 
 HttpResponse GameServer::Handle(const HttpRequest& request) {
+  HttpResponse r = Answer(request);
+  // A page of a configured origin may read the answer; every other origin gets none of this,
+  // and its page is refused by the browser itself.
+  const std::string origin = request.Header("origin");
+  if (!origin.empty() && std::find(options_.webOrigins.begin(), options_.webOrigins.end(), origin) !=
+                             options_.webOrigins.end()) {
+    r.headers.emplace_back("Access-Control-Allow-Origin", origin);
+    if (request.method == "OPTIONS" && r.status == 204) {
+      r.headers.emplace_back("Access-Control-Allow-Methods", "POST, GET, HEAD");
+      r.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, Authorization, Range");
+      r.headers.emplace_back("Access-Control-Max-Age", "600");
+    }
+  }
+  if (!options_.webOrigins.empty()) r.headers.emplace_back("Vary", "Origin");
+  return r;
+}
+
+HttpResponse GameServer::Answer(const HttpRequest& request) {
+  // A browser asks before it sends a form with the player's credentials to another origin.
+  if (request.method == "OPTIONS" && !options_.webOrigins.empty()) {
+    HttpResponse r;
+    r.status = 204;
+    return r;
+  }
+  const std::string& apiPath = api_.settings().apiPath;
   const bool replay = request.path == replayPath_;
-  if (replay || request.path.starts_with(api_.settings().apiPath)) {
+  if (replay || request.path.starts_with(apiPath)) {
     HttpResponse r = HandleApi(request);
-    r.script = replay ? kReplayUploadScript : request.path.substr(api_.settings().apiPath.size());
+    r.script = replay ? kReplayUploadScript : request.path.substr(apiPath.size());
     return r;
   }
   if (request.method == "GET" || request.method == "HEAD") {  // HEAD: the same, without the body
@@ -162,6 +192,21 @@ HttpResponse GameServer::Handle(const HttpRequest& request) {
       HttpResponse r =
           ServeFile(request, options_.staticDir, request.path.substr(options_.staticPath.size()), false);
       r.script = "media";
+      return r;
+    }
+    if (!options_.webDir.empty() && request.path == "/web-settings.json") {
+      // The page served from here talks to this server: its paths, on the page's own origin.
+      HttpResponse r;
+      r.contentType = "application/json; charset=utf-8";
+      r.body = nlohmann::json{{"DefaultAppSVURL", apiPath}, {"URLBase", configPath}}.dump();
+      r.headers.emplace_back("Cache-Control", "no-cache");
+      return r;
+    }
+    if (!options_.webDir.empty() && request.path.starts_with("/")) {
+      const std::string page = request.path == "/" ? "index.html" : request.path.substr(1);
+      HttpResponse r = ServeFile(request, options_.webDir, page, false);
+      // The page and its loader change with every build; the bulk is checked, not fetched again.
+      if (r.status == 200 || r.status == 206) r.headers.emplace_back("Cache-Control", "no-cache");
       return r;
     }
   }

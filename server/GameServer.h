@@ -32,6 +32,12 @@ struct HttpOptions {
   int maxConnectionsPerAddress = 4096;
   // Proxies (nginx) whose X-Forwarded-For or Forwarded header names the client.
   TrustedProxies trustedProxies;
+  // Pages of the browser build on other origins ("https://play.example") that may call the API
+  // and read the configuration and media: answered with CORS headers. Exact matches only.
+  std::vector<std::string> webOrigins;
+  // The browser build's site (scripts/build.sh --web), served from the root for local play; ""
+  // serves none.
+  std::string webDir;
   int listener = -1;  // a socket from HttpServer::Listen to serve on instead of binding one
   AccessLog* accessLog = nullptr;
   // Counts requests and refusals, when set; it must name the scripts of ScriptsCounted().
@@ -75,6 +81,7 @@ class GameServer {
   HttpResponse Handle(const HttpRequest& request);
   HttpResponse HandleApi(const HttpRequest& request);
   void Count(ServerMetrics::Refusal why) const;
+  HttpResponse Answer(const HttpRequest& request);
   HttpResponse ServeFile(const HttpRequest& request, const std::string& dir, const std::string& relative,
                          bool configuration) const;
   int OpenServed(const char* file) const;

@@ -1,6 +1,8 @@
 #include "server/Options.h"
 
+#include <cctype>
 #include <chrono>
+#include <string_view>
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Folders.h"
@@ -64,6 +66,39 @@ std::optional<std::int64_t> ParseUtcDate(const std::string& text) {
   if (!date.ok()) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::sys_days(date).time_since_epoch())
       .count();
+}
+
+std::optional<std::string> ParseWebOrigin(const std::string& text) {
+  std::string origin = text;
+  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t scheme = origin.starts_with("https://") ? 8 : origin.starts_with("http://") ? 7 : 0;
+  if (scheme == 0 || origin.size() == scheme) return std::nullopt;
+  std::string_view rest = std::string_view(origin).substr(scheme);
+  std::string_view host = rest, port;
+  if (rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos || close < 2) return std::nullopt;
+    host = rest.substr(0, close + 1);
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.front() != ':') return std::nullopt;
+    port = rest.empty() ? rest : rest.substr(1);
+    for (char c : host.substr(1, host.size() - 2))
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return std::nullopt;
+  } else {
+    if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+      host = rest.substr(0, colon);
+      port = rest.substr(colon + 1);
+      if (port.empty()) return std::nullopt;
+    }
+    if (host.empty()) return std::nullopt;
+    for (char c : host)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return std::nullopt;
+  }
+  if (!port.empty()) {
+    const auto n = ParseDecimal(std::string(port), 1, 65535);
+    if (!n) return std::nullopt;
+  }
+  return origin;
 }
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
@@ -150,6 +185,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       text = &o.accessLog;
     else if (a == "--metrics-bind")
       text = &o.metricsBind;
+    else if (a == "--web")
+      text = &o.webDir;
+    else if (a == "--web-origin") {
+      const auto origin = i + 1 < args.size() ? ParseWebOrigin(args[i + 1]) : std::nullopt;
+      if (!origin) {
+        error = a + " needs an origin: http or https, a host and an optional port (https://play.example)";
+        return std::nullopt;
+      }
+      o.webOrigins.push_back(*origin);
+      ++i;
+      continue;
+    }
     else if (a == "--trusted-proxy") {
       if (i + 1 >= args.size() || !o.trustedProxies.Add(args[i + 1], error)) {
         if (error.empty()) error = a + " needs a value";
@@ -295,6 +342,11 @@ std::string ServerHelpText() {
          "                    or only those a replay of the player's own play reproduced\n"
          "  --replay-queue N  records that may wait for the verifiers (default " +
          std::to_string(d.limits.maxWaitingReplays) + ")\n"
+         "  --web DIR         the browser build (scripts/build.sh --web DIR), served from / for\n"
+         "                    local play\n"
+         "  --web-origin ORIGIN\n"
+         "                    a page of the browser build on that origin (https://play.example)\n"
+         "                    may use the API, the configuration and the media (CORS; repeatable)\n"
          "  --help            this text\n"
          "\n"
          "SIGINT or SIGTERM stops the server after the requests under way; SIGHUP reopens the\n"

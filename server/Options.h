@@ -24,6 +24,8 @@ struct ServerOptions {
   ApiLimits limits;
   std::string accessLog;  // "FILE", "-" for standard output, "" for none
   TrustedProxies trustedProxies;  // --trusted-proxy, repeatable
+  std::vector<std::string> webOrigins;  // --web-origin, repeatable
+  std::string webDir;                   // --web
   std::string redis;  // "HOST:PORT" of the shared replay store; "" keeps rands in the database
   // "ADDRESS:PORT" serving /metrics to the operator; "" for none.
   std::string metricsBind;
@@ -38,6 +40,9 @@ struct ServerOptions {
 ServerOptions DefaultServerOptions();
 // "YYYY-MM-DD" as the first millisecond of that day in UTC.
 std::optional<std::int64_t> ParseUtcDate(const std::string& text);
+// An origin as browsers send it: http or https, a host, an optional port, nothing else
+// ("https://play.example", "http://127.0.0.1:8080"); nullopt for anything else.
+std::optional<std::string> ParseWebOrigin(const std::string& text);
 // "RATE/BURST" (requests per second, and at once): "500/2500", "0.5/20".
 std::optional<RateLimit> ParseRateLimit(const std::string& text);
 // nullopt with `error` filled on a bad command line.

@@ -2,11 +2,12 @@
 
 #include <chrono>
 
+#include "engine/core/Background.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-DeferredBackend::DeferredBackend(Opener open) : opening_(std::async(std::launch::async, std::move(open))) {}
+DeferredBackend::DeferredBackend(Opener open) : opening_(InBackground(std::move(open))) {}
 
 // The future's own destructor waits for an opening still under way.
 DeferredBackend::~DeferredBackend() = default;

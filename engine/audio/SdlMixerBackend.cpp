@@ -1,5 +1,6 @@
 #include "engine/audio/SdlMixerBackend.h"
 
+#include "engine/core/Background.h"
 #include "engine/audio/AlsaMessages.h"
 
 #include <SDL.h>
@@ -185,7 +186,7 @@ void SdlMixerBackend::PreloadEffect(const ClipHandle& clip) {
     if (p->second.clip.lock() == clip) return;
     pending_.erase(p);
   }
-  pending_.emplace(clip.get(), PendingChunk{clip, std::async(std::launch::async, [file = clip->Path()] {
+  pending_.emplace(clip.get(), PendingChunk{clip, InBackground([file = clip->Path()] {
                                               Decoded decoded = Decode(file);
                                               EndThread();
                                               return decoded;

@@ -1,6 +1,19 @@
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library (emscripten 3.1's) has the coroutine types only under their
+// earlier, experimental names; the compiler takes its traits from there, and the game's code
+// names the types as the standard does.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -36,9 +36,17 @@ class SharedLibraries {
 
 // Fills the field `name` of `calls` from `libraries`, the two parameters of LoadCallsOnce's
 // `resolve`; false from it when the call is missing.
+#ifdef __EMSCRIPTEN__
+// The browser build links its libraries into the program: Open has nothing to load, and a call is
+// the library's own function.
+#define BRONDEL_RESOLVE_CALL(name) \
+  (void)libraries;                 \
+  calls.name = &::name;
+#else
 #define BRONDEL_RESOLVE_CALL(name)                                            \
   calls.name = reinterpret_cast<decltype(calls.name)>(libraries.Find(#name)); \
   if (!calls.name) return false;
+#endif
 
 // A table of calls filled once for the whole run, on first use from any thread: `resolve(libraries,
 // calls)` opens the libraries and looks the calls up, and may start the library (false through

@@ -7,17 +7,15 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 namespace {
 
 bool ParseNumber(const std::string& token, double& out) {
   if (token.empty()) return false;
-  const char* begin = token.data();
-  const char* end = begin + token.size();
-  auto [ptr, ec] = std::from_chars(begin, end, out);
-  // from_chars takes "inf" and "nan" too: no time or place a script can mean.
-  return ec == std::errc() && ptr == end && std::isfinite(out);
+  // "inf" and "nan" are numbers too, but no time or place a script can mean.
+  return ParseDecimalText(token, out) && std::isfinite(out);
 }
 
 // Pixels and wheel notches are floats: a number beyond their range is no place on a screen either.

@@ -72,6 +72,8 @@ class ScriptRunner {
   // Dumps and screenshots due in this frame show its result, so they run once it has run.
   void AfterFrame();
   bool finished() const { return next_ >= script_.commands.size() && !pendingTapUp_; }
+  // A dump or a screenshot waits for the end of the frame running now.
+  bool waitsForFrame() const { return !afterFrame_.empty(); }
 
  private:
   glm::vec2 FromTopLeft(glm::vec2 p) const {

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -27,7 +30,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// In the browser a page opens beside the game's, with no way back to the game's page.
+EM_JS(int, brondel_open_page, (const char* url), {
+  const opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+  return opened === null ? 0 : 1;
+});
+
+namespace {
+bool OpenInNewPage(const std::vector<std::string>& argv) {
+  if (argv.size() < 2) return false;
+  brondel_open_page(argv.back().c_str());
+  return true;  // with noopener the browser tells nothing of a blocked window
+}
+}  // namespace
+
+Browser::Browser() : launcher_(&OpenInNewPage) {}
+#else
 Browser::Browser() : launcher_(&Browser::SpawnDetached) {}
+#endif
 Browser::Browser(Launcher launcher) : launcher_(std::move(launcher)) {}
 
 bool Browser::IsOpenableUrl(std::string_view url) {
@@ -58,6 +79,9 @@ bool Browser::Open(std::string_view url) const {
 }
 
 bool Browser::SpawnDetached(const std::vector<std::string>& argv) {
+#ifdef __EMSCRIPTEN__
+  return OpenInNewPage(argv);
+#endif
   if (argv.empty()) return false;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);

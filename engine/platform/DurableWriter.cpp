@@ -7,10 +7,25 @@
 #include "engine/core/ThreadAffinity.h"
 #include "engine/platform/Files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser build's data folder lives in the page's file system, mirrored into IndexedDB: a
+// write that is done there is handed on to the page, which copies it over at once (one copy at a
+// time, another after it when more came meanwhile).
+EM_JS(void, brondel_storage_written, (), {
+  if (Module.brondelPersist) Module.brondelPersist();
+});
+#endif
+
 namespace engine {
 
 DurableWriter::DurableWriter(Mode mode) {
+#ifdef __EMSCRIPTEN__
+  (void)mode;  // no threads in the browser: every write is made at once, then handed on
+#else
   if (mode == Mode::Background) thread_ = std::thread([this] { Run(); });
+#endif
 }
 
 DurableWriter::~DurableWriter() {
@@ -38,6 +53,9 @@ void DurableWriter::Post(std::function<void()> job) {
 void DurableWriter::Enqueue(Task task) {
   if (!inBackground()) {
     Execute(task);
+#ifdef __EMSCRIPTEN__
+    brondel_storage_written();
+#endif
     return;
   }
   {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/core/Background.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CurlLibrary.h"
@@ -24,20 +25,6 @@
 #endif
 
 namespace engine {
-
-const char* HttpResultName(HttpResult result) {
-  switch (result) {
-    case HttpResult::Success:
-      return "Success";
-    case HttpResult::ConnectionError:
-      return "ConnectionError";
-    case HttpResult::ProtocolError:
-      return "ProtocolError";
-    case HttpResult::DataProcessingError:
-      return "DataProcessingError";
-  }
-  return "?";
-}
 
 namespace {
 
@@ -427,7 +414,7 @@ void HttpClient::SetExtraCaFile(std::string pemFile) {
 
 void HttpClient::LoadInBackground() {
   if (!loading_.valid())
-    loading_ = std::async(std::launch::async, [] {
+    loading_ = InBackground([] {
       std::string error;
       curl::Load(error);  // a failure is reported by the first request
     });

@@ -1,6 +1,7 @@
 #include "engine/render/GlFrameTarget.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/ImageCodec.h"
@@ -78,7 +79,14 @@ Image ReadPixels(GLuint framebuffer, GLenum buffer, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL reads an RGBA8 buffer only as RGBA.
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i) std::memcpy(&picture.pixels[i * 3], &rgba[i * 4], 3);
+#else
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
+#endif
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   ImageCodec::FlipVertically(picture);

@@ -1,13 +1,30 @@
 #include "engine/render/GlProgram.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::gl {
 namespace {
 
+// The shaders are written once, for GLSL 3.30 core, in the part of it that GLSL ES 3.00 shares;
+// the browser's WebGL 2 gets them with ES's version line and its default precisions instead.
+std::string ForThisGl(const char* source) {
+#ifdef __EMSCRIPTEN__
+  constexpr std::string_view desktop = "#version 330 core\n";
+  const std::string_view text(source);
+  if (text.starts_with(desktop))
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n" +
+           std::string(text.substr(desktop.size()));
+#endif
+  return source;
+}
+
 Shader Compile(GLenum kind, const char* source, std::string& error) {
   Shader shader(glCreateShader(kind));
-  glShaderSource(shader.id(), 1, &source, nullptr);
+  const std::string text = ForThisGl(source);
+  const char* lines = text.c_str();
+  glShaderSource(shader.id(), 1, &lines, nullptr);
   glCompileShader(shader.id());
   GLint ok = GL_FALSE;
   glGetShaderiv(shader.id(), GL_COMPILE_STATUS, &ok);

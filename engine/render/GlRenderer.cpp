@@ -1,7 +1,6 @@
 #include "engine/render/GlRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/GlDriverResidency.h"
 #include "engine/render/GlFrameTarget.h"
 #include "engine/render/GlMeshCache.h"
@@ -157,11 +157,14 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window, std::string& 
   }
   KeepGlDriverLoaded();
   auto renderer = std::make_unique<GlRenderer>(Token{}, window, context);
-  // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need.
+#ifndef __EMSCRIPTEN__
+  // epoxy reports 33 for 3.3; ES or older desktop GL lacks what the shaders need. (The browser
+  // build asks for WebGL 2, OpenGL ES 3.0, and gets it or no context at all.)
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 core is not available (got version " + std::to_string(epoxy_gl_version()) + ")";
     return nullptr;
   }
+#endif
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer->glRendererName_ = name ? name : "";
   if (samples < 0) samples = AutoSamplesFor(renderer->glRendererName_);
@@ -256,6 +259,10 @@ void GlRenderer::Render() {
   const std::vector<UiQuad>& uiQuads = ui ? ui->quads : none;
   const bool plain = contents.cameras.empty() && (!overlay || overlay->quads.empty()) && PlainColour(uiQuads);
   stats_ = Stats{};
+  if (!drawing()) {
+    PrepareAndSweep();  // the next scene is got ready all the same
+    return;
+  }
   const bool exposed = exposed_.exchange(false);
   if (plain && !exposed && s.shownPlain && s.shownSize == glm::ivec2(fbWidth, fbHeight) &&
       SameQuads(*s.shownPlain, uiQuads)) {
@@ -335,6 +342,12 @@ void GlRenderer::WaitForPresentedFrame() {
   // vertex data and the pictures it samples until it is drawn: on llvmpipe over ten megabytes.
   GLsync& presented = state_->presented;
   if (!presented) return;
+#ifdef __EMSCRIPTEN__
+  // The browser hands frames to the screen at its own pace and WebGL may not wait on a fence.
+  glDeleteSync(presented);
+  presented = nullptr;
+  return;
+#endif
   constexpr GLuint64 Patience = 1'000'000'000;  // 1 s: a driver that never signals costs no hang
   glClientWaitSync(presented, GL_SYNC_FLUSH_COMMANDS_BIT, Patience);
   glDeleteSync(presented);

@@ -163,6 +163,13 @@ void TextureCache::UploadLevels(Texture& texture, GLuint name) {
   GLint internal = 0;
   if (!PixelFormat(image.channels, format, internal) || image.Empty()) return;
   glBindTexture(GL_TEXTURE_2D, name);
+#ifdef __EMSCRIPTEN__
+  // The browser's GL runs on the device's GPU: it makes the levels of what went up as level 0,
+  // up to the highest level allowed when it is asked.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  return;
+#endif
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // A picture let go once it is up is halved in its own pixels, level after level; one kept for
   // its readers is halved into a buffer of its first level's size.
@@ -204,7 +211,21 @@ void TextureCache::Upload(Texture& texture, GLuint name, bool withLevels) {
   // A name reused for another picture starts from the plain reading of its channels.
   const GLint coverage[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+#ifdef __EMSCRIPTEN__
+  // WebGL has no swizzles: coverage goes up as white with that alpha.
+  (void)coverage;
+  (void)plain;
+  std::vector<std::uint8_t> white;
+  const std::uint8_t* pixels = image.pixels.data();
+  if (image.channels == 1) {
+    white.assign(image.pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) white[i * 4 + 3] = image.pixels[i];
+    pixels = white.data();
+  }
+#else
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, image.channels == 1 ? coverage : plain);
+  const std::uint8_t* pixels = image.pixels.data();
+#endif
   if (!PixelFormat(image.channels, format, internal)) {
     Log::Warning("texture with " + std::to_string(image.channels) + " channels drawn as white");
     const unsigned char pixel[4] = {255, 255, 255, 255};
@@ -212,8 +233,13 @@ void TextureCache::Upload(Texture& texture, GLuint name, bool withLevels) {
   } else {
     // Rows are tightly packed; an RGB or coverage row need not be a multiple of four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
+#ifdef __EMSCRIPTEN__
+    if (image.channels == 1) {
+      format = GL_RGBA;
+      internal = GL_RGBA8;
+    }
+#endif
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Mip levels keep textures on far or tilted surfaces calm; a picture shown 1:1 uses level 0.
     // They are made here rather than by glGenerateMipmap, which on a software rasteriser waits

@@ -37,6 +37,10 @@ class Renderer : public EngineSystem {
   virtual bool Capture(Image& out) = 0;
   // PNG, or JPEG when the file ends in .jpg/.jpeg; false with a log line when not written.
   bool SaveScreenshot(const std::string& file);
+  // Off for frames nobody will see (of several run within one of the browser's animation frames,
+  // only the last shows): the frame's work goes on, its picture is not drawn or presented.
+  void SetDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
 
  protected:
   const UiDrawList* CurrentUi() const { return uiSource_ ? uiSource_() : nullptr; }
@@ -48,6 +52,7 @@ class Renderer : public EngineSystem {
   UiSource uiSource_;
   UiSource overlaySource_;
   UiSource heldUiSource_;
+  bool drawing_ = true;
 };
 
 }  // namespace engine

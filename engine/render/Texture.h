@@ -35,7 +35,14 @@ class Texture {
   // Painted on a worker thread from now on. The painter must not touch the engine, and should
   // paint into pixels the caller allocated (a captured Image): what a worker allocates stays in
   // that thread's heap once freed.
-  static TexturePtr PaintInBackground(Painter paint) { return Pending(std::launch::async, std::move(paint)); }
+  static TexturePtr PaintInBackground(Painter paint) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no worker threads: the picture is painted when it is first read.
+    return Pending(std::launch::deferred, std::move(paint));
+#else
+    return Pending(std::launch::async, std::move(paint));
+#endif
+  }
   // Painted on the thread that first reads the pixels (a look that may never be shown).
   static TexturePtr PaintOnFirstUse(Painter paint) {
     return Pending(std::launch::deferred, std::move(paint));

@@ -75,7 +75,7 @@ void SharedPreferences::Save() {
   unsaved_ = false;
   if (path_.empty()) return;
   nlohmann::json root = nlohmann::json::object();
-  for (const auto& [key, value] : values_) std::visit([&](const auto& v) { root[key] = v; }, value);
+  for (const auto& entry : values_) std::visit([&](const auto& v) { root[entry.first] = v; }, entry.second);
   Files::CreateDirectories(Files::ParentOf(path_));
   const std::string text = root.dump(1);
   auto done = [path = path_](bool ok) {

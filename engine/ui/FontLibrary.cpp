@@ -2,7 +2,9 @@
 
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,9 @@
 #include <filesystem>
 #include <future>
 
+#include "engine/core/Background.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
 #include "engine/ui/ColorEmoji.h"
 
 namespace engine {
@@ -30,6 +34,32 @@ constexpr const char* MainKey = "#main";
 constexpr const char* LatinKey = "#latin";
 constexpr const char* JapaneseKey = "#japanese";
 
+std::string Squeeze(std::string s) {
+  std::erase_if(s, [](unsigned char c) { return std::isspace(c) != 0; });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser has no fontconfig: the build ships the game's stand-in pair in the assets' "fonts"
+// folder, the Debian packages' own files under their own names (the main face and the emoji are
+// left out: together they are larger than the rest of the page).
+struct ShippedFace {
+  const char* family;  // as fontconfig names it, or ":lang=ja"
+  const char* regular;
+  const char* bold;  // empty when bold is synthesised
+};
+constexpr ShippedFace ShippedFaces[] = {
+    {"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"sans-serif", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"IPAGothic", "ipag.ttf", ""},
+    {":lang=ja", "ipag.ttf", ""},
+};
+
+bool ConfigLoaded() {
+  return true;
+}
+#else
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -40,11 +70,10 @@ std::future<bool>& ConfigLoading() {
   return loading;
 }
 
-std::string Squeeze(std::string s) {
-  std::erase_if(s, [](unsigned char c) { return std::isspace(c) != 0; });
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
+bool ConfigLoaded() {
+  return ConfigLoading().valid() ? ConfigLoading().get() : FcInit();
 }
+#endif
 
 }  // namespace
 
@@ -53,8 +82,7 @@ struct FontLibrary::Session {
   bool started = false;
   Session() : started(TTF_Init() == 0) {
     if (!started) Log::Error(std::string("SDL_ttf could not start: ") + TTF_GetError());
-    const bool loaded = ConfigLoading().valid() ? ConfigLoading().get() : FcInit();
-    if (!loaded) Log::Error("fontconfig could not start");
+    if (!ConfigLoaded()) Log::Error("fontconfig could not start");
   }
   ~Session() {
     if (started) TTF_Quit();
@@ -62,8 +90,10 @@ struct FontLibrary::Session {
 };
 
 void FontLibrary::StartLoadingConfig() {
+#ifndef __EMSCRIPTEN__
   if (!ConfigLoading().valid())
-    ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    ConfigLoading() = InBackground([] { return FcInit() == FcTrue; });
+#endif
 }
 
 // A whole font file, read-only, its pages read in only where FreeType looks.
@@ -117,6 +147,18 @@ std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synth
   if (name.empty()) return "";
   std::error_code ec;
   if (name.find('/') != std::string::npos) return std::filesystem::is_regular_file(name, ec) ? name : "";
+#ifdef __EMSCRIPTEN__
+  for (const ShippedFace& face : ShippedFaces) {
+    if (name[0] == ':' ? name != face.family : Squeeze(name) != Squeeze(face.family)) continue;
+    const std::string fonts = Folders::Detect().assets() + "/fonts/";
+    const bool ownBold = bold && face.bold[0] != '\0';
+    const std::string file = fonts + (ownBold ? face.bold : face.regular);
+    if (!std::filesystem::is_regular_file(file, ec)) return "";
+    if (synthesiseBold) *synthesiseBold = bold && !ownBold;
+    return file;
+  }
+  return "";
+#else
   PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
   if (!pattern) return "";
   if (bold) FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -142,6 +184,7 @@ std::string FontLibrary::Resolve(const std::string& name, bool bold, bool* synth
   int index = 0;
   if (faceIndex && FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) *faceIndex = index;
   return reinterpret_cast<const char*>(file);
+#endif
 }
 
 FontLibrary::Face FontLibrary::FaceFor(const std::string& name, bool bold) {

@@ -1,13 +1,23 @@
 #include "engine/ui/VideoPlayback.h"
 
 #include "engine/core/Time.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/VideoPlayer.h"
+#else
 #include "engine/platform/FfmpegVideoPlayer.h"
+#endif
 
 namespace engine {
 
 std::function<std::unique_ptr<VideoPlayer>()>& VideoPlayback::Factory() {
   static std::function<std::unique_ptr<VideoPlayer>()> factory = [] {
+#ifdef __EMSCRIPTEN__
+    // No video decoder in the browser build yet: the slot runs through its states without a
+    // picture, so the promotion's timing and taps go on as on the desktop.
+    return std::unique_ptr<VideoPlayer>(std::make_unique<NullVideoPlayer>());
+#else
     return std::unique_ptr<VideoPlayer>(std::make_unique<FfmpegVideoPlayer>());
+#endif
   };
   return factory;
 }

@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     http.publicUrl = options->publicUrl;
     http.maxConnectionsPerAddress = options->connectionsPerAddress;
     http.trustedProxies = options->trustedProxies;
+    http.webOrigins = options->webOrigins;
+    http.webDir = options->webDir;
     http.listener = listener;
     if (!options->accessLog.empty()) http.accessLog = &accessLog;
     server::ServerMetrics metrics(server::GameServer::ScriptsCounted());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/platform/PrefsStore.h"
+#include "tests/common/SqliteQuery.h"
 
 namespace fs = std::filesystem;
 
@@ -71,19 +72,6 @@ bool Execute(const fs::path& db, const char* sql) {
             sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(h);
   return ok;
-}
-
-int QueryInt(const fs::path& db, const char* sql) {
-  sqlite3* h = nullptr;
-  int value = -1;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return value;
 }
 
 class ServerRoundTrip : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "server/Options.h"
 #include "tests/server/ServerHarness.h"
 
@@ -137,6 +139,131 @@ TEST_F(HostingTest, StaticFilesNeverLeaveTheirFolder) {
     EXPECT_NE(res->status, 200) << path;
     EXPECT_EQ(res->body.find("root:"), std::string::npos) << path;
   }
+}
+
+// Pages of the browser build on a configured origin may call the API and read what it hosts;
+// any other origin gets no CORS header, so its page is refused by the browser.
+TEST(WebHostingTest, ConfiguredOriginsAloneGetCorsAnswers) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  ASSERT_TRUE(db) << why;
+  HttpOptions http = ShippedFolders();
+  http.webOrigins = {"https://play.example", "http://127.0.0.1:8080"};
+  RunningServer server(db->storage(), RunningServer::Generous(), http);
+  GameClient game = server.Client();
+  httplib::Client& client = game.http();
+  const struct {
+    const char* origin;
+    bool allowed;
+  } cases[] = {{"https://play.example", true},
+               {"http://127.0.0.1:8080", true},
+               {"https://play.example.evil", false},
+               {"http://play.example", false},
+               {"null", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    const httplib::Headers origin = {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}};
+    auto preflight = client.Options("/ap/brondel/api/getrank.php", origin);
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+    EXPECT_EQ(preflight->has_header("Access-Control-Allow-Headers"), c.allowed);
+    auto config = client.Get("/ap/adorder/1301.txt", origin);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->status, 200);
+    EXPECT_EQ(config->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+    EXPECT_EQ(config->get_header_value("Vary"), "Origin");
+    auto form = client.Post("/ap/brondel/api/getrank.php", origin, "uid=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+  }
+  // Without configured origins the server answers no preflight at all.
+  RunningServer plain(db->storage(), RunningServer::Generous(), ShippedFolders());
+  GameClient plainGame = plain.Client();
+  auto preflight = plainGame.http().Options("/ap/brondel/api/getrank.php", {{"Origin", "https://play.example"}});
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 404);
+  EXPECT_FALSE(preflight->has_header("Access-Control-Allow-Origin"));
+}
+
+// --web: the browser build's site from the root, its paths for a page on this origin, and
+// nothing from outside the site's folder.
+TEST(WebHostingTest, TheSiteIsServedFromTheRootAndStaysInItsFolder) {
+  std::string why;
+  auto db = ScratchDatabase::Create(Backend::Sqlite, why);
+  ASSERT_TRUE(db) << why;
+  const std::filesystem::path site = std::filesystem::temp_directory_path() / ("brondel_site_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(site / "assets");
+  std::ofstream(site / "index.html") << "<!doctype html><title>Brondel</title>";
+  std::ofstream(site / "index.wasm") << std::string("\0asm", 4);
+  HttpOptions http = ShippedFolders();
+  http.webDir = site.string();
+  RunningServer server(db->storage(), RunningServer::Generous(), http);
+  GameClient game = server.Client();
+  httplib::Client& client = game.http();
+  const struct {
+    const char* path;
+    int status;
+    const char* type;
+  } cases[] = {{"/", 200, "text/html; charset=utf-8"},
+               {"/index.html", 200, "text/html; charset=utf-8"},
+               {"/index.wasm", 200, "application/wasm"},
+               {"/index.js", 404, nullptr},
+               {"/../index.html", 404, nullptr},
+               {"/assets/../../etc/passwd", 404, nullptr},
+               {"/assets/", 404, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto res = client.Get(c.path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    if (c.type) EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+    EXPECT_EQ(res->body.find("root:"), std::string::npos);
+  }
+  auto paths = client.Get("/web-settings.json");
+  ASSERT_TRUE(paths);
+  ASSERT_EQ(paths->status, 200);
+  const auto json = nlohmann::json::parse(paths->body);
+  EXPECT_EQ(json["DefaultAppSVURL"], server.settings().apiPath);
+  EXPECT_EQ(json["URLBase"], server.settings().configPath);
+  // The API and the configuration keep their own paths under a site at the root.
+  EXPECT_EQ(client.Get("/ap/adorder/1301.txt")->status, 200);
+  std::filesystem::remove_all(site);
+}
+
+TEST(ServerOptionsTest, WebOriginsAreOriginsAndNothingElse) {
+  std::string error;
+  const struct {
+    const char* text;
+    const char* origin;  // null: refused
+  } cases[] = {{"https://play.example", "https://play.example"},
+               {"HTTPS://Play.Example:8443", "https://play.example:8443"},
+               {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+               {"http://[::1]:8080", "http://[::1]:8080"},
+               {"https://play.example/", nullptr},
+               {"https://play.example/game", nullptr},
+               {"https://user@play.example", nullptr},
+               {"ftp://play.example", nullptr},
+               {"https://", nullptr},
+               {"https://play.example:", nullptr},
+               {"https://play.example:99999", nullptr},
+               {"*", nullptr},
+               {"null", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto o = ParseServerOptions({"--web-origin", c.text}, error);
+    if (!c.origin) {
+      EXPECT_FALSE(o);
+      continue;
+    }
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->webOrigins, std::vector<std::string>{c.origin});
+  }
+  auto two = ParseServerOptions({"--web-origin", "https://a.example", "--web-origin", "https://b.example", "--web", "site"},
+                                error);
+  ASSERT_TRUE(two) << error;
+  EXPECT_EQ(two->webOrigins.size(), 2u);
+  EXPECT_EQ(two->webDir, "site");
 }
 
 // The real binary: starts on a free port, serves, and stops cleanly on SIGTERM.

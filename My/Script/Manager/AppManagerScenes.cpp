@@ -157,6 +157,8 @@ engine::Task AppManager::CleanUpAfterUnload() {
   // Our scenes own their meshes and textures, so what no scene uses is already gone; what is
   // left to give back is the allocator's free memory.
   co_await engine::WaitForSeconds(0.1);
-  malloc_trim(0);
+#ifdef __GLIBC__
+  malloc_trim(0);  // the browser build's allocator gives nothing back to the page
+#endif
   ++cleanupsDone_;
 }
