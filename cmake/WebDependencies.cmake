@@ -37,6 +37,8 @@ brondel_web_library(bullet_deps INCLUDES ${web_include}/bullet
   LIBS libBulletDynamics.a libBulletCollision.a libLinearMath.a)
 brondel_web_library(SQLite::SQLite3 INCLUDES ${web_include} LIBS libsqlite3.a)
 brondel_web_library(OpenSSL::Crypto INCLUDES ${web_include} LIBS libcrypto.a)
+brondel_web_library(ZLIB::ZLIB INCLUDES ${web_include} LIBS libz.a)
+brondel_web_library(PkgConfig::FREETYPE DEPS brondel_web_freetype)
 brondel_web_library(glm::glm INCLUDES ${web_include})
 brondel_web_library(nlohmann_json::nlohmann_json INCLUDES ${web_include})
 brondel_web_library(PkgConfig::STB INCLUDES ${web_include}/stb)

@@ -47,11 +47,14 @@ PACKAGES=(
   # Debian's source packages, unpacked by dpkg-source; SQLite's build makes its single-file
   # form with tclsh), and headless Chromium plays it in the web test
   emscripten dpkg-dev tcl chromium
+  # the browser build's Japanese face: IPA Gothic (6 MB) in place of Noto's collection (20 MB),
+  # which would be most of a first visit's download
+  fonts-ipafont-gothic
 )
 
 # The browser build's libraries come from Debian's source packages (scripts/web-libraries.sh):
 # apt needs deb-src entries beside the deb ones, for the same mirrors and suites.
-WEB_SOURCES=(libsdl2 freetype libsdl2-ttf libogg libvorbis libsdl2-mixer bullet sqlite3 openssl)
+WEB_SOURCES=(libsdl2 freetype libsdl2-ttf libogg libvorbis libsdl2-mixer bullet sqlite3 openssl zlib)
 SRC_LIST=/etc/apt/sources.list.d/brondel-deb-src.sources
 
 have_sources() {

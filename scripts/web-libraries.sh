@@ -12,7 +12,7 @@ cache_root="${1:?usage: web-libraries.sh CACHE_ROOT}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Source package, and what of it the game links.
-SOURCES=(libsdl2 freetype libsdl2-ttf libogg libvorbis libsdl2-mixer bullet sqlite3 openssl)
+SOURCES=(libsdl2 freetype libsdl2-ttf libogg libvorbis libsdl2-mixer bullet sqlite3 openssl zlib)
 
 die() {
   echo "web-libraries: $*" >&2
@@ -31,7 +31,7 @@ source_version() {
 }
 
 # Raised with every change below that changes what a library is built as.
-RECIPE=1
+RECIPE=2
 emcc_version="$(emcc --version 2>/dev/null | head -n1)"
 key_text="$emcc_version"$'\n'"recipe $RECIPE"
 for s in "${SOURCES[@]}"; do key_text+=$'\n'"$s=$(source_version "$s")"; done
@@ -98,9 +98,11 @@ build_sdl2() {
     -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_THREADS=OFF
 }
 
+# FreeType's gzip support takes the zlib built here (its own copy would clash with it).
 build_freetype() {
-  cmake_lib freetype "$(fetch freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake_lib freetype "$(fetch freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON
 }
 
 build_sdl2_ttf() {
@@ -190,6 +192,18 @@ build_sqlite3() {
   cp "$out/sqlite3.h" "$prefix/include/"
 }
 
+# zlib: the replay records the game sends compressed (in memory: the gz* file calls stay out).
+build_zlib() {
+  local src f sources=()
+  src="$(fetch zlib)"
+  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees \
+    uncompr zutil; do
+    sources+=("$src/$f.c")
+  done
+  compile_into libz.a "$src" -- "${sources[@]}"
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
 # OpenSSL: libcrypto alone (digests, AES-GCM, the random generator), plain C.
 build_openssl() {
   local src
@@ -205,7 +219,7 @@ build_openssl() {
   cp -r "$src/include/openssl" "$prefix/include/"
 }
 
-for l in sdl2 freetype sdl2_ttf ogg vorbis sdl2_mixer bullet sqlite3 openssl; do library "$l"; done
+for l in zlib sdl2 freetype sdl2_ttf ogg vorbis sdl2_mixer bullet sqlite3 openssl; do library "$l"; done
 
 # Header-only libraries come from the Debian packages the desktop build uses.
 for h in glm nlohmann stb; do

@@ -1,8 +1,9 @@
 #include "My/Script/DataClass/ReplayRecord.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "engine/core/BitCast.h"
 
 // Layout (little-endian): "BRRP", the format version, then the fields in the order of the
 // structs. Counts and most numbers are LEB128 varints (signed ones zigzagged); positions and
@@ -23,8 +24,8 @@ class Writer {
     Byte(static_cast<std::uint8_t>(v));
   }
   void Signed(std::int64_t v) { Unsigned((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
-  void Float(float f) { Fixed(std::bit_cast<std::uint32_t>(f), 4); }
-  void Double(double d) { Fixed(std::bit_cast<std::uint64_t>(d), 8); }
+  void Float(float f) { Fixed(engine::BitCast<std::uint32_t>(f), 4); }
+  void Double(double d) { Fixed(engine::BitCast<std::uint64_t>(d), 8); }
   void Text(const std::string& s) {
     Unsigned(s.size());
     out += s;
@@ -98,7 +99,7 @@ class Reader {
     return b == 1;
   }
   float Float(float min, float max, const char* what) {
-    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(Fixed(4)));
+    const float f = engine::BitCast<float>(static_cast<std::uint32_t>(Fixed(4)));
     if (!(f >= min && f <= max)) {  // NaN fails too
       Fail(std::string(what) + " is out of range");
       return 0.0f;
@@ -106,7 +107,7 @@ class Reader {
     return f;
   }
   double Double(double min, double max, const char* what) {
-    const double d = std::bit_cast<double>(Fixed(8));
+    const double d = engine::BitCast<double>(Fixed(8));
     if (!(d >= min && d <= max)) {
       Fail(std::string(what) + " is out of range");
       return 0.0;
