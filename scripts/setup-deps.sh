@@ -144,8 +144,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 if ! have_sources; then
-  echo "setup-deps: apt still finds no source package of ${WEB_SOURCES[*]}" >&2
-  exit 1
+  # Only the browser build needs them: everything else is installed and goes on.
+  echo "setup-deps: warning: apt finds no source package of ${WEB_SOURCES[*]}; scripts/build.sh --web cannot build" >&2
 fi
 install_npm_packages
 echo "setup-deps: done"

@@ -18,7 +18,7 @@ else
 fi
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" "${sanitize[@]}" "$dir"
-# The browser build for the web test, when the build has that test (the toolchain is there, or CI).
+# The browser build for the web test, when the build has that test (BRONDEL_WEB_TEST=1).
 if grep -q '^BRONDEL_WEB_TEST:BOOL=ON' "$dir/CMakeCache.txt"; then
   BUILD_DIR="$dir" "$root/scripts/build.sh" --web "$dir/web-site"
 fi
