@@ -76,7 +76,12 @@ VerifierRun RunVerifier(const std::string& program, const std::string& settingsF
     ::dup2(out[1], STDOUT_FILENO);
     const int devnull = ::open("/dev/null", O_WRONLY);
     if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
+#ifndef __SANITIZE_ADDRESS__
+    // (A sanitized build's program maps terabytes of shadow memory it never touches.)
     ::setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)memory;
+#endif
     ::setrlimit(RLIMIT_CPU, &cpu);
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::execv(argv[0], argv.data());
