@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "GlWindow.h"
+
 namespace {
 long long SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -24,29 +26,15 @@ int main(int argc, char** argv) {
     width = std::atoi(argv[1]);
     height = std::atoi(argv[2]);
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "empty_window: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_OPENGL);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "empty_window: %s\n", SDL_GetError());
-    return 1;
-  }
+  SDL_Window* window = OpenGlWindow("empty_window", width, height);
+  if (!window) return 1;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SDL_GL_SwapWindow(window);
   const long long presented = SteadyNanos();
   std::printf("start %lld ns\nfirst frame %lld ns (%.1f ms)\n", startStamp, presented,
               static_cast<double>(presented - startStamp) / 1e6);
-  SDL_GL_DeleteContext(context);
+  SDL_GL_DeleteContext(SDL_GL_GetCurrentContext());
   SDL_DestroyWindow(window);
   SDL_Quit();
   return 0;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GlWindow.h"
+
 namespace {
 double ProcessCpuMs() {
   timespec t{};
@@ -48,23 +50,12 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
   const int frames = argc > 3 ? std::atoi(argv[3]) : 120;
-  if (width <= 0 || height <= 0 || frames <= 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "floor_frame: %s\n",
-                 width <= 0 || height <= 0 || frames <= 0 ? "bad size" : SDL_GetError());
+  if (width <= 0 || height <= 0 || frames <= 0) {
+    std::fprintf(stderr, "floor_frame: bad size\n");
     return 1;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_OPENGL);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "floor_frame: %s\n", SDL_GetError());
-    return 1;
-  }
+  SDL_Window* window = OpenGlWindow("floor_frame", width, height);
+  if (!window) return 1;
   SDL_GL_SetSwapInterval(0);
 
   GLuint program = glCreateProgram();
@@ -111,7 +102,7 @@ int main(int argc, char** argv) {
   };
   std::printf("floor %dx%d cpu ms p50 %.3f p95 %.3f over %d frames\n", width, height, at(0.5), at(0.95),
               frames);
-  SDL_GL_DeleteContext(context);
+  SDL_GL_DeleteContext(SDL_GL_GetCurrentContext());
   SDL_DestroyWindow(window);
   SDL_Quit();
   return 0;
