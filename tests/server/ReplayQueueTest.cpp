@@ -42,15 +42,8 @@ ReplayResult Verdict(const std::string& kind, int course, int stage, std::int32_
   return r;
 }
 
-class ReplayQueueTest : public ::testing::TestWithParam<Backend> {
+class ReplayQueueTest : public BackendStorageTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    db_ = ScratchDatabase::Create(GetParam(), why);
-    if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
-  }
-  Storage& storage() { return db_->storage(); }
-  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false, ""}, 0); }
   // Queues a record for `user`, takes it as a worker would and stores the verdict.
   void Verify(std::int32_t user, const ReplayResult& result) {
     ASSERT_TRUE(storage().EnqueueReplay(user, Upload(), 1000, 1000).has_value());
@@ -62,7 +55,6 @@ class ReplayQueueTest : public ::testing::TestWithParam<Backend> {
     const auto key = storage().KeyOf(VerifiedBoard(board), user);
     return key ? std::optional(key->score) : std::nullopt;
   }
-  std::unique_ptr<ScratchDatabase> db_;
 };
 
 TEST_P(ReplayQueueTest, AnUploadIsCheckedAsTheScriptsAreAndWaitsInABoundedQueue) {

@@ -42,6 +42,19 @@ class ScratchDatabase {
   std::unique_ptr<Storage> storage_;
 };
 
+// A test run once on each backend, each time on an empty database of its own.
+class BackendStorageTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    db_ = ScratchDatabase::Create(GetParam(), why);
+    if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
+  }
+  Storage& storage() { return db_->storage(); }
+  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false, ""}, 0); }
+  std::unique_ptr<ScratchDatabase> db_;
+};
+
 // The game's settings file as the build ships it, read the way the client reads it.
 struct ClientSettings {
   std::string head, tail, apiPath, configPath;

@@ -23,17 +23,7 @@
 namespace server::test {
 namespace {
 
-class StorageTest : public ::testing::TestWithParam<Backend> {
- protected:
-  void SetUp() override {
-    std::string why;
-    db_ = ScratchDatabase::Create(GetParam(), why);
-    if (!db_) GTEST_SKIP() << BackendName(GetParam()) << " unavailable: " << why;
-  }
-  Storage& storage() { return db_->storage(); }
-  std::int32_t NewUser() { return storage().CreateUser({"os", "device", false, ""}, 0); }
-  std::unique_ptr<ScratchDatabase> db_;
-};
+class StorageTest : public BackendStorageTest {};
 
 // Scores at the edges of the bucket ranges, where an off-by-one in the levels would show.
 const std::vector<std::int32_t> kEdges = {
